@@ -1,0 +1,17 @@
+// Message boxes: on screen through the Qt module, or in the terminal when a drop run has one.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/win_types.h"
+
+// Returns IDOK, IDYES or IDNO. With an owner the box is on screen; without one it is in the
+// terminal when standard input is one, else on screen when there is a display, else on
+// standard error with a question answered by one line of standard input.
+int CtlMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags);
+
+// Tests install an answerer that sees every box and returns the answer; none restores the real boxes.
+using MessageBoxAnswerer =
+    std::function<int(HWND owner, const std::string& text, const std::string& caption, unsigned flags)>;
+void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);

@@ -1,0 +1,23 @@
+// The profile service: VOK.INI in the directory GetWindowsDirectory gives, read and written
+// by the rules of the Windows profile functions.
+#pragma once
+
+#include <string>
+
+// $XDG_CONFIG_HOME/vok/ (default ~/.config/vok/), always ending in "/".
+std::string GetWindowsDirectory();
+
+// The decimal number the value begins with, wrapped to 16 bits; defaultValue when the key
+// is absent or its value empty.
+int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* file);
+
+// key given: the value (or defaultValue) cut to size - 1 bytes and a terminator; returns its length.
+// key null: the section's key names, each followed by a zero byte and the last by a second
+// one; returns the count without that final zero; 0 for a missing or empty section. Names
+// that do not fit are cut, and the list still ends in two zero bytes.
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                            char* buffer, int size, const char* file);
+
+// value given: the key holds it afterwards. value null: the key is gone afterwards.
+// Returns false when the write failed or the format cannot hold the key or value.
+bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);

@@ -1,0 +1,30 @@
+// Dialog templates as data: the window and every control, in template order.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+struct ControlTemplate {
+  int id;                 // -1 for a control without an id
+  const char* className;  // "BorBtn", "Borshade", "borradio", "LISTBOX", "STATIC", "EDIT" (any case)
+  const char* text;
+  std::uint32_t style;    // WS_*, BS_*, SS_*, ES_*, LBS_* of platform/win_types.h; BorShade: 1 or 4 in the low bits
+  int x, y, cx, cy;       // dialog units
+};
+
+struct DialogTemplate {
+  const char* name;       // "VOKMAIN", "VOKMAIN_S", ...
+  int number;             // resource number: VOKMAIN 7, VOKMAIN_S 8, ...
+  const char* className;  // "BorDlg_VOK" or "BorDlg"
+  const char* caption;    // nullptr for none
+  std::uint32_t style;
+  int x, y, cx, cy;       // dialog units
+  const char* fontName;   // nullptr: the platform's default UI font
+  int fontPoints;
+  std::vector<ControlTemplate> controls;
+};
+
+// nullptr for a name that no template has.
+const DialogTemplate* FindDialogTemplate(std::string_view name);
+const std::vector<DialogTemplate>& AllDialogTemplates();
