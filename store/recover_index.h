@@ -14,3 +14,10 @@ void PurgeIndex();
 std::vector<std::string> ListRecoverable();
 int CountRecoverable();
 void EmptyRecoverDirectory();
+
+// The name under which a recoverable file matching key without regard to ASCII case lies in
+// the recover directory ("" when there is none), found without a scan of the directory.
+std::string RecoverableNameFor(const std::string& key);
+// After a dropped file arrived under key: removes the recoverable file that lay under another
+// spelling of the same name (existing), unless it is the same file.
+void DropReplacedVariant(const std::string& key, const std::string& existing);

@@ -1,0 +1,16 @@
+// Loading the Qt module vok-gui.so on first need: beside the executable in the build tree, or
+// in the install's library directory (lib/vok/ beside bin/).
+#pragma once
+
+#include <string>
+
+struct GuiApi;
+
+// The module's calls; nullptr, after one clear line on standard error, when it cannot be loaded.
+const GuiApi* GuiModule();
+// True once the module has been loaded; never loads it.
+bool GuiModuleLoaded();
+// Tests name the module to load before its first use.
+void SetGuiModulePath(const std::string& path);
+// A display is there: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set and not empty.
+bool HaveDisplay();
