@@ -1,0 +1,107 @@
+// Message boxes in their three ways: a Qt box, the terminal, or standard error with the answer
+// read from standard input.
+#include "platform/message_box.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "platform/gui_api.h"
+#include "platform/gui_loader.h"
+
+namespace {
+
+MessageBoxAnswerer& Answerer() {
+  static MessageBoxAnswerer answerer;
+  return answerer;
+}
+
+bool IsQuestion(unsigned flags) { return (flags & 0x0F) == MB_YESNO; }
+
+void WriteAll(int fd, const std::string& text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+// One line of standard input, read a byte at a time so that nothing past the line is taken
+// from a pipe that later boxes (or a later process) will read. False at end of input.
+bool ReadLine(std::string& line) {
+  line.clear();
+  char c;
+  for (;;) {
+    ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return !line.empty();
+    if (c == '\n') return true;
+    line.push_back(c);
+  }
+}
+
+bool IsYes(std::string answer) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!answer.empty() && blank(answer.back())) answer.pop_back();
+  std::size_t start = 0;
+  while (start < answer.size() && blank(answer[start])) ++start;
+  answer.erase(0, start);
+  for (char& c : answer) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return answer == "y" || answer == "yes";
+}
+
+int AnswerFromInput(unsigned flags) {
+  if (!IsQuestion(flags)) return IDOK;
+  std::string line;
+  if (!ReadLine(line)) return IDNO;
+  return IsYes(line) ? IDYES : IDNO;
+}
+
+// The terminal: the question ends in a prompt on the same line.
+int TerminalBox(const std::string& text, const std::string& caption, unsigned flags) {
+  std::string shown = caption + ": " + text;
+  if (IsQuestion(flags)) {
+    WriteAll(STDERR_FILENO, shown + " [y/N] ");
+    return AnswerFromInput(flags);
+  }
+  WriteAll(STDERR_FILENO, shown + "\n");
+  return IDOK;
+}
+
+// No terminal and no screen: the text on standard error, the answer from one line of input.
+int StandardErrorBox(const std::string& text, const std::string& caption, unsigned flags) {
+  WriteAll(STDERR_FILENO, caption + ": " + text + "\n");
+  return AnswerFromInput(flags);
+}
+
+// A module that cannot be loaded has already said so; the box then goes to standard error and a
+// question counts as No, since nobody was asked.
+int ScreenBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags) {
+  if (const GuiApi* gui = GuiModule(); gui != nullptr && gui->MessageBox != nullptr) {
+    return gui->MessageBox(owner, text, caption, flags);
+  }
+  WriteAll(STDERR_FILENO, caption + ": " + text + "\n");
+  return IsQuestion(flags) ? IDNO : IDOK;
+}
+
+}  // namespace
+
+void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) { Answerer() = std::move(answerer); }
+
+int CtlMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags) {
+  if (Answerer()) return Answerer()(owner, text, caption, flags);
+  if (owner != nullptr) return ScreenBox(owner, text, caption, flags);
+  if (::isatty(STDIN_FILENO)) return TerminalBox(text, caption, flags);
+  if (HaveDisplay()) return ScreenBox(owner, text, caption, flags);
+  return StandardErrorBox(text, caption, flags);
+}
