@@ -1,0 +1,141 @@
+// The runtime directory and the link to the launcher bar over Unix datagram sockets.
+#include "platform/host_link.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Host handles are odd numbers below one page: no object pointer (aligned, never in page
+// zero) can look like one, so the window calls can tell the bar's handles from their own.
+constexpr std::uintptr_t kHostHandleBase = 0xB01;
+constexpr std::size_t kHostSlots = 8;
+
+struct HostSlot {
+  int fd = -1;
+  std::string className;
+};
+std::array<HostSlot, kHostSlots> hostSlots;
+
+HWND HandleForSlot(std::size_t slot) { return reinterpret_cast<HWND>(kHostHandleBase + 2 * slot); }
+
+int SlotForHandle(HWND window) {
+  auto value = reinterpret_cast<std::uintptr_t>(window);
+  if (value < kHostHandleBase || (value - kHostHandleBase) % 2 != 0) return -1;
+  std::uintptr_t slot = (value - kHostHandleBase) / 2;
+  if (slot >= kHostSlots || hostSlots[slot].fd < 0) return -1;
+  return static_cast<int>(slot);
+}
+
+void SayRefused(const std::string& why) { std::fprintf(stderr, "vok: %s\n", why.c_str()); }
+
+// The directory exists as a real directory (not a link), belongs to us and nobody else can
+// enter it: otherwise another user could read our lock or stand in for the bar.
+bool IsPrivateDirectory(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    SayRefused("cannot use the runtime directory " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+    SayRefused("the runtime directory " + path +
+               " is not a directory private to this user; not using it");
+    return false;
+  }
+  return true;
+}
+
+std::string MakeRuntimeDirectory(const std::string& base) {
+  std::string path = base;
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    SayRefused("cannot create the runtime directory " + path + ": " + std::strerror(errno));
+    return "";
+  }
+  if (!IsPrivateDirectory(path)) return "";
+  return path + "/";
+}
+
+std::string FindRuntimeDirectory() {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg != nullptr && xdg[0] != '\0') {
+    std::string base = xdg;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return MakeRuntimeDirectory(base + "/vok");
+  }
+  return MakeRuntimeDirectory("/tmp/vok-" + std::to_string(::getuid()));
+}
+
+bool IsPlainClassName(const char* className) {
+  if (className == nullptr || className[0] == '\0') return false;
+  std::string name = className;
+  return name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+}  // namespace
+
+// Worked out once per value of XDG_RUNTIME_DIR, so its complaint is printed once per run.
+std::string RuntimeDirectory() {
+  static bool known = false;
+  static std::string knownFor;
+  static std::string directory;
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  std::string key = xdg != nullptr ? std::string("=") + xdg : std::string();
+  if (!known || key != knownFor) {
+    directory = FindRuntimeDirectory();
+    knownFor = key;
+    known = true;
+  }
+  return directory;
+}
+
+HWND FindWindow(const char* className, const char* /*windowName: any title matches*/) {
+  if (!IsPlainClassName(className)) return nullptr;
+  for (std::size_t slot = 0; slot < kHostSlots; ++slot) {
+    if (hostSlots[slot].fd >= 0 && hostSlots[slot].className == className) {
+      ::close(hostSlots[slot].fd);
+      hostSlots[slot].fd = -1;
+    }
+  }
+  std::string directory = RuntimeDirectory();
+  if (directory.empty()) return nullptr;
+  std::string path = directory + "bar/" + className;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(address.sun_path)) return nullptr;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+  std::size_t slot = 0;
+  while (slot < kHostSlots && hostSlots[slot].fd >= 0) ++slot;
+  if (slot == kHostSlots) return nullptr;
+  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return nullptr;
+  // A datagram socket connects at once when somebody is bound to the path, and fails when
+  // there is no socket or nobody behind it; either way it never waits.
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  hostSlots[slot].fd = fd;
+  hostSlots[slot].className = className;
+  return HandleForSlot(slot);
+}
+
+bool IsHostWindow(HWND window) { return SlotForHandle(window) >= 0; }
+
+bool PostHostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  int slot = SlotForHandle(window);
+  if (slot < 0 || message != WM_COMMAND) return false;
+  std::string datagram = "WM_COMMAND " + std::to_string(wParam) + " " + std::to_string(lParam);
+  // A full queue at the bar gives EAGAIN at once: the message is lost, the run never waits.
+  ssize_t sent = ::send(hostSlots[slot].fd, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  return sent == static_cast<ssize_t>(datagram.size());
+}
