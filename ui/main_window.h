@@ -6,3 +6,7 @@
 LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void RefreshList(HWND window);
 void ResetButtons(HWND window, int id);
+
+// A coordinate moved by whole screen sizes into 0 ... size - 1, in signed 16-bit arithmetic;
+// unchanged when there is no screen to measure (size 0).
+int WrapIntoScreen(int value, int size);

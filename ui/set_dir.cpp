@@ -1,0 +1,108 @@
+// The Set Recover Directory dialog: a new original directory for the selected files.
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+#include "resources/ids.h"
+#include "store/display_text.h"
+#include "store/recover_index.h"
+#include "ui/dialogs.h"
+
+namespace {
+
+struct SetDirState {
+  HWND mainList = nullptr;
+  std::vector<int> selection;  // the main list's selected positions, taken once at opening
+};
+SetDirState SetDir;
+
+// The names text grows while it is at most this long, then ends in "..." once.
+constexpr std::size_t kNamesGrowLimit = 60;
+
+void OpenSetDir(HWND dialog);
+void FollowDirectoryList(HWND dialog, LPARAM lParam);
+void AcceptSetDir(HWND dialog);
+std::string NamesText(const std::vector<std::string>& names);
+
+}  // namespace
+
+LRESULT SETDIRPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      OpenSetDir(dialog);
+      return 1;
+    case WM_COMMAND:
+      switch (static_cast<int>(wParam & 0xFFFF)) {
+        case IDC_OK:
+          AcceptSetDir(dialog);
+          return 1;
+        case IDC_CANCEL:
+          EndDialog(dialog, 0);
+          return 0;
+        case IDC_LIST:
+          FollowDirectoryList(dialog, lParam);
+          return 1;
+        default:
+          return 0;
+      }
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+void OpenSetDir(HWND dialog) {
+  SetDir = SetDirState{GetDlgItem(GetParent(dialog), IDC_LIST), std::vector<int>(kMaxSelection)};
+  LRESULT n = SendMessage(SetDir.mainList, LB_GETSELITEMS, kMaxSelection,
+                          reinterpret_cast<LPARAM>(SetDir.selection.data()));
+  SetDir.selection.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+
+  std::vector<std::string> names;
+  std::string lastDirectory;
+  for (int index : SetDir.selection) {
+    DisplayParts parts = SplitDisplayText(ListBoxText(SetDir.mainList, index));
+    names.push_back(parts.name);
+    lastDirectory = parts.directory;
+  }
+  SetDlgItemText(dialog, IDC_NAMES, NamesText(names));
+  // A directory that is gone, or one that is not a full path, starts the browsing at the root.
+  bool listed = !lastDirectory.empty() && lastDirectory.front() == '/' &&
+                ListDirectory(dialog, lastDirectory, IDC_LIST, IDC_NEW_DIRECTORY, kDirectoriesAndDrives) != 0;
+  if (!listed) ListDirectory(dialog, "/", IDC_LIST, IDC_NEW_DIRECTORY, kDirectoriesAndDrives);
+}
+
+void FollowDirectoryList(HWND dialog, LPARAM lParam) {
+  if (HIWORD(lParam) != LBN_DBLCLK) return;
+  std::string entry;
+  if (DlgDirSelect(dialog, &entry, IDC_LIST)) {
+    ListDirectory(dialog, entry, IDC_LIST, IDC_NEW_DIRECTORY, kDirectoriesAndDrives);
+  }
+}
+
+// Recorded as shown: on a case-sensitive file system another spelling is another directory.
+// With nothing shown there is no directory to record, and OK is not taken.
+void AcceptSetDir(HWND dialog) {
+  std::string shown = GetDlgItemText(dialog, IDC_NEW_DIRECTORY, kPathRoom);
+  if (shown.empty()) return;
+  std::string directory = WithTrailingSlash(shown);
+  for (int index : SetDir.selection) {
+    RecordOriginal(SplitDisplayText(ListBoxText(SetDir.mainList, index)).name, directory);
+  }
+  EndDialog(dialog, 1);
+}
+
+std::string NamesText(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    if (text.size() <= kNamesGrowLimit) {
+      text += name + " ";
+    } else {
+      text += "...";
+      break;
+    }
+  }
+  return text;
+}
+
+}  // namespace
