@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# A drop run of one file on one file system against `gio trash` and `mv` of the same file,
+# whole processes, one hyperfine run. Usage: bench/drop_one.sh [BUILD_DIR]
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+work=$(mktemp -d /tmp/vok-bench-one-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/vok" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$work/bin" "$work/src" "$work/moved"
+chmod 700 "$XDG_RUNTIME_DIR"
+ini=$XDG_CONFIG_HOME/vok/VOK.INI
+settings="[VOK]\nWarnDelete=0\nVOKDirectory=$work/bin/\n"
+
+# Each run starts from the same state: the file in place, VOK.INI as configured, the bins empty.
+hyperfine -N --warmup 20 --min-runs 200 --export-csv "$work/r.csv" \
+  -n "vok FILE" --prepare "sh -c 'printf \"$settings\" > $ini; rm -f $work/bin/*; touch $work/src/one.txt'" \
+  "$build/vok $work/src/one.txt" \
+  -n "gio trash FILE" --prepare "sh -c 'rm -rf $XDG_DATA_HOME/Trash; touch $work/src/one.txt'" \
+  "gio trash $work/src/one.txt" \
+  -n "mv FILE" --prepare "sh -c 'rm -f $work/moved/*; touch $work/src/one.txt'" \
+  "mv $work/src/one.txt $work/moved/"
+
+awk -F, 'NR == 2 { vok = $2 } NR == 3 { gio = $2 } NR == 4 { mv = $2 }
+  END { printf "ratio vok/gio (mean): %.3f (goal: at most 0.5); vok/mv: %.3f\n", vok / gio, vok / mv }' "$work/r.csv"
