@@ -1,0 +1,14 @@
+// The six fill states the bar can show: each one's picture and the words its title uses.
+#pragma once
+
+#include <QString>
+
+inline constexpr int kFirstFillState = 1;
+inline constexpr int kLastFillState = 6;
+
+// The picture of a fill state, as a resource path (":/dropper/VOKn.svg").
+QString FillStateIcon(int state);
+// What a fill state means, in a few words ("1 to 4 files").
+QString FillStateMeaning(int state);
+// The bar's title for a fill state, "VOK - 2 (1 to 4 files)"; "VOK" before any is known.
+QString FillStateTitle(int state);

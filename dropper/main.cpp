@@ -1,0 +1,94 @@
+// vok-dropper: the launcher bar of class "Dropper" that shows VOK's fill state and starts vok.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <csignal>
+#include <cstdio>
+
+#include "dropper/bar_socket.h"
+#include "dropper/bar_window.h"
+#include "dropper/vok_launcher.h"
+#include "resources/texts.h"
+
+namespace {
+
+constexpr int kExitAnotherBar = 2;
+constexpr int kExitFailed = 1;
+
+void Say(const QString& text) {
+  std::fprintf(stderr, "vok-dropper: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+// The bar keeps running after a complaint: the box does not wait for an answer.
+void ShowComplaint(QWidget* bar, const QString& text) {
+  Say(text);
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("VOK"), text, QMessageBox::Ok, bar);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->show();
+}
+
+// Each state shown is also a line on standard output, for scripts and tests that watch the bar.
+void ReportState(int state, const QString& title) {
+  if (state == 0) return;
+  std::printf("%s\n", title.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+int quitPipe[2] = {-1, -1};
+
+void RequestQuit(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t written = ::write(quitPipe[1], &byte, 1);
+}
+
+// SIGTERM (the session ending) and SIGINT end the event loop like Quit does, so the bar's
+// socket is removed rather than left stale.
+void QuitOnSignals(QApplication* app) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, quitPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, app);
+  QObject::connect(notifier, &QSocketNotifier::activated, app, &QCoreApplication::quit);
+  struct sigaction action {};
+  action.sa_handler = RequestQuit;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // The window class on X11 comes from the application's name; VOK finds bars by class.
+  QApplication::setApplicationName(QString::fromLatin1(kHostClassDropper));
+
+  BarSocket socket;
+  switch (socket.Bind(QString::fromLatin1(kHostClassDropper))) {
+    case BindResult::Bound:
+      break;
+    case BindResult::AnotherBar:
+      Say(socket.Why());
+      return kExitAnotherBar;
+    case BindResult::Failed:
+      Say(socket.Why());
+      return kExitFailed;
+  }
+
+  QuitOnSignals(&app);
+  BarWindow bar(StartVok);
+  QObject::connect(&bar, &BarWindow::Complaint, &bar, [&bar](const QString& text) { ShowComplaint(&bar, text); });
+  QObject::connect(&bar, &BarWindow::FillStateShown, &ReportState);
+  QObject::connect(&socket, &BarSocket::FillStateReceived, &bar, &BarWindow::ShowFillState);
+  bar.show();
+
+  // vok answers "/setup" with nothing but the fill state, so the bar starts with the true one.
+  QString error;
+  if (!StartVok(QStringList{QStringLiteral("/setup")}, &error)) ShowComplaint(&bar, error);
+  return app.exec();
+}

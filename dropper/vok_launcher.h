@@ -1,0 +1,19 @@
+// Starting vok from the bar: where it lies, the arguments a drop gives, and the start itself.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// vok beside the bar's own program (besideDirectory), else the first on PATH; empty when
+// there is none.
+QString FindVok(const QString& besideDirectory);
+
+// The arguments for the local files among urls, one each, in their order; the others are
+// added to refused as the user gave them.
+QStringList DropArguments(const QList<QUrl>& urls, QStringList* refused);
+
+// Starts vok with those arguments, no shell in between, and does not wait for it. On failure
+// error says why in words for the user.
+bool StartVok(const QStringList& arguments, QString* error);
