@@ -1,0 +1,81 @@
+// %XX escapes for recover-index keys and values, and the case-blind comparison of keys.
+#include "store/key_escape.h"
+
+namespace {
+
+// The profile service trims every line, so a blank or tab at either end would be lost.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+void AppendEscaped(std::string& out, unsigned char c) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out.push_back('%');
+  out.push_back(kHex[c >> 4]);
+  out.push_back(kHex[c & 0x0F]);
+}
+
+template <typename MustEscape>
+std::string Escape(const std::string& text, MustEscape mustEscape) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool atEnd = i == 0 || i + 1 == text.size();
+    if (c == '%' || IsLineBreak(c) || (atEnd && IsBlank(c)) || mustEscape(c, i)) {
+      AppendEscaped(out, static_cast<unsigned char>(c));
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string EscapeIndexKey(const std::string& name) {
+  // In a key "=" would end the key, and a leading "[" or ";" would make a section or a comment.
+  return Escape(name, [](char c, std::size_t i) { return c == '=' || (i == 0 && (c == '[' || c == ';')); });
+}
+
+std::string EscapeIndexValue(const std::string& directory) {
+  return Escape(directory, [](char, std::size_t) { return false; });
+}
+
+std::string UnescapeIndexText(const std::string& stored) {
+  if (stored.find('%') == std::string::npos) return stored;
+  std::string out;
+  out.reserve(stored.size());
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    int high = -1;
+    int low = -1;
+    if (stored[i] == '%' && i + 2 < stored.size()) {
+      high = HexValue(stored[i + 1]);
+      low = HexValue(stored[i + 2]);
+    }
+    if (high >= 0 && low >= 0) {
+      out.push_back(static_cast<char>(high * 16 + low));
+      i += 2;
+    } else {
+      out.push_back(stored[i]);
+    }
+  }
+  return out;
+}
+
+bool SameIndexKey(const std::string& first, const std::string& second) {
+  if (first.size() != second.size()) return false;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    if (LowerAscii(first[i]) != LowerAscii(second[i])) return false;
+  }
+  return true;
+}

@@ -1,0 +1,105 @@
+// A private home for one store test: config and runtime directories, a recover directory,
+// the message boxes recorded and answered, and small file helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "store/run_state.h"
+#include "store/settings.h"
+
+struct RecordedBox {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  unsigned flags;
+};
+
+// A fresh directory under base; empty when base cannot take one.
+inline std::string MakeTempDirectory(const std::string& base) {
+  std::string pattern = base + "/vok-store-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) return std::string();
+  return buffer.data();
+}
+
+inline void WriteTextFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+inline std::string ReadTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline bool PathExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// Everything under root, made writable first so read-only leftovers go too.
+inline void RemoveTree(const std::string& root) {
+  if (root.empty()) return;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (!it->is_symlink()) chmod(it->path().c_str(), 0700);
+  }
+  std::filesystem::remove_all(root, error);
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = MakeTempDirectory(VOK_BUILD_DIR);
+    ASSERT_FALSE(home_.empty());
+    ASSERT_EQ(mkdir((home_ + "/config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((home_ + "/run").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((home_ + "/bin").c_str(), 0700), 0);
+    setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home_ + "/run").c_str(), 1);
+    recoverDir_ = home_ + "/bin/";
+    savedSettings_ = Settings;
+    Settings.VOKDirectory = recoverDir_;
+    CurrentDriveRoot = "/";
+    ::Run.mainWindow = nullptr;
+    SetMessageBoxAnswerer([this](HWND owner, const std::string& text, const std::string& caption, unsigned flags) {
+      boxes_.push_back({owner, text, caption, flags});
+      return IDOK;
+    });
+  }
+
+  void TearDown() override {
+    SetMessageBoxAnswerer(nullptr);
+    Settings = savedSettings_;
+    ::Run.mainWindow = nullptr;
+    RemoveTree(home_);
+  }
+
+  std::string IniPath() const { return home_ + "/config/vok/VOK.INI"; }
+  void WriteIni(const std::string& content) {
+    mkdir((home_ + "/config/vok").c_str(), 0700);
+    WriteTextFile(IniPath(), content);
+  }
+  void PutRecoverable(const std::string& name, const std::string& content = "x") {
+    WriteTextFile(recoverDir_ + name, content);
+  }
+
+  std::string home_;
+  std::string recoverDir_;
+  std::vector<RecordedBox> boxes_;
+  SettingsRecord savedSettings_;
+};
