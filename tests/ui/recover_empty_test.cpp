@@ -1,0 +1,244 @@
+// Recover and Empty through the real main window: questions, moves back, failures, emptying.
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "store/display_text.h"
+#include "ui/recover_empty.h"
+#include "ui_fixture.h"
+
+namespace {
+
+std::int64_t LocalStamp(int day, int month, int year, int hour, int minute, int second) {
+  std::tm at = {};
+  at.tm_mday = day;
+  at.tm_mon = month - 1;
+  at.tm_year = year - 1900;
+  at.tm_hour = hour;
+  at.tm_min = minute;
+  at.tm_sec = second;
+  at.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&at));
+}
+
+TEST(RecoverQuestion, ShowsBothFilesInLocalTimeWithExactSeconds) {
+  FileFacts there{LocalStamp(15, 1, 1993, 14, 30, 8), 512};
+  FileFacts copy{LocalStamp(2, 3, 1993, 9, 5, 0), 1};
+  EXPECT_EQ(RecoverQuestion("REPORT.TXT", there, copy),
+            "Replace REPORT.TXT\n15/1/1993 14:30:08 (512 bytes)\n\nWith REPORT.TXT\n2/3/1993 09:05:00 (1 byte)?");
+
+  // An odd second stays odd: this platform keeps whole seconds.
+  FileFacts odd{LocalStamp(31, 12, 2024, 23, 59, 59), 0};
+  EXPECT_EQ(RecoverQuestion("notes", odd, odd),
+            "Replace notes\n31/12/2024 23:59:59 (0 bytes)\n\nWith notes\n31/12/2024 23:59:59 (0 bytes)?");
+}
+
+TEST(RecoverQuestion, SaysByteForExactlyOne) {
+  struct Case {
+    long length;
+    const char* shown;
+  };
+  const Case kCases[] = {{0, "(0 bytes)"}, {1, "(1 byte)"}, {2, "(2 bytes)"}, {5000000000L, "(5000000000 bytes)"}};
+  for (const Case& c : kCases) {
+    std::string text = RecoverQuestion("f", {0, c.length}, {0, 1});
+    EXPECT_NE(text.find(std::string(c.shown) + "\n\nWith"), std::string::npos) << text;
+  }
+}
+
+class RecoverEmptyTest : public UiTest {
+ protected:
+  std::string docs() { return home + "/docs/"; }
+  std::vector<Box> Questions() {
+    std::vector<Box> asked;
+    for (const Box& box : boxes) {
+      if (box.caption == kCaptionFileExists) asked.push_back(box);
+    }
+    return asked;
+  }
+};
+
+TEST_F(RecoverEmptyTest, ReadFileFactsGivesTheExactSecondAndLength) {
+  std::string path = docs() + "stamped";
+  WriteFile(path, "12345");
+  struct timespec times[2] = {{1000000007, 999999999}, {1000000007, 999999999}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  FileFacts facts;
+  ASSERT_TRUE(ReadFileFacts(path, &facts));
+  EXPECT_EQ(facts.stamp, 1000000007);
+  EXPECT_EQ(facts.length, 5);
+  EXPECT_FALSE(ReadFileFacts(docs() + "missing", &facts));
+}
+
+TEST_F(RecoverEmptyTest, ThreeFilesWithTheSecondAnsweredNo) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    AddRecoverable(name, docs(), std::string("new ") + name);
+    WriteFile(docs() + name, "old");
+  }
+  OpenMainWindow();
+  Select({docs() + "a.txt", docs() + "b.txt", docs() + "c.txt"});
+  answer = [](const Box& box) { return box.text.find("b.txt") != std::string::npos ? IDNO : IDYES; };
+  SendMessage(window, WM_COMMAND, Command(IDC_RECOVER), 0);
+
+  ASSERT_EQ(Questions().size(), 3u);
+  for (const Box& box : Questions()) {
+    EXPECT_EQ(box.flags, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(box.owner, window);
+  }
+  EXPECT_EQ(Questions()[1].text.rfind("Replace b.txt\n", 0), 0u) << Questions()[1].text;
+  EXPECT_EQ(ReadFile(docs() + "a.txt"), "new a.txt");
+  EXPECT_EQ(ReadFile(docs() + "b.txt"), "old");
+  EXPECT_EQ(ReadFile(docs() + "c.txt"), "new c.txt");
+  EXPECT_EQ(Items(window), std::vector<std::string>{docs() + "b.txt"});
+  EXPECT_EQ(LookupOriginal("b.txt"), docs());
+  EXPECT_EQ(LookupOriginal("a.txt"), CurrentDriveRoot);  // entry forgotten
+  EXPECT_FALSE(Enabled(window, IDC_RECOVER));
+  EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_EXIT));
+}
+
+TEST_F(RecoverEmptyTest, AsksOnlyWhenWarnedAndAFileIsThere) {
+  struct Case {
+    int warnRecover;
+    bool fileThere;
+    bool asked;
+  };
+  const Case kCases[] = {{1, false, false}, {0, true, false}, {1, true, true}, {7, true, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "WarnRecover " << c.warnRecover << " file there " << c.fileThere);
+    boxes.clear();
+    Settings.WarnRecover = c.warnRecover;
+    AddRecoverable("r.txt", docs(), "recovered");
+    std::remove((docs() + "r.txt").c_str());
+    if (c.fileThere) WriteFile(docs() + "r.txt", "older");
+    OpenMainWindow();
+    Select({docs() + "r.txt"});
+    SendMessage(window, WM_COMMAND, Command(IDC_RECOVER), 0);
+    EXPECT_EQ(Questions().size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(ReadFile(docs() + "r.txt"), "recovered");
+    EXPECT_FALSE(Exists(recoverDir + "r.txt"));
+    EXPECT_TRUE(Items(window).empty());
+    DestroyWindow(window);
+    window = nullptr;
+  }
+}
+
+TEST_F(RecoverEmptyTest, AFileWhoseOriginalIsTheRecoverDirectoryStaysIntact) {
+  AddRecoverable("self.txt", recoverDir, "keep me");
+  OpenMainWindow();
+  Select({recoverDir + "self.txt"});
+  SendMessage(window, WM_COMMAND, Command(IDC_RECOVER), 0);
+  EXPECT_EQ(ReadFile(recoverDir + "self.txt"), "keep me");
+  EXPECT_EQ(Items(window), std::vector<std::string>{recoverDir + "self.txt"});
+  EXPECT_EQ(LookupOriginal("self.txt"), recoverDir);
+}
+
+TEST_F(RecoverEmptyTest, AVanishedOriginalDirectoryKeepsTheItem) {
+  std::string gone = home + "/gone/";
+  AddRecoverable("lost.txt", gone, "still here");
+  OpenMainWindow();
+  Select({gone + "lost.txt"});
+  SendMessage(window, WM_COMMAND, Command(IDC_RECOVER), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, std::string(kMsgCannotCreate) + gone + "lost.txt");
+  EXPECT_EQ(ReadFile(recoverDir + "lost.txt"), "still here");
+  EXPECT_EQ(Items(window), std::vector<std::string>{gone + "lost.txt"});
+  EXPECT_EQ(LookupOriginal("lost.txt"), gone);
+}
+
+TEST_F(RecoverEmptyTest, OnlyTheFirst512SelectedItemsAreRecovered) {
+  Settings.WarnRecover = 0;
+  char name[32];
+  for (int i = 0; i < 514; ++i) {
+    std::snprintf(name, sizeof name, "f%03d", i);
+    AddRecoverable(name, docs());
+  }
+  OpenMainWindow();
+  SendDlgItemMessage(window, IDC_LIST, LB_SETSEL, 1, -1);
+  SendMessage(window, WM_COMMAND, Command(IDC_RECOVER), 0);
+  EXPECT_EQ(Items(window), (std::vector<std::string>{docs() + "f512", docs() + "f513"}));
+  EXPECT_TRUE(Exists(docs() + "f511"));
+}
+
+TEST_F(RecoverEmptyTest, DoubleClickQueuesRecoverForTheSelection) {
+  AddRecoverable("dbl.txt", docs(), "back");
+  OpenMainWindow();
+  Select({docs() + "dbl.txt"});
+  SendMessage(window, WM_COMMAND, Command(IDC_LIST), Notification(LBN_DBLCLK));
+  EXPECT_TRUE(Exists(recoverDir + "dbl.txt"));  // posted, not yet run
+  RunLoopUntilCommandDone(IDC_RECOVER);
+  EXPECT_EQ(ReadFile(docs() + "dbl.txt"), "back");
+}
+
+TEST_F(RecoverEmptyTest, EmptyAnsweredNoChangesNothing) {
+  AddRecoverable("a.txt", docs());
+  AddRecoverable("b.txt", docs());
+  OpenMainWindow();
+  Select({docs() + "a.txt"});
+  SetFocus(GetDlgItem(window, IDC_OPTIONS));
+  answer = [](const Box&) { return IDNO; };
+  SendMessage(window, WM_COMMAND, Command(IDC_EMPTY), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kMsgEmptyQuestion);
+  EXPECT_EQ(boxes[0].caption, kCaptionEmpty);
+  EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONQUESTION);
+  EXPECT_TRUE(Exists(recoverDir + "a.txt"));
+  EXPECT_EQ(LookupOriginal("b.txt"), docs());
+  EXPECT_EQ(Items(window).size(), 2u);
+  EXPECT_EQ(SendDlgItemMessage(window, IDC_LIST, LB_GETSELCOUNT, 0, 0), 1);  // no refresh
+  EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_OPTIONS));                   // no ResetButtons
+}
+
+TEST_F(RecoverEmptyTest, EmptyDeletesEverythingAndPurgesTheIndex) {
+  struct Case {
+    int warnEmpty;
+    bool withFiles;
+    bool asked;
+  };
+  const Case kCases[] = {{1, true, true}, {0, true, false}, {1, false, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "WarnEmpty " << c.warnEmpty << " with files " << c.withFiles);
+    boxes.clear();
+    Settings.WarnEmpty = c.warnEmpty;
+    RecordOriginal("orphan.txt", docs());  // an entry without a file goes too
+    if (c.withFiles) {
+      AddRecoverable("a.txt", docs());
+      AddRecoverable(".hidden", docs());
+      chmod((recoverDir + "a.txt").c_str(), 0444);
+    }
+    mkdir((recoverDir + "sub").c_str(), 0700);
+    OpenMainWindow();
+    SendMessage(window, WM_COMMAND, Command(IDC_EMPTY), 0);
+    EXPECT_EQ(boxes.size(), c.asked ? 1u : 0u);
+    EXPECT_FALSE(Exists(recoverDir + "a.txt"));
+    EXPECT_FALSE(Exists(recoverDir + ".hidden"));
+    EXPECT_TRUE(Exists(recoverDir + "sub"));
+    EXPECT_EQ(LookupOriginal("orphan.txt"), CurrentDriveRoot);
+    EXPECT_TRUE(Items(window).empty());
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_EXIT));
+    DestroyWindow(window);
+    window = nullptr;
+  }
+}
+
+TEST_F(RecoverEmptyTest, AFileThatCannotBeDeletedIsListedUnderTheRoot) {
+  AddRecoverable("stuck.txt", docs());
+  AddRecoverable("gone.txt", docs());
+  std::string stuck = recoverDir + "stuck.txt";
+  if (geteuid() == 0) {
+    // Root deletes anything writable for it: a file of another owner, read-only for others, is not.
+    ASSERT_EQ(chown(stuck.c_str(), 54321, 54321), 0);
+    ASSERT_EQ(chmod(stuck.c_str(), 0444), 0);
+  } else {
+    std::remove((recoverDir + "gone.txt").c_str());
+    ASSERT_EQ(chmod(recoverDir.c_str(), 0555), 0);
+  }
+  OpenMainWindow();
+  SendMessage(window, WM_COMMAND, Command(IDC_EMPTY), 0);
+  EXPECT_TRUE(Exists(stuck));
+  EXPECT_EQ(Items(window), std::vector<std::string>{CurrentDriveRoot + "stuck.txt"});
+  chmod(recoverDir.c_str(), 0700);
+}
+
+}  // namespace
