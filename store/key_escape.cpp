@@ -4,7 +4,7 @@
 namespace {
 
 // The profile service trims every line, so a blank or tab at either end would be lost.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
