@@ -149,7 +149,9 @@ TEST_F(DropRun, EachKindOfNameGetsItsTreatment) {
       case Expect::Silent:
       case Expect::ReadOnlyMessage:
         EXPECT_EQ(r.err, c.expect == Expect::Silent ? "" : ReadOnlyLine(name));
-        if (before.st_ino != 0) EXPECT_TRUE(Exists(where));
+        if (before.st_ino != 0) {
+          EXPECT_TRUE(Exists(where));
+        }
         EXPECT_TRUE(tree.BinNames().empty());
         EXPECT_EQ(vok_test::ReadWholeFile(tree.Ini()), iniBefore);
         break;

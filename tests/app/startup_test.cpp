@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/instance.h"
 #include "resources/texts.h"
 #include "vok_process.h"
 
@@ -150,6 +151,25 @@ TEST(StartUp, SecondInstanceIsRefusedWhileAnotherRunIsAlive) {
 
   vok_test::Result later = RunVok(tree, {});
   EXPECT_EQ(later.err, std::string(kMsgNoDisplay) + "\n");
+}
+
+// Asking must not cost the asker its own lock: after its question this process still counts
+// as a running instance, and another run can still take the lock shared.
+TEST(StartUp, AskingAboutOthersKeepsTheOwnLock) {
+  Tree tree;
+  tree.Configure();
+  const char* old = getenv("XDG_RUNTIME_DIR");
+  std::string saved = old != nullptr ? old : "";
+  setenv("XDG_RUNTIME_DIR", tree.runtime.c_str(), 1);
+  ASSERT_TRUE(HoldInstanceLock());
+  EXPECT_FALSE(AnotherInstanceRuns());
+  // A lock left exclusive would make this run wait at its start: it would be killed.
+  vok_test::Running window = vok_test::StartVok(tree, {});
+  vok_test::Result second = vok_test::Finish(window, 10);
+  EXPECT_EQ(second.err, Shown(kMsgAlreadyRunning));
+  EXPECT_FALSE(AnotherInstanceRuns());
+  if (old != nullptr) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
 }
 
 // A runtime directory that cannot be used is named on standard error; the drop still works.
