@@ -1,0 +1,86 @@
+// The paths a user takes with the mouse and keyboard: the real widgets pressed with Qt Test.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QTest>
+
+#include "platform/gui_api.h"
+#include "ui_fixture.h"
+
+namespace {
+
+QWidget* Widget(HWND window) { return static_cast<QWidget*>(GuiModule()->WidgetOf(window)); }
+
+// The point at the middle of a list item, on the list's viewport.
+QPoint ItemCentre(QAbstractItemView* view, int row) {
+  return view->visualRect(view->model()->index(row, 0)).center();
+}
+
+class UserClicksTest : public UiTest {
+ protected:
+  std::string docs() { return home + "/docs/"; }
+  QAbstractItemView* List() { return qobject_cast<QAbstractItemView*>(Widget(GetDlgItem(window, IDC_LIST))); }
+};
+
+TEST_F(UserClicksTest, ClickAnItemThenRecover) {
+  AddRecoverable("a.txt", docs(), "back home");
+  AddRecoverable("b.txt", docs());
+  OpenMainWindow();
+  QAbstractItemView* list = List();
+  ASSERT_NE(list, nullptr);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ItemCentre(list, IndexOf(window, docs() + "a.txt")));
+  EXPECT_TRUE(Enabled(window, IDC_RECOVER));
+  EXPECT_TRUE(Enabled(window, IDC_SET_DIR));
+  QTest::mouseClick(Widget(GetDlgItem(window, IDC_RECOVER)), Qt::LeftButton);
+  EXPECT_EQ(ReadFile(docs() + "a.txt"), "back home");
+  EXPECT_EQ(Items(window), std::vector<std::string>{docs() + "b.txt"});
+  EXPECT_FALSE(Enabled(window, IDC_RECOVER));
+}
+
+TEST_F(UserClicksTest, DoubleClickAnItemRecoversIt) {
+  AddRecoverable("a.txt", docs(), "twice");
+  OpenMainWindow();
+  QAbstractItemView* list = List();
+  ASSERT_NE(list, nullptr);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, ItemCentre(list, 0));
+  RunLoopUntilCommandDone(IDC_RECOVER);
+  EXPECT_EQ(ReadFile(docs() + "a.txt"), "twice");
+}
+
+TEST_F(UserClicksTest, ThePromptAndTheAboutBoxIgnoreCancelAndEscape) {
+  auto ignoresCancel = [](HWND dialog) {
+    QWidget* widget = Widget(dialog);
+    ASSERT_NE(widget, nullptr);
+    SendMessage(dialog, WM_COMMAND, Command(IDC_CANCEL), 0);
+    QTest::keyClick(widget, Qt::Key_Escape);
+    EXPECT_TRUE(widget->isVisible());
+    SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
+  };
+  scripts["VOKWARN"] = ignoresCancel;
+  scripts["VOKABOUT"] = ignoresCancel;
+  scripts["OPTIONS"] = [](HWND dialog) {
+    SendMessage(dialog, WM_COMMAND, Command(IDC_ABOUT), 0);
+    EXPECT_TRUE(Widget(dialog)->isVisible());
+    SendMessage(dialog, WM_COMMAND, Command(IDC_CANCEL), 0);
+  };
+  ::Run.DirMissing = 1;
+  OpenMainWindow();
+  EXPECT_EQ(::Run.DirMissing, 0);
+  RunLoopUntilCommandDone(IDC_OPTIONS);
+  EXPECT_EQ(shown, (std::vector<std::string>{"VOKWARN", "OPTIONS", "VOKABOUT"}));
+}
+
+TEST_F(UserClicksTest, EscapeDoesNotCancelOptionsWhileCancelIsDisabled) {
+  OpenMainWindow();
+  Settings.VOKDirectory = WindowsDriveRoot;
+  scripts["OPTIONS"] = [&](HWND dialog) {
+    QTest::keyClick(Widget(dialog), Qt::Key_Escape);
+    EXPECT_TRUE(Widget(dialog)->isVisible());
+    BrowseTo(dialog, IDC_OPTIONS_DIRECTORY, home + "/tree");
+    QTest::keyClick(Widget(dialog), Qt::Key_Return);  // OK is the default button
+  };
+  SendMessage(window, WM_COMMAND, Command(IDC_OPTIONS), 0);
+  EXPECT_EQ(Settings.VOKDirectory, home + "/tree/");
+}
+
+}  // namespace
