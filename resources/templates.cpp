@@ -52,8 +52,8 @@ constexpr const char* kTitle = kCaptionVok;
 constexpr const char* kVersionShort = "Ver 1.51";
 constexpr const char* kVersionLong = "Version 1.51";
 constexpr const char* kAboutLine = "VOK - a wastebasket utility to be used with Quelmo.";
-constexpr const char* kReleaseLine = "Release of December 2026";
-constexpr const char* kReportLine = "Report problems: see Help";
+constexpr const char* kReleaseLine = "Release of Dec 2026";
+constexpr const char* kReportLine = "Problems? See Help.";  // the help index says where to report them
 constexpr const char* kWarnText =
     "Before VOK for Quelmo can proceed, you must now set up a recovery directory.";
 constexpr const char* kSetDirHint = "Select new recover directory for the file(s) shown above.";
