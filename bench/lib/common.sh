@@ -1,0 +1,144 @@
+# Shared by bench/compare: private trees, one hyperfine measurement a call, and the checks that
+# a measured run did what it claims. Expects $out (results), $manifest and $log to be set.
+
+# A private tree for one scenario: its own HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR and
+# XDG_DATA_HOME, so no run sees the user's trash or VOK.INI, nor another scenario's files.
+new_tree() {
+  local tree=$1
+  mkdir -p "$tree/home" "$tree/config" "$tree/run" "$tree/data"
+  chmod 700 "$tree/run"
+}
+
+enter_tree() {
+  local tree=$1
+  export HOME=$tree/home XDG_CONFIG_HOME=$tree/config XDG_RUNTIME_DIR=$tree/run XDG_DATA_HOME=$tree/data
+}
+
+# One word for hyperfine's command splitting. Paths with a single quote are refused up front.
+quote() { printf "'%s'" "$1"; }
+
+# The quoted names DIRECTORY/f1 .. DIRECTORY/fN, blank-separated.
+names() {
+  local directory=$1 count=$2
+  seq -f "'$directory/f%.0f'" 1 "$count" | paste -sd ' '
+}
+
+# The same names one a line, in a file, for xargs.
+name_list() {
+  local directory=$1 count=$2 file=$3
+  seq -f "$directory/f%.0f" 1 "$count" > "$file"
+}
+
+# time_command JSON LABEL RUNS WARMUP PREPARE COMMAND [CHECK ARGS...]
+# Times COMMAND (run without a shell) after PREPARE before every run, then checks the state the
+# last run left with CHECK. Sets $status: "ok", or why the figure cannot be used.
+time_command() {
+  local json=$1 label=$2 runs=$3 warmup=$4 prepare=$5 command=$6
+  shift 6
+  status=ok
+  printf '\n== %s (%s runs)\n' "$label" "$runs" >> "$log"
+  if ! hyperfine -N --style basic --runs "$runs" --warmup "$warmup" --prepare "$prepare" \
+      --export-json "$json" -n "$label" "$command" >> "$log" 2>&1; then
+    status="run failed, see ${log##*/}"
+  elif [ $# -gt 0 ] && ! "$@"; then
+    status="wrong result: $why"
+  fi
+  if [ "$status" = ok ]; then
+    jq -r '.results[0].median * 1000 | "\(. * 100 | round / 100) ms"' "$json"
+  else
+    echo "$status"
+  fi
+}
+
+json_for() { printf '%s/json/%s.json' "$out" "$(printf '%s' "$*" | tr -c 'A-Za-z0-9' '_')"; }
+
+# measure KEY LABEL KIND RUNS WARMUP PREPARE COMMAND [CHECK ARGS...]: one figure of a scenario.
+measure() {
+  local key=$1 label=$2 kind=$3 json
+  shift 3
+  if [ "$kind" = vok ] && [ -n "${missing_vok-}" ]; then
+    absent "$key" "$label" "$kind" "$missing_vok"
+    return
+  fi
+  json=$(json_for "$key" "$label")
+  printf '  %-28s %-26s ' "$key" "$label"
+  time_command "$json" "$key: $label" "$@"
+  printf 'result\t%s\t%s\t%s\t%s\t%s\n' "$key" "$label" "$kind" "$json" "$status" >> "$manifest"
+}
+
+# measure_growth OPERATION FILES RUNS WARMUP PREPARE COMMAND [CHECK ARGS...]: VOK alone.
+measure_growth() {
+  local operation=$1 files=$2 json
+  shift 2
+  if [ -n "${missing_vok-}" ]; then
+    printf 'growth\t%s\t%s\t-\t%s\n' "$operation" "$files" "$missing_vok" >> "$manifest"
+    return
+  fi
+  json=$(json_for growth "$operation" "$files")
+  printf '  %-28s %-26s ' "growth: $operation" "$files files"
+  time_command "$json" "growth: $operation, $files files" "$@"
+  printf 'growth\t%s\t%s\t%s\t%s\n' "$operation" "$files" "$json" "$status" >> "$manifest"
+}
+
+# growth_from OPERATION FILES KEY LABEL: a scenario's figure counted in the growth table too.
+growth_from() {
+  local record
+  record=$(awk -F '\t' -v k="$3" -v l="$4" -v op="$1" -v n="$2" \
+    '$1 == "result" && $2 == k && $3 == l { printf "growth\t%s\t%s\t%s\t%s\n", op, n, $5, $6 }' "$manifest")
+  [ -n "$record" ] && printf '%s\n' "$record" >> "$manifest"
+}
+
+scenario() { printf 'scenario\t%s\t%s\n' "$1" "$2" >> "$manifest"; }
+note() { printf 'note\t%s\n' "$1" >> "$manifest"; }
+machine() { printf 'machine\t%s\n' "$1" >> "$manifest"; }
+
+# A record of a peer that could not be measured, so the table says why it is missing.
+absent() { printf 'result\t%s\t%s\t%s\t-\t%s\n' "$1" "$2" "$3" "$4" >> "$manifest"; }
+
+# ---- checks: each sets $why and fails when the state is not what the run should leave
+
+entries() { find "$1" -mindepth 1 -maxdepth 1 2> /dev/null | wc -l; }
+
+count_is() {
+  local directory=$1 expected=$2 found
+  found=$(entries "$directory")
+  [ "$found" -eq "$expected" ] && return 0
+  why="$found entries in ${directory##*/}, expected $expected"
+  return 1
+}
+
+index_count_is() {
+  local tree=$1 expected=$2 found
+  found=$(awk '/^\[/ { in_recover = (tolower($0) == "[recover]"); next } in_recover && /=/ { n++ } END { print n + 0 }' \
+    "$tree/config/vok/VOK.INI")
+  [ "$found" -eq "$expected" ] && return 0
+  why="$found [RECOVER] entries, expected $expected"
+  return 1
+}
+
+dropped_vok() { count_is "$1/src" 0 && count_is "$1/bin" "$2" && index_count_is "$1" "$2"; }
+trashed() { count_is "$1/src" 0 && count_is "$1/data/Trash/files" "$2" && count_is "$1/data/Trash/info" "$2"; }
+moved() { count_is "$1/src" 0 && count_is "$1/moved" "$2"; }
+recovered_vok() { count_is "$1/src" "$2" && count_is "$1/bin" 0 && index_count_is "$1" 0; }
+restored_trash() { count_is "$1/src" "$2" && count_is "$1/data/Trash/files" 0; }
+recovered_plain() { count_is "$1/src" "$2" && count_is "$1/bin" 0; }
+emptied_vok() { count_is "$1/bin" 0 && index_count_is "$1" 0; }
+emptied_trash() { count_is "$1/data/Trash/files" 0 && count_is "$1/data/Trash/info" 0; }
+emptied_plain() { count_is "$1/bin" 0; }
+
+# lists EXPECTED COMMAND...: the command prints one line per recoverable file.
+lists() {
+  local expected=$1 found
+  shift
+  found=$("$@" | wc -l)
+  [ "$found" -eq "$expected" ] && return 0
+  why="listed $found, expected $expected"
+  return 1
+}
+
+# arrived FILE BYTES GONE: FILE has BYTES bytes and GONE no longer exists.
+arrived() {
+  local file=$1 bytes=$2 gone=$3
+  if [ -e "$gone" ]; then why="${gone##*/} still at its source"; return 1; fi
+  if [ "$(stat -c %s "$file" 2> /dev/null || echo 0)" -ne "$bytes" ]; then why="${file##*/} not whole"; return 1; fi
+}

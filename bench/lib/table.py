@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""Turns the measurements of bench/compare into the table it prints.
+
+The manifest is tab-separated, one record a line:
+  machine  TEXT
+  note     TEXT
+  scenario KEY  TITLE
+  result   KEY  LABEL  KIND  JSON  STATUS     KIND: vok, trash (a wastebasket peer) or plain (mv, rm)
+  growth   OPERATION  FILES  JSON  STATUS
+STATUS is "ok" or a reason the figure cannot be used (the run failed, or its result was wrong).
+JSON is a hyperfine --export-json file.
+
+Usage: table.py MANIFEST [GROWTH_OUT]
+"""
+
+import json
+import sys
+
+# VOK must be at least as fast as the fastest wastebasket, and within three times the plain
+# file tools, which keep no record of what they moved.
+TARGETS = {"trash": 1.0, "plain": 3.0}
+
+
+def quantile(values, p):
+    """The p-quantile of values, interpolated between neighbours."""
+    ordered = sorted(values)
+    if not ordered:
+        raise ValueError("no values")
+    at = (len(ordered) - 1) * p
+    low = int(at)
+    high = min(low + 1, len(ordered) - 1)
+    return ordered[low] + (ordered[high] - ordered[low]) * (at - low)
+
+
+def load_times(path):
+    with open(path) as f:
+        result = json.load(f)["results"][0]
+    return result["times"]
+
+
+def ratio_with_spread(vok, peer):
+    """Median ratio vok / peer, and the range it spans when each side moves between its quartiles."""
+    ratio = quantile(vok, 0.5) / quantile(peer, 0.5)
+    low = quantile(vok, 0.25) / quantile(peer, 0.75)
+    high = quantile(vok, 0.75) / quantile(peer, 0.25)
+    return ratio, low, high
+
+
+def format_seconds(seconds):
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6)):
+        if seconds >= scale or unit == "us":
+            value = seconds / scale
+            digits = 0 if value >= 100 else 1 if value >= 10 else 2
+            return f"{value:.{digits}f} {unit}"
+    raise AssertionError("unreachable")
+
+
+def format_count(n):
+    return f"{n:,}"
+
+
+class Result:
+    def __init__(self, label, kind, path, status):
+        self.label, self.kind, self.status = label, kind, status
+        self.times = load_times(path) if status == "ok" else None
+
+    @property
+    def median(self):
+        return quantile(self.times, 0.5)
+
+
+def read_manifest(lines):
+    manifest = {"machine": [], "note": [], "scenarios": [], "results": {}, "growth": []}
+    for line in lines:
+        line = line.rstrip("\n")
+        if not line:
+            continue
+        fields = line.split("\t")
+        kind = fields[0]
+        if kind in ("machine", "note"):
+            manifest[kind].append(fields[1])
+        elif kind == "scenario":
+            manifest["scenarios"].append((fields[1], fields[2]))
+            manifest["results"][fields[1]] = []
+        elif kind == "result":
+            key, label, role, path, status = fields[1:6]
+            manifest["results"][key].append(Result(label, role, path, status))
+        elif kind == "growth":
+            operation, files, path, status = fields[1:5]
+            manifest["growth"].append((operation, int(files), Result(operation, "vok", path, status)))
+        else:
+            raise ValueError(f"unknown manifest record {kind!r}")
+    return manifest
+
+
+COLUMNS = "{:<40} {:>9}  {:<15} {:>9}  {:<20} {}"
+
+
+def scenario_rows(title, results):
+    """The rows of one scenario: VOK's time on the first, one peer a row."""
+    vok = next((r for r in results if r.kind == "vok"), None)
+    peers = [r for r in results if r.kind != "vok"]
+    vok_ok = vok is not None and vok.status == "ok"
+    vok_cell = format_seconds(vok.median) if vok_ok else "-"
+    rows = []
+    for i, peer in enumerate(peers or [None]):
+        left = (title, vok_cell) if i == 0 else ("", "")
+        if peer is None:
+            rows.append(COLUMNS.format(*left, "", "", "" if vok_ok else f"VOK: {vok.status if vok else 'not measured'}", ""))
+            continue
+        peer_cell = format_seconds(peer.median) if peer.status == "ok" else "-"
+        if peer.status != "ok":
+            rows.append(COLUMNS.format(*left, peer.label, peer_cell, peer.status, ""))
+        elif not vok_ok:
+            rows.append(COLUMNS.format(*left, peer.label, peer_cell, f"VOK: {vok.status if vok else 'not measured'}", ""))
+        else:
+            ratio, low, high = ratio_with_spread(vok.times, peer.times)
+            target = TARGETS[peer.kind]
+            verdict = "met" if ratio <= target else "MISSED"
+            rows.append(COLUMNS.format(*left, peer.label, peer_cell,
+                                       f"{ratio:.2f} [{low:.2f}-{high:.2f}]", f"<= {target:.1f} {verdict}"))
+    return [row.rstrip() for row in rows]
+
+
+def growth_rows(growth):
+    """One row per operation: median at each size, then the cost of each tenfold step."""
+    sizes = sorted({n for _, n, _ in growth})
+    operations = []
+    for operation, _, _ in growth:
+        if operation not in operations:
+            operations.append(operation)
+    header = "{:<24}".format("VOK, median") + "".join(f"{format_count(n) + ' files':>14}" for n in sizes)
+    header += "   growth per tenfold step (10 = linear)"
+    rows = [header]
+    for operation in operations:
+        medians = {}
+        cells = ""
+        for n in sizes:
+            result = next((r for op, m, r in growth if op == operation and m == n), None)
+            if result is None or result.status != "ok":
+                cells += f"{'-':>14}"
+                continue
+            medians[n] = result.median
+            cells += f"{format_seconds(result.median):>14}"
+        steps = []
+        for small, large in zip(sizes, sizes[1:]):
+            if small in medians and large in medians:
+                steps.append(f"{medians[large] / medians[small]:.1f}")
+            else:
+                steps.append("-")
+        rows.append("{:<24}".format(operation) + cells + "   " + " then ".join(steps))
+    return rows
+
+
+def render(manifest):
+    out = ["VOK against its peers: whole processes under hyperfine, the median of each;",
+           "VOK/peer is the ratio of medians [and its range between the quartiles of both].", ""]
+    out += [f"machine: {m}" for m in manifest["machine"]]
+    out.append("")
+    out.append(COLUMNS.format("scenario", "VOK", "peer", "peer", "VOK/peer", "target").rstrip())
+    for key, title in manifest["scenarios"]:
+        out += scenario_rows(title, manifest["results"][key])
+    growth = []
+    if manifest["growth"]:
+        growth = growth_rows(manifest["growth"])
+        out += ["", "How VOK grows with the number of files:"] + growth
+    if manifest["note"]:
+        out += ["", "Notes:"] + [f"- {n}" for n in manifest["note"]]
+    return "\n".join(out) + "\n", "\n".join(growth) + "\n"
+
+
+def main(argv):
+    if len(argv) not in (2, 3):
+        sys.stderr.write(__doc__)
+        return 2
+    with open(argv[1]) as f:
+        manifest = read_manifest(f)
+    table, growth = render(manifest)
+    sys.stdout.write(table)
+    if len(argv) == 3:
+        with open(argv[2], "w") as f:
+            f.write(growth)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

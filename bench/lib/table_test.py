@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Checks of the table bench/compare prints: the statistics, the verdicts, and what a failed run shows.
+Run: python3 bench/lib/table_test.py"""
+
+import json
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import table  # noqa: E402
+
+
+class Fixture(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.count = 0
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def timing(self, times):
+        """A hyperfine export holding these run times; its path."""
+        self.count += 1
+        path = os.path.join(self.dir.name, f"{self.count}.json")
+        with open(path, "w") as f:
+            json.dump({"results": [{"command": "x", "median": sorted(times)[len(times) // 2], "times": times}]}, f)
+        return path
+
+    def render(self, lines):
+        return table.render(table.read_manifest(lines))[0]
+
+
+class Statistics(unittest.TestCase):
+    def test_quantiles(self):
+        cases = [  # values, p, expected
+            ([3.0], 0.5, 3.0),
+            ([5.0, 1.0, 3.0], 0.5, 3.0),
+            ([4.0, 1.0, 2.0, 3.0], 0.5, 2.5),
+            ([1.0, 2.0, 3.0, 4.0, 5.0], 0.25, 2.0),
+            ([1.0, 2.0], 0.75, 1.75),
+        ]
+        for values, p, expected in cases:
+            with self.subTest(values=values, p=p):
+                self.assertAlmostEqual(table.quantile(values, p), expected)
+
+    def test_ratio_spread_pairs_opposite_quartiles(self):
+        ratio, low, high = table.ratio_with_spread([1.0, 2.0, 3.0], [2.0, 4.0, 6.0])
+        self.assertAlmostEqual(ratio, 0.5)
+        self.assertAlmostEqual(low, 1.5 / 5.0)
+        self.assertAlmostEqual(high, 2.5 / 3.0)
+        self.assertLessEqual(low, ratio)
+        self.assertLessEqual(ratio, high)
+
+    def test_times_keep_their_unit_and_three_figures(self):
+        cases = [(2.5, "2.50 s"), (0.0123, "12.3 ms"), (0.000456, "456 us"), (0.00000123, "1.23 us"), (123.0, "123 s")]
+        for seconds, text in cases:
+            with self.subTest(seconds=seconds):
+                self.assertEqual(table.format_seconds(seconds), text)
+
+
+class Verdicts(Fixture):
+    def test_target_depends_on_the_kind_of_peer(self):
+        cases = [  # vok seconds, peer seconds, kind, verdict
+            (1.0, 2.0, "trash", "met"),
+            (1.0, 1.0, "trash", "met"),
+            (1.1, 1.0, "trash", "MISSED"),
+            (2.5, 1.0, "plain", "met"),
+            (3.5, 1.0, "plain", "MISSED"),
+        ]
+        for vok, peer, kind, verdict in cases:
+            with self.subTest(vok=vok, peer=peer, kind=kind):
+                text = self.render([
+                    "scenario\ts\tdrop one",
+                    f"result\ts\tvok\tvok\t{self.timing([vok] * 3)}\tok",
+                    f"result\ts\tpeer\t{kind}\t{self.timing([peer] * 3)}\tok",
+                ])
+                row = next(line for line in text.splitlines() if line.startswith("drop one"))
+                self.assertTrue(row.endswith(verdict), row)
+                self.assertIn(f"{vok / peer:.2f} [", row)
+
+    def test_a_wrong_result_is_shown_and_never_rated(self):
+        for failing in ("vok", "peer"):
+            with self.subTest(failing=failing):
+                status = {"vok": "ok", "peer": "ok"}
+                status[failing] = "wrong result: 3 entries in bin, expected 0"
+                text = self.render([
+                    "scenario\ts\tempty",
+                    f"result\ts\tvok\tvok\t{self.timing([0.001] * 3)}\t{status['vok']}",
+                    f"result\ts\tpeer\ttrash\t{self.timing([1.0] * 3)}\t{status['peer']}",
+                ])
+                row = next(line for line in text.splitlines() if line.startswith("empty"))
+                self.assertIn("3 entries in bin", row)
+                self.assertNotIn("met", row)
+
+    def test_every_peer_gets_its_own_row_under_the_scenario(self):
+        text = self.render([
+            "scenario\ts\tdrop many",
+            f"result\ts\tvok\tvok\t{self.timing([0.010] * 3)}\tok",
+            f"result\ts\tgio trash\ttrash\t{self.timing([0.020] * 3)}\tok",
+            "result\ts\ttrash-put\ttrash\t-\tnot installed",
+            f"result\ts\tmv\tplain\t{self.timing([0.005] * 3)}\tok",
+            "scenario\tt\tlist",
+            f"result\tt\tvok\tvok\t{self.timing([0.003] * 3)}\tok",
+        ])
+        lines = text.splitlines()
+        start = next(i for i, line in enumerate(lines) if line.startswith("drop many"))
+        self.assertIn("gio trash", lines[start])
+        self.assertIn("0.50 [", lines[start])
+        self.assertIn("not installed", lines[start + 1])
+        self.assertIn("2.00 [", lines[start + 2])
+        self.assertTrue(lines[start + 3].startswith("list"))
+
+
+class Growth(Fixture):
+    def test_tenfold_steps_and_missing_sizes(self):
+        _, growth = table.render(table.read_manifest([
+            f"growth\tdrop\t100\t{self.timing([0.001] * 3)}\tok",
+            f"growth\tdrop\t1000\t{self.timing([0.010] * 3)}\tok",
+            f"growth\tdrop\t10000\t{self.timing([0.200] * 3)}\tok",
+            f"growth\tempty\t100\t{self.timing([0.002] * 3)}\tok",
+            "growth\tempty\t1000\t-\trun failed",
+            f"growth\tempty\t10000\t{self.timing([0.4] * 3)}\tok",
+        ]))
+        drop = next(line for line in growth.splitlines() if line.startswith("drop"))
+        empty = next(line for line in growth.splitlines() if line.startswith("empty"))
+        self.assertTrue(drop.endswith("10.0 then 20.0"), drop)
+        self.assertTrue(empty.endswith("- then -"), empty)
+        self.assertIn("10,000 files", growth.splitlines()[0])
+
+
+if __name__ == "__main__":
+    unittest.main()
