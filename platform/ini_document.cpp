@@ -1,0 +1,263 @@
+// The profile file's text rules: lines, sections, keys and values, and the edits of one key.
+#include "platform/ini_document.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Narrows [begin, end) of the text to its part without blanks or tabs at either end.
+void Trim(const std::string& text, std::size_t& begin, std::size_t& end) {
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+}
+
+std::size_t FindIn(const std::string& text, char c, std::size_t begin, std::size_t end) {
+  const void* hit = std::memchr(text.data() + begin, c, end - begin);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : kNone;
+}
+
+std::size_t FindLastIn(const std::string& text, char c, std::size_t begin, std::size_t end) {
+  for (std::size_t at = end; at > begin; --at) {
+    if (text[at - 1] == c) return at - 1;
+  }
+  return kNone;
+}
+
+// Sorts one line's content into its kind and the places of its name and value.
+IniLine ClassifyLine(const std::string& text, std::size_t begin, std::size_t end) {
+  IniLine line;
+  line.begin = begin;
+  line.length = end - begin;
+  std::size_t from = begin, to = end;
+  Trim(text, from, to);
+  line.trimmedEmpty = from == to;
+  // A zero byte would end a name early on the way out, so such a line is never an entry.
+  if (line.trimmedEmpty || FindIn(text, '\0', begin, end) != kNone) return line;
+  if (text[from] == ';') return line;
+  if (text[from] == '[') {
+    std::size_t close = FindLastIn(text, ']', from + 1, to);
+    std::size_t nameBegin = from + 1, nameEnd = close == kNone ? to : close;
+    Trim(text, nameBegin, nameEnd);
+    line.kind = IniLineKind::Section;
+    line.nameBegin = nameBegin;
+    line.nameLength = nameEnd - nameBegin;
+    return line;
+  }
+  std::size_t equals = FindIn(text, '=', from, to);
+  if (equals == kNone) return line;
+  std::size_t keyBegin = from, keyEnd = equals;
+  Trim(text, keyBegin, keyEnd);
+  if (keyBegin == keyEnd) return line;  // "=value" names nothing that could be listed
+  std::size_t valueBegin = equals + 1, valueEnd = to;
+  Trim(text, valueBegin, valueEnd);
+  line.kind = IniLineKind::Entry;
+  line.nameBegin = keyBegin;
+  line.nameLength = keyEnd - keyBegin;
+  line.valueBegin = valueBegin;
+  line.valueLength = valueEnd - valueBegin;
+  return line;
+}
+
+// Takes apart the text from offset on, which starts a line, continuing the last section.
+void ParseFrom(IniDocument& doc, std::size_t offset) {
+  const std::string& text = doc.text;
+  std::size_t current = doc.sections.empty() ? kNone : doc.sections.size() - 1;
+  std::size_t at = offset;
+  while (at < text.size()) {
+    std::size_t end = at;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    IniLine line = ClassifyLine(text, at, end);
+    std::size_t lineIndex = doc.lines.size();
+    if (line.kind == IniLineKind::Section) {
+      if (current != kNone) doc.sections[current].endLine = lineIndex;
+      IniSection section;
+      section.headerLine = lineIndex;
+      section.endLine = lineIndex + 1;
+      auto [place, isNew] = doc.sectionIndex.try_emplace(
+          FoldIniName(std::string_view(text).substr(line.nameBegin, line.nameLength)), doc.sections.size());
+      (void)place;
+      section.counts = isNew;
+      doc.sections.push_back(std::move(section));
+      current = doc.sections.size() - 1;
+    } else if (line.kind == IniLineKind::Entry && current != kNone && doc.sections[current].counts) {
+      IniSection& section = doc.sections[current];
+      auto [place, isNew] = section.keyIndex.try_emplace(
+          FoldIniName(std::string_view(text).substr(line.nameBegin, line.nameLength)), lineIndex);
+      (void)place;
+      if (isNew) section.keyLines.push_back(lineIndex);
+    }
+    doc.lines.push_back(line);
+    if (end < text.size()) end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+    at = end;
+  }
+  if (current != kNone) doc.sections[current].endLine = doc.lines.size();
+}
+
+// What must come before appended lines so that they start a line of their own.
+std::string_view LineBreakBeforeAppend(const std::string& text) {
+  if (text.empty() || text.back() == '\n' || text.back() == '\r') return {};
+  return "\n";
+}
+
+struct LineChanges {
+  std::size_t replaceLine = kNone;
+  std::string_view replacement;
+  std::size_t insertAfter = kNone;
+  std::string_view insertion;
+  const std::vector<bool>* removed = nullptr;
+};
+
+// The whole file again, one line each with LF, the untouched lines byte for byte.
+std::string Rebuild(const IniDocument& doc, const LineChanges& changes) {
+  std::string out;
+  out.reserve(doc.text.size() + changes.insertion.size() + changes.replacement.size() + doc.lines.size() + 2);
+  for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+    if (changes.removed && (*changes.removed)[i]) continue;
+    if (i == changes.replaceLine) {
+      out.append(changes.replacement);
+    } else {
+      out.append(doc.text, doc.lines[i].begin, doc.lines[i].length);
+    }
+    out.push_back('\n');
+    if (i == changes.insertAfter) {
+      out.append(changes.insertion);
+      out.push_back('\n');
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string_view TrimIniText(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string FoldIniName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+bool IniCanHoldValue(std::string_view value) { return value.find_first_of("\r\n") == std::string_view::npos; }
+
+bool IniCanHoldSection(std::string_view section) { return IniCanHoldValue(section); }
+
+bool IniCanHoldKey(std::string_view key) {
+  if (key.empty() || key.front() == '[' || key.front() == ';') return false;
+  return key.find_first_of("\r\n=") == std::string_view::npos;
+}
+
+IniDocument ParseIni(std::string text) {
+  IniDocument doc;
+  doc.text = std::move(text);
+  ParseFrom(doc, 0);
+  return doc;
+}
+
+const IniSection* FindIniSection(const IniDocument& doc, std::string_view section) {
+  auto found = doc.sectionIndex.find(FoldIniName(section));
+  return found == doc.sectionIndex.end() ? nullptr : &doc.sections[found->second];
+}
+
+const IniLine* FindIniEntry(const IniDocument& doc, std::string_view section, std::string_view key) {
+  const IniSection* found = FindIniSection(doc, section);
+  if (!found) return nullptr;
+  auto entry = found->keyIndex.find(FoldIniName(key));
+  return entry == found->keyIndex.end() ? nullptr : &doc.lines[entry->second];
+}
+
+std::string_view IniLineName(const IniDocument& doc, const IniLine& line) {
+  return std::string_view(doc.text).substr(line.nameBegin, line.nameLength);
+}
+
+std::string_view IniLineValue(const IniDocument& doc, const IniLine& line) {
+  return std::string_view(doc.text).substr(line.valueBegin, line.valueLength);
+}
+
+int ParseIniInteger(std::string_view value) {
+  std::size_t at = 0;
+  while (at < value.size() && IsBlank(value[at])) ++at;
+  bool negative = false;
+  if (at < value.size() && (value[at] == '+' || value[at] == '-')) negative = value[at++] == '-';
+  std::uint32_t wrapped = 0;
+  for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
+    wrapped = (wrapped * 10 + static_cast<std::uint32_t>(value[at] - '0')) & 0xFFFFu;
+  }
+  if (negative) wrapped = (0x10000u - wrapped) & 0xFFFFu;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(wrapped));
+}
+
+IniEdit PlanIniSet(const IniDocument& doc, std::string_view section, std::string_view key, std::string_view value) {
+  const IniSection* found = FindIniSection(doc, section);
+  if (!found) {
+    std::string text(LineBreakBeforeAppend(doc.text));
+    text.append("[").append(section).append("]\n").append(key).append("=").append(value).append("\n");
+    return {IniEditKind::Append, std::move(text)};
+  }
+  auto entry = found->keyIndex.find(FoldIniName(key));
+  if (entry != found->keyIndex.end()) {
+    const IniLine& line = doc.lines[entry->second];
+    if (IniLineValue(doc, line) == value) return {};
+    std::string replacement(IniLineName(doc, line));
+    replacement.append("=").append(value);
+    LineChanges changes;
+    changes.replaceLine = entry->second;
+    changes.replacement = replacement;
+    return {IniEditKind::Rewrite, Rebuild(doc, changes)};
+  }
+  std::string newLine(key);
+  newLine.append("=").append(value);
+  if (found == &doc.sections.back()) {
+    std::string text(LineBreakBeforeAppend(doc.text));
+    text.append(newLine).append("\n");
+    return {IniEditKind::Append, std::move(text)};
+  }
+  // After the section's last line that is not blank, so the blank lines before the next
+  // header stay where they are.
+  LineChanges changes;
+  changes.insertAfter = found->headerLine;
+  for (std::size_t i = found->endLine; i > found->headerLine + 1; --i) {
+    if (!doc.lines[i - 1].trimmedEmpty) {
+      changes.insertAfter = i - 1;
+      break;
+    }
+  }
+  changes.insertion = newLine;
+  return {IniEditKind::Rewrite, Rebuild(doc, changes)};
+}
+
+IniEdit PlanIniDelete(const IniDocument& doc, std::string_view section, std::string_view key) {
+  const IniSection* found = FindIniSection(doc, section);
+  if (!found || found->keyIndex.find(FoldIniName(key)) == found->keyIndex.end()) return {};
+  const std::string folded = FoldIniName(key);
+  std::vector<bool> removed(doc.lines.size(), false);
+  for (std::size_t i = found->headerLine + 1; i < found->endLine; ++i) {
+    const IniLine& line = doc.lines[i];
+    if (line.kind == IniLineKind::Entry && FoldIniName(IniLineName(doc, line)) == folded) removed[i] = true;
+  }
+  LineChanges changes;
+  changes.removed = &removed;
+  return {IniEditKind::Rewrite, Rebuild(doc, changes)};
+}
+
+void ApplyIniAppend(IniDocument& doc, std::string_view appended) {
+  const std::size_t offset = doc.text.size();
+  const bool startsLine = doc.text.empty() || doc.text.back() == '\n' ||
+                          (doc.text.back() == '\r' && (appended.empty() || appended.front() != '\n'));
+  doc.text.append(appended);
+  if (startsLine) {
+    ParseFrom(doc, offset);
+  } else {
+    doc = ParseIni(std::move(doc.text));
+  }
+}

@@ -1,0 +1,409 @@
+// The profile service over a file in $XDG_CONFIG_HOME/vok/: reads through a parse that is
+// kept while the file is unchanged, writes under a lock and never leaves a torn file.
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/ini_document.h"
+
+namespace {
+
+// What tells one state of the file from another. The parse is reused only while all of it
+// holds; the inode is pinned by an open descriptor, so its number cannot come back for
+// another file.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+};
+
+struct CachedProfile {
+  std::string path;
+  bool valid = false;
+  FileStamp stamp;
+  int pin = -1;  // open on the parsed file, or -1
+  // File times tick with the kernel's coarse clock: a file read in the tick of its last change
+  // could be changed again in place, size and times unchanged. Such a parse is used once and
+  // then read again; the results of this process's own writes are always trusted.
+  bool trusted = false;
+  IniDocument doc;
+};
+
+CachedProfile cache;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+  if (a.exists != b.exists) return false;
+  if (!a.exists) return true;
+  return a.device == b.device && a.inode == b.inode && a.size == b.size && SameTime(a.modified, b.modified) &&
+         SameTime(a.changed, b.changed);
+}
+
+FileStamp StampOf(const struct stat& st) {
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.modified = st.st_mtim;
+  stamp.changed = st.st_ctim;
+  return stamp;
+}
+
+void CloseQuietly(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+bool NotBefore(const timespec& a, const timespec& b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
+
+bool Reusable(const std::string& path, const FileStamp& stamp) {
+  return cache.valid && cache.trusted && cache.path == path && SameStamp(cache.stamp, stamp);
+}
+
+// Takes over fd (or -1) as the pin of the new parse.
+void Remember(const std::string& path, const FileStamp& stamp, int fd, IniDocument doc, bool trusted) {
+  if (cache.pin != fd) CloseQuietly(cache.pin);
+  cache.path = path;
+  cache.valid = true;
+  cache.trusted = trusted;
+  cache.stamp = stamp;
+  cache.pin = fd;
+  cache.doc = std::move(doc);
+}
+
+void Forget() {
+  CloseQuietly(cache.pin);
+  cache.pin = -1;
+  cache.valid = false;
+  cache.doc = IniDocument{};
+}
+
+// The profile file's path, or "" for a name that is not a bare file name.
+std::string ProfilePath(const char* file) {
+  if (file == nullptr) return std::string();
+  std::string_view name(file);
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return std::string();
+  return GetWindowsDirectory() + std::string(name);
+}
+
+std::string LockPathFor(const std::string& path) { return path + ".lock"; }
+std::string TemporaryPathFor(const std::string& path) { return path + ".new"; }
+
+std::string DirectoryOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+void LockQuietly(int fd, int operation) {
+  while (::flock(fd, operation) != 0 && errno == EINTR) {
+  }
+}
+
+bool ReadWhole(int fd, std::string& text) {
+  text.clear();
+  char chunk[64 * 1024];
+  for (off_t at = 0;;) {
+    ssize_t got = ::pread(fd, chunk, sizeof chunk, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    text.append(chunk, static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
+bool WriteWhole(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t put = ::write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+// Brings the cache to the file that fd has open (fd is kept as its pin when it is parsed anew).
+// false when the file cannot be read; then the cache is left empty.
+bool TakeFromDescriptor(const std::string& path, int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    CloseQuietly(fd);
+    return false;
+  }
+  FileStamp stamp = StampOf(st);
+  if (Reusable(path, stamp)) {
+    CloseQuietly(fd);
+    return true;
+  }
+  timespec readAt{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &readAt);
+  std::string text;
+  if (!ReadWhole(fd, text) || ::fstat(fd, &st) != 0) {
+    CloseQuietly(fd);
+    return false;
+  }
+  // The size is what was read: if the file grew meanwhile the next look sees another size.
+  stamp = StampOf(st);
+  stamp.size = static_cast<off_t>(text.size());
+  const bool trusted = !NotBefore(stamp.modified, readAt) && !NotBefore(stamp.changed, readAt);
+  Remember(path, stamp, fd, ParseIni(std::move(text)), trusted);
+  return true;
+}
+
+void RememberNoFile(const std::string& path) { Remember(path, FileStamp{}, -1, IniDocument{}, true); }
+
+// The document as the file is on disk now. Costs one stat while the file is unchanged. Reads
+// create nothing; a file that cannot be read reads as empty.
+const IniDocument& CurrentDocument(const std::string& path) {
+  static const IniDocument kEmpty;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!(cache.valid && cache.path == path && !cache.stamp.exists)) RememberNoFile(path);
+    return cache.doc;
+  }
+  if (Reusable(path, StampOf(st))) return cache.doc;
+  // A writer appends while holding the lock: sharing it keeps a half-written line out of view.
+  int lock = ::open(LockPathFor(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (lock >= 0) LockQuietly(lock, LOCK_SH);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  bool taken = fd >= 0 && TakeFromDescriptor(path, fd);
+  CloseQuietly(lock);
+  if (!taken) {
+    Forget();
+    return kEmpty;
+  }
+  return cache.doc;
+}
+
+// Makes the directory and any missing parents, private to the user.
+bool MakeDirectories(const std::string& directory) {
+  struct stat st {};
+  if (::stat(directory.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  for (std::size_t slash = directory.find('/', 1); slash != std::string::npos; slash = directory.find('/', slash + 1)) {
+    std::string prefix = directory.substr(0, slash);
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  if (directory.back() != '/' && ::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void SyncDirectory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The whole new file beside the old one, flushed, then renamed over it: a crash leaves the
+// old content or the new one. The new file keeps the old one's permission bits.
+bool ReplaceFile(const std::string& path, const std::string& text, bool existed, mode_t mode) {
+  const std::string temporary = TemporaryPathFor(path);
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+  if (fd < 0) return false;
+  bool ok = (!existed || ::fchmod(fd, mode & 07777) == 0) && WriteWhole(fd, text) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  SyncDirectory(DirectoryOf(path));
+  return true;
+}
+
+// Appends on fd in one write. A failed write is cut back off, so the old content stays.
+bool AppendToFile(int fd, const std::string& text, off_t oldSize) {
+  ssize_t put;
+  do {
+    put = ::write(fd, text.data(), text.size());
+  } while (put < 0 && errno == EINTR);
+  if (put == static_cast<ssize_t>(text.size())) return true;
+  if (put > 0) {
+    while (::ftruncate(fd, oldSize) != 0 && errno == EINTR) {
+    }
+  }
+  return false;
+}
+
+using Planner = IniEdit (*)(const IniDocument&, std::string_view, std::string_view, std::string_view);
+
+IniEdit PlanSet(const IniDocument& doc, std::string_view section, std::string_view key, std::string_view value) {
+  return PlanIniSet(doc, section, key, value);
+}
+
+IniEdit PlanDelete(const IniDocument& doc, std::string_view section, std::string_view key, std::string_view) {
+  return PlanIniDelete(doc, section, key);
+}
+
+// The write itself, with the exclusive lock held from the read of the file to the end.
+bool WriteUnderLock(const std::string& path, Planner plan, std::string_view section, std::string_view key,
+                    std::string_view value) {
+  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0 && errno != ENOENT) return false;  // there but not ours to write
+  struct stat st {};
+  bool existed = fd >= 0;
+  if (existed) {
+    // A copy of fd pins the inode for the parse, which outlives this write.
+    int pin = ::dup(fd);
+    if (pin < 0 || !TakeFromDescriptor(path, pin) || ::fstat(fd, &st) != 0) {
+      CloseQuietly(fd);
+      Forget();
+      return false;
+    }
+  } else {
+    RememberNoFile(path);
+  }
+  IniEdit edit = plan(cache.doc, section, key, value);
+  bool ok = true;
+  if (edit.kind == IniEditKind::Append && existed) {
+    const off_t oldSize = static_cast<off_t>(cache.doc.text.size());
+    ok = AppendToFile(fd, edit.text, oldSize);
+    struct stat after {};
+    if (ok && ::fstat(fd, &after) == 0 && after.st_size == oldSize + static_cast<off_t>(edit.text.size()) &&
+        cache.pin >= 0) {
+      ApplyIniAppend(cache.doc, edit.text);
+      cache.stamp = StampOf(after);
+      cache.trusted = true;
+    } else {
+      Forget();
+    }
+  } else if (edit.kind != IniEditKind::None) {
+    const std::string text = edit.kind == IniEditKind::Append ? cache.doc.text + edit.text : edit.text;
+    ok = ReplaceFile(path, text, existed, st.st_mode);
+    Forget();
+    if (ok) {
+      int reopened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      struct stat now {};
+      if (reopened >= 0 && ::fstat(reopened, &now) == 0 && now.st_size == static_cast<off_t>(text.size())) {
+        Remember(path, StampOf(now), reopened, ParseIni(text), true);
+      } else {
+        CloseQuietly(reopened);
+      }
+    }
+  }
+  CloseQuietly(fd);
+  return ok;
+}
+
+bool WriteProfile(const char* sectionName, const char* keyName, const char* valueText, const char* file, Planner plan) {
+  if (sectionName == nullptr || keyName == nullptr) return false;
+  const std::string_view section = TrimIniText(sectionName);
+  const std::string_view key = TrimIniText(keyName);
+  const std::string_view value = valueText ? TrimIniText(valueText) : std::string_view();
+  if (!IniCanHoldSection(section) || !IniCanHoldKey(key) || !IniCanHoldValue(value)) return false;
+  const std::string path = ProfilePath(file);
+  if (path.empty()) return false;
+  // A value already there, or a key already gone, needs no lock and touches nothing.
+  const IniDocument& doc = CurrentDocument(path);
+  const IniLine* entry = FindIniEntry(doc, section, key);
+  if (valueText ? entry && IniLineValue(doc, *entry) == value : entry == nullptr) return true;
+  if (!MakeDirectories(DirectoryOf(path))) return false;
+  int lock = ::open(LockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+  if (lock < 0) return false;
+  LockQuietly(lock, LOCK_EX);
+  bool ok = WriteUnderLock(path, plan, section, key, value);
+  ::close(lock);
+  return ok;
+}
+
+// Copies what of text fits into buffer with its terminator; returns the length copied.
+int CopyCut(std::string_view text, char* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+  return static_cast<int>(length);
+}
+
+// The section's key names, each followed by a zero byte and the whole by a second one.
+int ListKeys(const IniDocument& doc, std::string_view section, char* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  if (size == 1) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  const std::size_t room = static_cast<std::size_t>(size - 2);  // what the names may fill when cut
+  std::size_t at = 0;
+  bool cut = false;
+  if (const IniSection* found = FindIniSection(doc, section)) {
+    for (std::size_t lineIndex : found->keyLines) {
+      std::string_view name = IniLineName(doc, doc.lines[lineIndex]);
+      if (at + name.size() + 1 > static_cast<std::size_t>(size - 1)) {
+        std::size_t part = std::min(name.size(), room - std::min(room, at));
+        std::memcpy(buffer + at, name.data(), part);
+        at += part;
+        cut = true;
+        break;
+      }
+      std::memcpy(buffer + at, name.data(), name.size());
+      at += name.size();
+      buffer[at++] = '\0';
+    }
+  }
+  if (cut) {
+    buffer[room] = '\0';
+    buffer[room + 1] = '\0';
+    return static_cast<int>(room);
+  }
+  buffer[at] = '\0';
+  return static_cast<int>(at);
+}
+
+}  // namespace
+
+std::string GetWindowsDirectory() {
+  std::string base;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') {
+    base = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+      const passwd* entry = ::getpwuid(::getuid());
+      home = entry ? entry->pw_dir : "/";
+    }
+    base = std::string(home) + "/.config";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (base == "/") base.clear();
+  return base + "/vok/";
+}
+
+int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* file) {
+  const std::string path = ProfilePath(file);
+  if (path.empty() || section == nullptr || key == nullptr) return defaultValue;
+  const IniDocument& doc = CurrentDocument(path);
+  const IniLine* entry = FindIniEntry(doc, TrimIniText(section), TrimIniText(key));
+  if (entry == nullptr || entry->valueLength == 0) return defaultValue;
+  return ParseIniInteger(IniLineValue(doc, *entry));
+}
+
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, int size,
+                            const char* file) {
+  const std::string path = ProfilePath(file);
+  const std::string_view fallback = defaultValue ? defaultValue : "";
+  if (path.empty() || section == nullptr) return key ? CopyCut(fallback, buffer, size) : ListKeys({}, "", buffer, size);
+  const IniDocument& doc = CurrentDocument(path);
+  if (key == nullptr) return ListKeys(doc, TrimIniText(section), buffer, size);
+  const IniLine* entry = FindIniEntry(doc, TrimIniText(section), TrimIniText(key));
+  return CopyCut(entry ? IniLineValue(doc, *entry) : fallback, buffer, size);
+}
+
+bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
+  return WriteProfile(section, key, value, file, value ? PlanSet : PlanDelete);
+}
