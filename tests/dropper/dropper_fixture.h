@@ -78,7 +78,7 @@ struct Finished {
   QString err;
 };
 
-inline Finished Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+inline Finished RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
                     const QString& workingDirectory = QString(), int milliseconds = 30000) {
   QProcess process;
   process.setProcessEnvironment(env);
