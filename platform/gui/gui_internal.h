@@ -1,0 +1,151 @@
+// Inside the Qt module: the record behind every window handle, and what the module's files share.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gui_api.h"
+#include "platform/win_types.h"
+#include "platform/window.h"
+#include "resources/dialog_template.h"
+
+class QEventLoop;
+
+namespace vokgui {
+
+enum class Kind { Window, Dialog, Control };
+
+// What a control does with the messages sent to it (list-box and button messages).
+class ControlBehaviour {
+ public:
+  virtual ~ControlBehaviour() = default;
+  virtual LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  virtual void TextChanged() {}  // the record's text was set: show it
+  virtual void TakeText() {}     // before the record's text is read: an edit box copies what was typed
+};
+
+}  // namespace vokgui
+
+// The record behind a window handle: an HWND points at one of these.
+struct HWND__ {
+  vokgui::Kind kind = vokgui::Kind::Control;
+  QPointer<QWidget> widget;
+  WNDPROC wndProc = nullptr;  // a registered class's procedure: the main window
+  DLGPROC dlgProc = nullptr;  // a dialog's procedure
+  HWND owner = nullptr;       // a dialog's owner, a control's dialog
+  int id = -1;
+  std::string className;      // lower case
+  std::string templateName;
+  std::uint32_t style = 0;
+  bool enabled = true;        // its own state, as the last EnableWindow left it
+  bool alive = true;
+  bool shown = false;         // shown at least once
+  std::string text;           // the bytes last given, kept exactly
+  std::vector<HWND> controls;
+  vokgui::ControlBehaviour* behaviour = nullptr;
+  // A modal dialog while it runs.
+  QEventLoop* loop = nullptr;
+  bool ended = false;
+  LRESULT result = 0;
+  // The directory DlgDirList last listed for this dialog.
+  std::string directoryShown;
+  QFont font;
+  int charWidth = 0;   // the template font's average character width
+  int charHeight = 0;  // and its height
+};
+
+namespace vokgui {
+
+// Creates the QApplication on first need (or uses the one that is there).
+void EnsureApplication();
+bool IsLive(HWND window);
+HWND RecordOf(const QWidget* widget);  // the record of a widget or of its nearest ancestor
+void SetRecordOf(QWidget* widget, HWND window);
+HWND FindControl(HWND dialog, int id);  // nullptr when the dialog has no such control
+bool OnWayland();
+bool CanRaise();  // false where the platform cannot stack windows (offscreen)
+
+// Messages.
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void Notify(HWND control, UINT code);  // WM_COMMAND to the control's dialog
+void PressButton(HWND button);
+
+// Controls.
+QWidget* CreateControl(HWND record, const ControlTemplate& control, QWidget* parent);
+void GroupRadios(HWND dialog);  // one exclusive group per run of controls from a WS_GROUP to the next
+std::string LowerCase(const char* text);
+int MnemonicOf(const std::string& text);  // the letter after a single '&', upper case; 0 for none
+QString DisplayText(const std::string& bytes);
+
+// Pictures.
+QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, bool isDefault,
+                   bool enabled);
+QImage RenderIcon(const char* name, QSize size);
+QIcon IconByName(const char* name);
+
+// Dialog units.
+QFont TemplateFont(const DialogTemplate& tpl);
+void MeasureFont(const QFont& font, int* charWidth, int* charHeight);
+int UnitsToX(int units, int charWidth);
+int UnitsToY(int units, int charHeight);
+
+// The help window.
+bool ShowHelp(HWND window, const char* helpFile, unsigned command, std::uintptr_t data);
+std::string HelpPage();
+
+// Directory browsing.
+int DirList(HWND dialog, const std::string& pathSpec, int listId, int staticId, unsigned fileType);
+bool DirSelect(HWND dialog, std::string* selection, int listId);
+
+// For the list box that DlgDirList fills: entries with a path of their own.
+struct ListEntry {
+  std::string text;
+  std::string value;  // what DlgDirSelect gives for it
+};
+void FillDirectoryList(HWND list, const std::vector<ListEntry>& entries);
+bool SelectedDirectoryEntry(HWND list, std::string* value);
+
+// The window calls of platform/window.h, carried out here. They live in this namespace so that
+// nothing outside the module can stand in for them.
+HWND CtlCreateDialog(HINSTANCE instance, const char* templateName, HWND parent, DLGPROC proc);
+LRESULT CtlDialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc);
+LRESULT CtlDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool RegisterClass(const WNDCLASS* windowClass);
+HICON LoadIcon(HINSTANCE instance, const char* name);
+HCURSOR LoadCursor(HINSTANCE instance, int id);
+HCURSOR SetCursor(HCURSOR cursor);
+void ShowWindow(HWND window, int showCommand);
+bool DestroyWindow(HWND window);
+bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, unsigned flags);
+int GetSystemMetrics(int index);
+void PostQuitMessage(int exitCode);
+int RunMessageLoop(HWND mainWindow);
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND control);
+HWND GetParent(HWND window);
+bool EnableWindow(HWND window, bool enable);
+bool IsWindowEnabled(HWND window);
+HWND SetFocus(HWND window);
+HWND GetFocus();
+void SetDlgItemText(HWND dialog, int id, const std::string& text);
+std::string GetDlgItemText(HWND dialog, int id, int maxChars);
+bool CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
+void EndDialog(HWND dialog, LRESULT result);
+void SetDialogShownHook(DialogShownHook hook);
+HWND CreateForPicture(const char* templateName);
+
+// Message boxes.
+int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags);
+QWidget* TopmostVokWindow(HWND owner);
+
+}  // namespace vokgui

@@ -1,0 +1,231 @@
+// Pictures and fonts: button faces composed from picture and label, icons, cursors, dialog units.
+#include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <map>
+
+#include "platform/gui/gui_internal.h"
+#include "resources/button_faces.h"
+
+struct HICON__ {
+  std::string name;
+};
+struct HCURSOR__ {
+  int id;
+};
+
+namespace vokgui {
+
+namespace {
+
+const QColor kFaceGrey(192, 192, 192);
+const QColor kDarkGrey(128, 128, 128);
+
+QString IconPath(const char* name) { return QStringLiteral(":/resources/icons/%1.svg").arg(QString::fromLatin1(name)); }
+
+// The label with Qt's mnemonic marker before the underlined letter.
+QString MarkedLabel(const QString& label, int underline) {
+  QString marked;
+  for (int i = 0; i < label.size(); ++i) {
+    if (i == underline) marked += '&';
+    if (label[i] == '&') marked += '&';
+    marked += label[i];
+  }
+  return marked;
+}
+
+// A button without a face of its own shows its text as the label.
+void LabelFromText(const std::string& text, QString* label, int* underline) {
+  *underline = -1;
+  label->clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) {
+      if (text[i + 1] != '&' && *underline < 0) *underline = static_cast<int>(label->size());
+      ++i;
+    }
+    *label += QChar::fromLatin1(text[i]);
+  }
+}
+
+void DrawEdges(QPainter& p, const QRect& r, FaceKind kind, int outline) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  for (int i = 0; i < outline; ++i) {
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(i, i, -1 - i, -1 - i));
+  }
+  QRect in = r.adjusted(outline, outline, -outline, -outline);
+  if (kind == FaceKind::Pressed) {
+    p.setPen(kDarkGrey);
+    p.drawLine(in.topLeft(), in.topRight());
+    p.drawLine(in.topLeft(), in.bottomLeft());
+    return;
+  }
+  for (int i = 0; i < 2; ++i) {
+    p.setPen(Qt::white);
+    p.drawLine(in.left() + i, in.top() + i, in.right() - i, in.top() + i);
+    p.drawLine(in.left() + i, in.top() + i, in.left() + i, in.bottom() - i);
+    p.setPen(kDarkGrey);
+    p.drawLine(in.left() + i + 1, in.bottom() - i, in.right() - i, in.bottom() - i);
+    p.drawLine(in.right() - i, in.top() + i + 1, in.right() - i, in.bottom() - i);
+  }
+}
+
+// The largest font, no larger than the dialog's, in which every line of the label fits.
+QFont FittingFont(const QFont& base, const QString& label, const QSize& room) {
+  QFont font = base;
+  qreal points = base.pointSizeF() > 0 ? base.pointSizeF() : 8;
+  for (; points > 4; points -= 0.5) {
+    font.setPointSizeF(points);
+    QFontMetrics metrics(font);
+    QRect needed = metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignCenter | Qt::TextShowMnemonic, label);
+    if (needed.width() <= room.width() && needed.height() <= room.height()) break;
+  }
+  return font;
+}
+
+}  // namespace
+
+QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, bool isDefault,
+                   bool enabled) {
+  QImage image(size.expandedTo(QSize(8, 8)), QImage::Format_ARGB32_Premultiplied);
+  image.fill(kFaceGrey);
+  QPainter p(&image);
+  const QRect all = image.rect();
+  const int outline = isDefault ? 2 : 1;
+  DrawEdges(p, all, kind, outline);
+
+  const ButtonFace* face = FindButtonFace(id);
+  QString label;
+  int underline = -1;
+  if (face) {
+    label = QString::fromUtf8(face->label);
+    underline = face->underline;
+  } else {
+    LabelFromText(text, &label, &underline);
+  }
+  const char* picturePath = nullptr;
+  if (face) picturePath = (kind == FaceKind::Pressed && face->pressedPicture) ? face->pressedPicture : face->picture;
+
+  const int shift = kind == FaceKind::Pressed ? 2 : 0;
+  QRect inner = all.adjusted(outline + 3, outline + 3, -outline - 3, -outline - 3);
+  QRect labelRoom = inner;
+  QSvgRenderer renderer;
+  if (picturePath && renderer.load(QString::fromLatin1(picturePath))) {
+    int side = std::min(inner.height(), inner.width() * 2 / 5);
+    QRect pictureRect(inner.left(), inner.top() + (inner.height() - side) / 2, side, side);
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    if (!enabled) p.setOpacity(0.35);
+    renderer.render(&p, QRectF(pictureRect.translated(shift, shift)));
+    p.setOpacity(1.0);
+    labelRoom.setLeft(pictureRect.right() + 2);
+  }
+
+  QString marked = MarkedLabel(label, underline);
+  QFont labelFont = FittingFont(font, marked, labelRoom.size() - QSize(4, 2));
+  p.setFont(labelFont);
+  const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+  QRect textRect = labelRoom.translated(shift, shift);
+  if (!enabled) {
+    p.setPen(Qt::white);
+    p.drawText(textRect.translated(1, 1), flags, marked);
+    p.setPen(kDarkGrey);
+  } else {
+    p.setPen(Qt::black);
+  }
+  QRect drawn;
+  p.drawText(textRect, flags, marked, &drawn);
+  if (kind != FaceKind::Normal) {
+    QPen dotted(Qt::black, 1, Qt::DotLine);
+    p.setPen(dotted);
+    p.setBrush(Qt::NoBrush);
+    QRect frame = drawn.adjusted(-2, -1, 1, 0).intersected(all.adjusted(outline + 1, outline + 1, -outline - 2, -outline - 2));
+    p.drawRect(frame);
+  }
+  return image;
+}
+
+QImage RenderIcon(const char* name, QSize size) {
+  QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QSvgRenderer renderer;
+  if (name && renderer.load(IconPath(name))) {
+    QPainter p(&image);
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    renderer.render(&p, QRectF(image.rect()));
+  }
+  return image;
+}
+
+QIcon IconByName(const char* name) {
+  QIcon icon;
+  for (int side : {16, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(RenderIcon(name, QSize(side, side))));
+  return icon;
+}
+
+QFont TemplateFont(const DialogTemplate& tpl) {
+  if (tpl.fontName == nullptr) return QApplication::font();
+  QString family = QString::fromLatin1(tpl.fontName);
+  QFont font;
+  if (family.compare(QLatin1String("Helv"), Qt::CaseInsensitive) == 0 ||
+      family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0) {
+    font = QFont(QStringLiteral("Sans Serif"));
+  } else {
+    font = QFont(family);
+  }
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(tpl.fontPoints > 0 ? tpl.fontPoints : 8);
+  return font;
+}
+
+// The average character width as a dialog manager takes it: over the 52 letters, rounded.
+void MeasureFont(const QFont& font, int* charWidth, int* charHeight) {
+  QFontMetrics metrics(font);
+  int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  *charWidth = std::max(1, (letters / 26 + 1) / 2);
+  *charHeight = std::max(1, metrics.height());
+}
+
+namespace {
+int Scale(int units, int base, int divisor) {
+  long long product = static_cast<long long>(units) * base;
+  long long half = divisor / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / divisor : -((-product + half) / divisor));
+}
+}  // namespace
+
+int UnitsToX(int units, int charWidth) { return Scale(units, charWidth, 4); }
+int UnitsToY(int units, int charHeight) { return Scale(units, charHeight, 8); }
+
+HICON LoadIcon(HINSTANCE, const char* name) {
+  if (name == nullptr || !QFile::exists(IconPath(name))) return nullptr;
+  static std::map<std::string, HICON__> icons;
+  auto [it, added] = icons.try_emplace(name, HICON__{name});
+  return &it->second;
+}
+
+namespace {
+HCURSOR__ kArrow{IDC_ARROW};
+HCURSOR__ kWait{IDC_WAIT};
+HCURSOR current = &kArrow;
+}  // namespace
+
+HCURSOR LoadCursor(HINSTANCE, int id) { return id == IDC_WAIT ? &kWait : &kArrow; }
+
+// The wait cursor is Qt's busy cursor over the whole application; any other cursor ends it.
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR previous = current;
+  bool wantWait = cursor != nullptr && cursor->id == IDC_WAIT;
+  bool haveWait = current != nullptr && current->id == IDC_WAIT;
+  if (wantWait && !haveWait) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!wantWait && haveWait) QApplication::restoreOverrideCursor();
+  current = cursor;
+  return previous;
+}
+
+}  // namespace vokgui

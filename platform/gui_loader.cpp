@@ -1,0 +1,100 @@
+// Loading the Qt module on first need, from the path tests gave, beside the executable, or in the
+// install's library directory.
+#include "platform/gui_loader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/gui_api.h"
+
+#ifndef VOK_MODULE_RELATIVE_DIR
+#define VOK_MODULE_RELATIVE_DIR "../lib/vok"
+#endif
+
+namespace {
+
+constexpr const char* kModuleFile = "vok-gui.so";
+
+struct LoaderState {
+  std::string chosenPath;  // from SetGuiModulePath
+  bool tried = false;
+  const GuiApi* api = nullptr;
+};
+
+LoaderState& Loader() {
+  static LoaderState state;
+  return state;
+}
+
+std::string ExecutableDirectory() {
+  std::vector<char> buffer(4096);
+  ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  std::string path(buffer.data(), static_cast<std::size_t>(n));
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::vector<std::string> Candidates() {
+  if (!Loader().chosenPath.empty()) return {Loader().chosenPath};
+  std::string dir = ExecutableDirectory();
+  if (dir.empty()) return {};
+  return {dir + "/" + kModuleFile, dir + "/" + VOK_MODULE_RELATIVE_DIR + "/" + kModuleFile};
+}
+
+bool IsReadableFile(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
+
+const GuiApi* Load() {
+  std::vector<std::string> candidates = Candidates();
+  std::string tried;
+  for (const std::string& path : candidates) {
+    if (!IsReadableFile(path)) {
+      tried += (tried.empty() ? "" : ", ") + path;
+      continue;
+    }
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* why = ::dlerror();
+      std::fprintf(stderr, "vok: cannot load the window module %s: %s\n", path.c_str(), why ? why : "unknown error");
+      return nullptr;
+    }
+    using Entry = const GuiApi* (*)(int);
+    auto entry = reinterpret_cast<Entry>(::dlsym(handle, "VokGuiApi"));
+    const GuiApi* api = entry ? entry(kGuiApiVersion) : nullptr;
+    if (api == nullptr) {
+      std::fprintf(stderr, "vok: the window module %s does not fit this vok (version %d)\n", path.c_str(),
+                   kGuiApiVersion);
+    }
+    return api;
+  }
+  std::fprintf(stderr, "vok: cannot find the window module %s (looked for %s)\n", kModuleFile,
+               tried.empty() ? "nothing: the executable's directory is unknown" : tried.c_str());
+  return nullptr;
+}
+
+bool NotEmpty(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+const GuiApi* GuiModule() {
+  LoaderState& state = Loader();
+  if (!state.tried) {
+    state.tried = true;
+    state.api = Load();
+  }
+  return state.api;
+}
+
+bool GuiModuleLoaded() { return Loader().api != nullptr; }
+
+void SetGuiModulePath(const std::string& path) { Loader().chosenPath = path; }
+
+bool HaveDisplay() { return NotEmpty("DISPLAY") || NotEmpty("WAYLAND_DISPLAY") || NotEmpty("QT_QPA_PLATFORM"); }
