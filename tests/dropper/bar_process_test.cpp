@@ -86,12 +86,11 @@ TEST(BarProcess, WithoutVokItSaysSoAndKeepsShowingWhatItIsSent) {
   ASSERT_TRUE(WaitUntil([&] { return bar.Errors().contains("vok was not found"); }));
   ASSERT_TRUE(bar.Running());
 
-  qputenv("XDG_RUNTIME_DIR", tree.runtime.toLocal8Bit());
+  dropper_test::ScopedEnv runtime("XDG_RUNTIME_DIR", tree.runtime);
   HWND found = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (found = FindWindow("Dropper", nullptr)) != nullptr; }));
   EXPECT_TRUE(PostHostMessage(found, WM_COMMAND, 2124, 5));
   EXPECT_TRUE(bar.WaitForLine("VOK - 5 (dropped files are deleted)")) << bar.Seen().toStdString();
-  qunsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(bar.Stop(), 0);
 }
 
@@ -99,8 +98,8 @@ TEST(BarProcess, WithoutVokItSaysSoAndKeepsShowingWhatItIsSent) {
 TEST(BarDrop, ADropStartsVokWithEachFileIntactAndNoShellInBetween) {
   Tree tree;
   tree.Configure();
-  qputenv("XDG_CONFIG_HOME", tree.config.toLocal8Bit());
-  qputenv("XDG_RUNTIME_DIR", tree.runtime.toLocal8Bit());
+  dropper_test::ScopedEnv config("XDG_CONFIG_HOME", tree.config);
+  dropper_test::ScopedEnv runtime("XDG_RUNTIME_DIR", tree.runtime);
   ASSERT_EQ(QFileInfo(FindVok(QCoreApplication::applicationDirPath())).canonicalFilePath(),
             QFileInfo(VOK_BINARY).canonicalFilePath());
 
@@ -125,8 +124,6 @@ TEST(BarDrop, ADropStartsVokWithEachFileIntactAndNoShellInBetween) {
       return QString::fromUtf8(dropper_test::ReadFile(tree.Ini())).contains(name + "=" + tree.src + "/");
     })) << name.toStdString() << " in " << ini.toStdString();
   }
-  qunsetenv("XDG_CONFIG_HOME");
-  qunsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

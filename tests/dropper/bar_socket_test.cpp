@@ -91,13 +91,11 @@ bool PostFillStateAsVok(int state) {
 
 class BarSocketTest : public ::testing::Test {
  protected:
-  void SetUp() override { qputenv("XDG_RUNTIME_DIR", tree_.runtime.toLocal8Bit()); }
-  void TearDown() override { qunsetenv("XDG_RUNTIME_DIR"); }
-
   QString BarFolder() const { return tree_.runtime + "/vok/bar"; }
   QString SocketPath() const { return BarFolder() + "/Dropper"; }
 
   Tree tree_;
+  dropper_test::ScopedEnv runtime_{"XDG_RUNTIME_DIR", tree_.runtime};
 };
 
 TEST(FillDatagram, OnlyTheExactCommandWithAStateFromOneToSixCarriesOne) {
@@ -174,7 +172,7 @@ TEST_F(BarSocketTest, BindsWhereItMayAndRefusesWhereAnotherBarOrAStrangerStands)
   for (const BindCase& c : cases) {
     SCOPED_TRACE(c.what);
     Tree tree;
-    qputenv("XDG_RUNTIME_DIR", tree.runtime.toLocal8Bit());
+    dropper_test::ScopedEnv runtime("XDG_RUNTIME_DIR", tree.runtime);
     const QString folder = tree.runtime + "/vok/bar";
     const QString path = folder + "/Dropper";
     MakePrivateFolder(tree.runtime + "/vok");

@@ -38,6 +38,18 @@ inline void WriteFile(const QString& path, const QByteArray& content) {
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(content);
 }
 
+// Sets a variable of this process for one scope, so VOK's own code run here reads the tree.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const QString& value) : name_(name) { qputenv(name, value.toLocal8Bit()); }
+  ~ScopedEnv() { qunsetenv(name_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+};
+
 // Paths end without "/" except bin, the recover directory as VOK.INI names it.
 struct Tree {
   QTemporaryDir dir{QDir::tempPath() + "/vok-dropper-test-XXXXXX"};
