@@ -1,0 +1,123 @@
+// The recover store at scale: ListRecoverable over 1,000 and 10,000 files and entries (the
+// larger must cost no more than linearly more), and PurgeIndex over 10,000 entries.
+// "bench_store_list list DIR" instead prints the display texts of DIR once, so a whole
+// process can be compared with trash-list (bench/list_trash.sh).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/profile.h"
+#include "store/recover_index.h"
+#include "store/settings.h"
+
+namespace {
+
+std::string BenchRoot() {
+  static std::string root;
+  if (root.empty()) {
+    const char* base = std::getenv("VOK_BENCH_DIR");
+    std::string pattern = std::string(base ? base : "/tmp") + "/vok-bench-list-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    root = pattern;
+  }
+  return root;
+}
+
+std::string IndexText(int count) {
+  std::string text = "[VOK]\nSafeDelete=1\n[RECOVER]\n";
+  for (int i = 0; i < count; ++i) text += "RECOVERABLE-" + std::to_string(i) + ".TXT=/home/ann/documents/\n";
+  return text;
+}
+
+// A recover directory of count files and a VOK.INI of count entries, made once per size.
+void UseStoreOf(int count) {
+  static std::map<int, std::string> made;
+  std::string& home = made[count];
+  if (home.empty()) {
+    home = BenchRoot() + "/store-" + std::to_string(count);
+    std::filesystem::create_directories(home + "/bin");
+    std::filesystem::create_directories(home + "/config/vok");
+    for (int i = 0; i < count; ++i) {
+      std::string path = home + "/bin/RECOVERABLE-" + std::to_string(i) + ".TXT";
+      close(open(path.c_str(), O_WRONLY | O_CREAT, 0600));
+    }
+    std::ofstream(home + "/config/vok/VOK.INI") << IndexText(count);
+  }
+  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  Settings.VOKDirectory = home + "/bin/";
+  CurrentDriveRoot = "/";
+}
+
+void BM_ListRecoverable(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  UseStoreOf(count);
+  if (static_cast<int>(ListRecoverable().size()) != count) state.SkipWithError("the listing is incomplete");
+  for (auto _ : state) {
+    auto texts = ListRecoverable();
+    benchmark::DoNotOptimize(texts.data());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ListRecoverable)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The directory search alone, without the index: what the listing costs beyond the lookups.
+void BM_CountRecoverable(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  UseStoreOf(count);
+  for (auto _ : state) benchmark::DoNotOptimize(CountRecoverable());
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_CountRecoverable)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// VOK.INI lies where VOK_PURGE_DIR says (the disk by default; /dev/shm for comparison).
+void BM_PurgeIndex(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const char* place = std::getenv("VOK_PURGE_DIR");
+  std::string config = place ? std::string(place) : BenchRoot();
+  config += "/purge-config";
+  std::filesystem::create_directories(config + "/vok");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const std::string text = IndexText(count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream(config + "/vok/VOK.INI", std::ios::trunc) << text;
+    state.ResumeTiming();
+    PurgeIndex();
+  }
+  char keys[64];
+  if (GetPrivateProfileString("RECOVER", nullptr, "", keys, sizeof keys, "VOK.INI") != 0) {
+    state.SkipWithError("entries are left");
+  }
+  std::filesystem::remove_all(config);
+}
+BENCHMARK(BM_PurgeIndex)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int ListOnce(const char* directory) {
+  Settings.VOKDirectory = directory;
+  if (!Settings.VOKDirectory.empty() && Settings.VOKDirectory.back() != '/') Settings.VOKDirectory += '/';
+  CurrentDriveRoot = "/";
+  std::string out;
+  for (const std::string& text : ListRecoverable()) out.append(text).push_back('\n');
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "list") == 0) return ListOnce(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(BenchRoot());
+  return 0;
+}
