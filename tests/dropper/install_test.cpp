@@ -4,7 +4,7 @@
 
 #include <QDirIterator>
 #include <QImage>
-#include <QSettings>
+#include <QMap>
 #include <memory>
 
 #include "dropper_fixture.h"
@@ -36,6 +36,18 @@ QStringList FilesUnder(const QString& root) {
   while (it.hasNext()) files.append(QDir(root).relativeFilePath(it.next()));
   files.sort();
   return files;
+}
+
+// The keys of a desktop entry's main group, read as launchers read them (no list splitting).
+QMap<QString, QString> DesktopEntry(const QString& path) {
+  QMap<QString, QString> keys;
+  bool inMainGroup = false;
+  for (const QString& line : QString::fromUtf8(ReadFile(path)).split('\n')) {
+    if (line.startsWith('[')) inMainGroup = line == "[Desktop Entry]";
+    qsizetype eq = line.indexOf('=');
+    if (inMainGroup && eq > 0) keys.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+  }
+  return keys;
 }
 
 // One install per test: each test runs in its own process, and installs run one at a time.
@@ -77,12 +89,11 @@ TEST_F(InstallTest, PutsExactlyTheProgramsTheModuleTheEntryTheIconsAndTheManPage
     QImage icon(QString("%1/share/icons/hicolor/%2x%2/apps/vok.png").arg(prefix_).arg(size));
     EXPECT_EQ(icon.size(), QSize(size, size)) << size;
   }
-  QSettings entry(prefix_ + "/share/applications/vok.desktop", QSettings::IniFormat);
-  entry.beginGroup("Desktop Entry");
-  EXPECT_EQ(entry.value("Exec").toString(), "vok %F");
-  EXPECT_EQ(entry.value("Icon").toString(), "vok");
-  EXPECT_EQ(entry.value("Type").toString(), "Application");
-  EXPECT_FALSE(entry.value("Comment").toString().isEmpty());
+  const QMap<QString, QString> entry = DesktopEntry(prefix_ + "/share/applications/vok.desktop");
+  EXPECT_EQ(entry.value("Exec"), "vok %F");
+  EXPECT_EQ(entry.value("Icon"), "vok");
+  EXPECT_EQ(entry.value("Type"), "Application");
+  EXPECT_FALSE(entry.value("Comment").isEmpty());
 
   Finished page = RunProgram("groff", {"-t", "-man", "-ww", "-z", prefix_ + "/share/man/man1/vok.1"}, tree_.Environment());
   EXPECT_EQ(page.exitCode, 0);
