@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace {
 
@@ -19,6 +20,19 @@ bool IsExecutableFile(const QString& path) {
   return info.isFile() && info.isExecutable();
 }
 
+// A file URL that names another machine ("file://server/x") is not a local file: its path
+// would read here as "//server/x", which is "/server/x", another file altogether.
+QString LocalPathOf(const QUrl& url) {
+  if (!url.isLocalFile()) return QString();
+  const QString host = url.host();
+  if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0 &&
+      host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0)
+    return QString();
+  QUrl local = url;
+  local.setHost(QString());
+  return local.toLocalFile();
+}
+
 }  // namespace
 
 QString FindVok(const QString& besideDirectory) {
@@ -30,7 +44,7 @@ QString FindVok(const QString& besideDirectory) {
 QStringList DropArguments(const QList<QUrl>& urls, QStringList* refused) {
   QStringList arguments;
   for (const QUrl& url : urls) {
-    QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    QString path = LocalPathOf(url);
     if (path.isEmpty()) {
       refused->append(url.toDisplayString());
       continue;

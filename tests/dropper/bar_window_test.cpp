@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QSysInfo>
 #include <QUrl>
 #include <vector>
 
@@ -59,6 +60,11 @@ TEST(BarWindowDrop, LocalFilesStartOneRunEachAsItsOwnArgumentAndTheRestIsRefused
        {QUrl("https://example.org/a.txt"), QUrl::fromLocalFile("/tmp/keep.txt"), QUrl("smb://server/share/b.txt")},
        {{"/tmp/keep.txt"}},
        {"https://example.org/a.txt", "smb://server/share/b.txt"}},
+      {"file URLs naming this machine and another one",
+       {QUrl("file://localhost/tmp/here.txt"), QUrl("file://" + QSysInfo::machineHostName() + "/tmp/mine.txt"),
+        QUrl("file://fileserver/tmp/there.txt")},
+       {{"/tmp/here.txt", "/tmp/mine.txt"}},
+       {"file://fileserver/tmp/there.txt"}},
       {"remote files only", {QUrl("sftp://host/etc/passwd")}, {}, {"sftp://host/etc/passwd"}},
       {"a file named setup in the root folder, alone", {QUrl::fromLocalFile("/SETUP")}, {{"/./SETUP"}}, {}},
       {"the root folder's setup with another file",
