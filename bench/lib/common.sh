@@ -29,13 +29,50 @@ name_list() {
   seq -f "$directory/f%.0f" 1 "$count" > "$file"
 }
 
+# False when COMMAND names one of VOK's programs ($vok, $window) that is not built.
+runnable() {
+  local program
+  for program in "$vok" "$window"; do
+    if [[ $1 == *"$(quote "$program")"* ]] && [ ! -x "$program" ]; then return 1; fi
+  done
+  return 0
+}
+
+# pilot_run PREPARE COMMAND: one untimed run of a VOK figure. Sets $pilot_result to "slow"
+# (longer than slow_run_ms: two runs and no warm-up, so one slow figure cannot stretch the
+# whole comparison), "over" (longer than pilot_limit seconds: not measured) or "ok".
+pilot_run() {
+  local prepare=$1 command=$2 started elapsed
+  eval "$prepare" > /dev/null 2>&1 || true
+  started=$(date +%s%N)
+  eval "timeout $pilot_limit $command" < /dev/null > /dev/null 2>&1 || true
+  elapsed=$((($(date +%s%N) - started) / 1000000))
+  pilot_result=ok
+  if [ "$elapsed" -ge $((pilot_limit * 1000)) ]; then
+    pilot_result=over
+  elif [ "$elapsed" -gt "$slow_run_ms" ]; then
+    pilot_result=slow
+  fi
+}
+
 # time_command JSON LABEL RUNS WARMUP PREPARE COMMAND [CHECK ARGS...]
 # Times COMMAND (run without a shell) after PREPARE before every run, then checks the state the
-# last run left with CHECK. Sets $status: "ok", or why the figure cannot be used.
+# last run left with CHECK. Sets $status: "ok", or why the figure cannot be used. With $pilot
+# set, an untimed run first decides how many runs it gets; the peers' costs are known and
+# their runs chosen by the caller.
 time_command() {
   local json=$1 label=$2 runs=$3 warmup=$4 prepare=$5 command=$6
   shift 6
   status=ok
+  if [ "$pilot" -eq 1 ]; then
+    pilot_run "$prepare" "$command"
+    if [ "$pilot_result" = over ]; then
+      status="not measured: one run took over $pilot_limit s"
+      echo "$status"
+      return
+    fi
+    [ "$pilot_result" = slow ] && runs=2 warmup=0
+  fi
   printf '\n== %s (%s runs)\n' "$label" "$runs" >> "$log"
   if ! hyperfine -N --style basic --runs "$runs" --warmup "$warmup" --prepare "$prepare" \
       --export-json "$json" -n "$label" "$command" >> "$log" 2>&1; then
@@ -56,12 +93,14 @@ json_for() { printf '%s/json/%s.json' "$out" "$(printf '%s' "$*" | tr -c 'A-Za-z
 measure() {
   local key=$1 label=$2 kind=$3 json
   shift 3
-  if [ "$kind" = vok ] && [ -n "${missing_vok-}" ]; then
-    absent "$key" "$label" "$kind" "$missing_vok"
+  if [ "$kind" = vok ] && ! runnable "$4"; then
+    absent "$key" "$label" "$kind" "not built"
     return
   fi
   json=$(json_for "$key" "$label")
   printf '  %-28s %-26s ' "$key" "$label"
+  pilot=0
+  [ "$kind" = vok ] && pilot=1
   time_command "$json" "$key: $label" "$@"
   printf 'result\t%s\t%s\t%s\t%s\t%s\n' "$key" "$label" "$kind" "$json" "$status" >> "$manifest"
 }
@@ -70,12 +109,13 @@ measure() {
 measure_growth() {
   local operation=$1 files=$2 json
   shift 2
-  if [ -n "${missing_vok-}" ]; then
-    printf 'growth\t%s\t%s\t-\t%s\n' "$operation" "$files" "$missing_vok" >> "$manifest"
+  if ! runnable "$4"; then
+    printf 'growth\t%s\t%s\t-\t%s\n' "$operation" "$files" "not built" >> "$manifest"
     return
   fi
   json=$(json_for growth "$operation" "$files")
   printf '  %-28s %-26s ' "growth: $operation" "$files files"
+  pilot=1
   time_command "$json" "growth: $operation, $files files" "$@"
   printf 'growth\t%s\t%s\t%s\t%s\n' "$operation" "$files" "$json" "$status" >> "$manifest"
 }
