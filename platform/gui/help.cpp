@@ -15,6 +15,11 @@ QPointer<QTextBrowser>& HelpWindow() {
   return window;
 }
 
+QString& PageAsked() {
+  static QString page;
+  return page;
+}
+
 bool IsVokHelp(const char* helpFile) {
   if (helpFile == nullptr) return false;
   std::string name = LowerCase(helpFile);
@@ -44,6 +49,7 @@ void Show(const QString& page) {
     window->setSearchPaths({QStringLiteral(":/resources/help")});
     window->resize(560, 520);
   }
+  PageAsked() = page;
   QString path = QStringLiteral(":/resources/help/") + page;
   if (QFile::exists(path)) {
     window->setSource(QUrl(QStringLiteral("qrc") + path));
@@ -76,8 +82,8 @@ bool ShowHelp(HWND, const char* helpFile, unsigned command, std::uintptr_t data)
 std::string HelpPage() {
   QPointer<QTextBrowser>& window = HelpWindow();
   if (!window || !window->isVisible()) return {};
-  QString file = window->source().fileName();
-  return file.isEmpty() ? std::string("(missing)") : file.toStdString();
+  QString file = window->source().fileName();  // where the user has gone since
+  return (file.isEmpty() ? PageAsked() : file).toStdString();
 }
 
 }  // namespace vokgui

@@ -1,0 +1,326 @@
+// Windows and dialogs from templates: creation, sent and posted messages, modal dialogs, keys.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "gui_support.h"
+#include "platform/window.h"
+#include "resources/dialog_template.h"
+#include "resources/ids.h"
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetRecording(); }
+  void TearDown() override {
+    ResetRecording();
+    Pump();
+  }
+};
+
+constexpr UINT kProbe = WM_USER + 1;
+constexpr UINT kPostedA = WM_USER + 2;
+constexpr UINT kSentB = WM_USER + 3;
+constexpr UINT kPostedC = WM_USER + 4;
+
+TEST_F(WindowTest, MainWindowComesFromItsTemplateHiddenWithItsClassProcedure) {
+  HWND window = CreateMainWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(Recorded().empty());
+  EXPECT_EQ(Recorded().front().message, WM_CREATE);  // before anything else, controls included
+  QWidget* widget = Widget(window);
+  ASSERT_NE(widget, nullptr);
+  EXPECT_FALSE(widget->isVisible());
+  EXPECT_EQ(widget->windowTitle(), QStringLiteral("VOK for Quelmo"));
+  EXPECT_NE(GetDlgItem(window, IDC_LIST), nullptr);
+  EXPECT_EQ(GetDlgCtrlID(GetDlgItem(window, IDC_EXIT)), IDC_EXIT);
+
+  ShowWindow(window, SW_SHOWNORMAL);
+  ShowWindow(window, SW_SHOWNORMAL);
+  EXPECT_TRUE(widget->isVisible());
+  ASSERT_EQ(RecordedOf(WM_SIZE).size(), 1u);  // once, when first shown
+  EXPECT_EQ(LOWORD(RecordedOf(WM_SIZE)[0].lParam), widget->width());
+  EXPECT_EQ(HIWORD(RecordedOf(WM_SIZE)[0].lParam), widget->height());
+  DestroyWindow(window);
+}
+
+TEST_F(WindowTest, CreationFailsForAnUnknownTemplate) {
+  EXPECT_EQ(CtlCreateDialog(nullptr, "NOSUCHTEMPLATE", nullptr, nullptr), nullptr);
+  EXPECT_EQ(CtlDialogBox(nullptr, "NOSUCHTEMPLATE", nullptr, RecordingProc), -1);
+}
+
+TEST_F(WindowTest, ClassNamesMatchWithoutRegardToCase) {
+  WNDCLASS windowClass;
+  windowClass.lpfnWndProc = RecordingProc;
+  windowClass.lpszClassName = "bordlg_vok";
+  ASSERT_TRUE(RegisterClass(&windowClass));
+  HWND window = CtlCreateDialog(nullptr, "VOKMAIN", nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Recorded().front().message, WM_CREATE);
+  DestroyWindow(window);
+}
+
+TEST_F(WindowTest, CloseGoesThroughTheDefaultProcedureToDestroyAndQuit) {
+  HWND window = CreateMainWindow();
+  ASSERT_NE(window, nullptr);
+  Answer = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_DESTROY) {
+      PostQuitMessage(7);
+      return 0;
+    }
+    return CtlDefWindowProc(w, m, wp, lp);
+  };
+  ShowWindow(window, SW_SHOWNORMAL);
+  PostMessage(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(RunMessageLoop(window), 7);
+  EXPECT_EQ(RecordedOf(WM_DESTROY).size(), 1u);
+  EXPECT_FALSE(IsWindowEnabled(window));  // the handle is dead: calls on it do nothing
+  EXPECT_FALSE(PostMessage(window, kProbe, 0, 0));
+}
+
+TEST_F(WindowTest, TheCloseBoxOfTheMainWindowSendsCloseAndDestroys) {
+  HWND window = CreateMainWindow();
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  Widget(window)->close();
+  EXPECT_EQ(RecordedOf(WM_CLOSE).size(), 1u);
+  EXPECT_EQ(RecordedOf(WM_DESTROY).size(), 1u);
+}
+
+TEST_F(WindowTest, SentMessagesRunAtOncePostedOnesAfterInOrder) {
+  HWND window = CreateMainWindow();
+  ASSERT_NE(window, nullptr);
+  Answer = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == kProbe) {
+      PostMessage(w, kPostedA, 1, 0);
+      EXPECT_EQ(SendMessage(w, kSentB, 2, 0), 42);  // handled to its end before this returns
+      PostMessage(w, kPostedC, 3, 0);
+      return 0;
+    }
+    if (m == kSentB) return 42;
+    if (m == kPostedC) PostQuitMessage(0);
+    return CtlDefWindowProc(w, m, wp, lp);
+  };
+  SendMessage(window, kProbe, 0, 0);
+  std::vector<UINT> order;
+  for (const Message& m : Recorded()) order.push_back(m.message);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_CREATE, kProbe, kSentB}));
+  RunMessageLoop(window);
+  order.clear();
+  for (const Message& m : Recorded()) order.push_back(m.message);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_CREATE, kProbe, kSentB, kPostedA, kPostedC}));
+  DestroyWindow(window);
+}
+
+TEST_F(WindowTest, AModalDialogDisablesItsOwnerAndReturnsTheEndDialogValue) {
+  HWND owner = CreateMainWindow();
+  ASSERT_NE(owner, nullptr);
+  ShowWindow(owner, SW_SHOWNORMAL);
+  bool ownerEnabledInside = true;
+  bool postedSeenInside = false;
+  std::string shownName;
+  PostMessage(owner, kPostedA, 0, 0);  // queued before the dialog: its loop must handle it
+  SetDialogShownHook([&](HWND dialog, const std::string& name) {
+    shownName = name;
+    ownerEnabledInside = IsWindowEnabled(owner);
+    postedSeenInside = !RecordedOf(kPostedA).empty();
+    EXPECT_EQ(GetParent(dialog), owner);
+    EndDialog(dialog, 42);
+  });
+  LRESULT result = CtlDialogBox(nullptr, "VOKABOUT", owner, RecordingProc);
+  EXPECT_EQ(result, 42);
+  EXPECT_EQ(shownName, "VOKABOUT");
+  EXPECT_FALSE(ownerEnabledInside);
+  EXPECT_TRUE(postedSeenInside);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  // The dialog procedure heard WM_INITDIALOG before anything else.
+  std::vector<Message> toDialog;
+  for (const Message& m : Recorded())
+    if (m.window != owner) toDialog.push_back(m);
+  ASSERT_FALSE(toDialog.empty());
+  EXPECT_EQ(toDialog.front().message, WM_INITDIALOG);
+  DestroyWindow(owner);
+}
+
+TEST_F(WindowTest, MessagesPostedWhileAModalDialogRunsAreHandledInItsLoopInOrder) {
+  HWND owner = CreateMainWindow();
+  ASSERT_NE(owner, nullptr);
+  HWND dialogSeen = nullptr;
+  SetDialogShownHook([&](HWND dialog, const std::string&) {
+    dialogSeen = dialog;
+    PostMessage(owner, kPostedA, 0, 0);
+    PostMessage(owner, kPostedC, 0, 0);
+    PostMessage(dialog, WM_COMMAND, IDC_OK, 0);
+  });
+  Answer = [&](HWND w, UINT m, WPARAM wp, LPARAM) -> LRESULT {
+    if (w == dialogSeen && m == WM_COMMAND && (wp & 0xFFFF) == IDC_OK) EndDialog(w, 5);
+    return 0;
+  };
+  EXPECT_EQ(CtlDialogBox(nullptr, "VOKWARN", owner, RecordingProc), 5);
+  std::vector<UINT> order;
+  for (const Message& m : Recorded())
+    if (m.message == kPostedA || m.message == kPostedC || m.message == WM_COMMAND) order.push_back(m.message);
+  EXPECT_EQ(order, (std::vector<UINT>{kPostedA, kPostedC, WM_COMMAND}));
+  DestroyWindow(owner);
+}
+
+TEST_F(WindowTest, NestedModalDialogsDisableEachOwnerInTurn) {
+  HWND owner = CreateMainWindow();
+  ASSERT_NE(owner, nullptr);
+  bool mainEnabledInInner = true;
+  bool outerEnabledInInner = true;
+  bool outerEnabledAfterInner = false;
+  SetDialogShownHook([&](HWND dialog, const std::string& name) {
+    if (name == "OPTIONS") {
+      EXPECT_EQ(CtlDialogBox(nullptr, "VOKABOUT", dialog, RecordingProc), 3);
+      outerEnabledAfterInner = IsWindowEnabled(dialog);
+      EndDialog(dialog, 1);
+    } else {
+      mainEnabledInInner = IsWindowEnabled(owner);
+      outerEnabledInInner = IsWindowEnabled(GetParent(dialog));
+      EndDialog(dialog, 3);
+    }
+  });
+  EXPECT_EQ(CtlDialogBox(nullptr, "OPTIONS", owner, RecordingProc), 1);
+  EXPECT_FALSE(mainEnabledInInner);
+  EXPECT_FALSE(outerEnabledInInner);
+  EXPECT_TRUE(outerEnabledAfterInner);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  DestroyWindow(owner);
+}
+
+TEST_F(WindowTest, EscapeSendsCancelAndAProcedureThatIgnoresItStaysOpen) {
+  int escapes = 0;
+  SetDialogShownHook([&](HWND dialog, const std::string&) {
+    QTest::keyClick(Widget(dialog), Qt::Key_Escape);
+    QTest::keyClick(Widget(dialog), Qt::Key_Escape);
+    escapes = static_cast<int>(RecordedOf(WM_COMMAND).size());
+    EndDialog(dialog, 9);  // still open after both: the procedure ignored them
+  });
+  EXPECT_EQ(CtlDialogBox(nullptr, "VOKWARN", nullptr, RecordingProc), 9);
+  ASSERT_EQ(escapes, 2);
+  for (const Message& m : RecordedOf(WM_COMMAND)) EXPECT_EQ(m.wParam & 0xFFFF, static_cast<WPARAM>(IDCANCEL));
+}
+
+// Enter presses the button with the default style, wherever BM_SETSTYLE has put it.
+TEST_F(WindowTest, EnterPressesTheDefaultButtonAlsoAfterSetStyle) {
+  HWND window = CreateMainWindow();
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  auto pressedIds = [] {
+    std::vector<WPARAM> ids;
+    for (const Message& m : RecordedOf(WM_COMMAND)) ids.push_back(m.wParam & 0xFFFF);
+    return ids;
+  };
+  QTest::keyClick(Widget(GetDlgItem(window, IDC_LIST)), Qt::Key_Return);
+  EXPECT_EQ(pressedIds(), (std::vector<WPARAM>{IDC_EXIT}));  // Exit: the template's default
+
+  SendDlgItemMessage(window, IDC_EXIT, BM_SETSTYLE, BS_PUSHBUTTON, 1);
+  SendDlgItemMessage(window, IDC_OPTIONS, BM_SETSTYLE, BS_DEFPUSHBUTTON, 1);
+  QTest::keyClick(Widget(GetDlgItem(window, IDC_LIST)), Qt::Key_Return);
+  EXPECT_EQ(pressedIds(), (std::vector<WPARAM>{IDC_EXIT, IDC_OPTIONS}));
+
+  EnableWindow(GetDlgItem(window, IDC_OPTIONS), false);  // a disabled default button is not pressed
+  QTest::keyClick(Widget(GetDlgItem(window, IDC_LIST)), Qt::Key_Return);
+  EXPECT_EQ(pressedIds(), (std::vector<WPARAM>{IDC_EXIT, IDC_OPTIONS}));
+  DestroyWindow(window);
+}
+
+struct MnemonicCase {
+  const char* templateName;
+  Qt::Key key;
+  int pressedId;  // 0: the key presses nothing
+};
+
+class MnemonicTest : public WindowTest, public ::testing::WithParamInterface<MnemonicCase> {};
+
+TEST_P(MnemonicTest, AltAndTheLetterAfterTheAmpersandPressTheButton) {
+  const MnemonicCase& c = GetParam();
+  HWND window = CreateMainWindow(c.templateName);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  Recorded().clear();
+  QTest::keyClick(Widget(GetDlgItem(window, IDC_LIST)), c.key, Qt::AltModifier);
+  std::vector<Message> commands = RecordedOf(WM_COMMAND);
+  if (c.pressedId == 0) {
+    EXPECT_TRUE(commands.empty());
+  } else {
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam & 0xFFFF, static_cast<WPARAM>(c.pressedId));
+  }
+  DestroyWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowButtons, MnemonicTest,
+                         ::testing::Values(MnemonicCase{"VOKMAIN", Qt::Key_H, IDC_MAIN_HELP},
+                                           MnemonicCase{"VOKMAIN", Qt::Key_R, IDC_RECOVER},
+                                           MnemonicCase{"VOKMAIN", Qt::Key_S, IDC_SET_DIR},
+                                           // "Button" carries no mnemonic, whatever the picture underlines
+                                           MnemonicCase{"VOKMAIN", Qt::Key_X, 0},
+                                           MnemonicCase{"VOKMAIN", Qt::Key_B, 0},
+                                           MnemonicCase{"VOKMAIN_S", Qt::Key_X, IDC_EXIT}));
+
+TEST_F(WindowTest, DialogUnitsComeFromTheTemplateFont) {
+  for (const char* name : {"VOKMAIN", "VOKWARN_S"}) {
+    SCOPED_TRACE(name);
+    const DialogTemplate* tpl = FindDialogTemplate(name);
+    ASSERT_NE(tpl, nullptr);
+    int charWidth = 0;
+    int charHeight = 0;
+    ASSERT_TRUE(Gui().DialogBaseUnits(name, &charWidth, &charHeight));
+    HWND window = CreateMainWindow(name);
+    ASSERT_NE(window, nullptr);
+    QWidget* widget = Widget(window);
+    auto x = [&](int units) { return (units * charWidth + 2) / 4; };
+    auto y = [&](int units) { return (units * charHeight + 4) / 8; };
+    EXPECT_EQ(widget->size(), QSize(x(tpl->cx), y(tpl->cy)));
+    const ControlTemplate& last = tpl->controls.back();
+    QWidget* control = Widget(GetDlgItem(window, last.id));
+    EXPECT_EQ(control->geometry(), QRect(x(last.x), y(last.y), x(last.cx), y(last.cy)));
+    // "Helv" 8 is the platform sans-serif at 8 points; no font is the default UI font.
+    if (tpl->fontName) {
+      EXPECT_EQ(widget->font().pointSize(), 8);
+    } else {
+      EXPECT_EQ(widget->font(), QApplication::font());
+    }
+    QFontMetrics metrics(widget->font());
+    EXPECT_EQ(charHeight, metrics.height());
+    EXPECT_NEAR(charWidth, metrics.averageCharWidth(), 2);
+    DestroyWindow(window);
+  }
+  EXPECT_FALSE(Gui().DialogBaseUnits("NOSUCHTEMPLATE", nullptr, nullptr));
+}
+
+TEST_F(WindowTest, FocusAndEnablingAreTheWindowsOwn) {
+  HWND window = CreateMainWindow();
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  HWND exitButton = GetDlgItem(window, IDC_EXIT);
+  HWND recover = GetDlgItem(window, IDC_RECOVER);
+  SetFocus(exitButton);
+  EXPECT_EQ(GetFocus(), exitButton);
+  EXPECT_FALSE(EnableWindow(recover, false));  // it was enabled
+  EXPECT_TRUE(EnableWindow(recover, false));   // and now it was disabled
+  EXPECT_FALSE(IsWindowEnabled(recover));
+  SetFocus(recover);  // a disabled control takes no focus
+  EXPECT_EQ(GetFocus(), exitButton);
+  // Disabling the window leaves its controls' own state alone.
+  EnableWindow(window, false);
+  EXPECT_TRUE(IsWindowEnabled(exitButton));
+  EnableWindow(window, true);
+  DestroyWindow(window);
+}
+
+TEST_F(WindowTest, DialogTextsComeBackByteForByteAndCutToTheBuffer) {
+  HWND window = CreateMainWindow();
+  ASSERT_NE(window, nullptr);
+  const std::string path = "/home/u/caf\xe9/bin";  // Latin-1, not UTF-8
+  SetDlgItemText(window, IDC_DIRECTORY_LABEL, path);
+  EXPECT_EQ(GetDlgItemText(window, IDC_DIRECTORY_LABEL, 80), path);
+  EXPECT_EQ(GetDlgItemText(window, IDC_DIRECTORY_LABEL, 5), "/hom");
+  DestroyWindow(window);
+}
+
+}  // namespace
