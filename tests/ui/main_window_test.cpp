@@ -125,8 +125,7 @@ TEST_F(MainWindowTest, AMovedWindowSavesItsPositionWrappedIntoTheScreen) {
   SendMessage(window, WM_MOVE, 0, MAKELPARAM(static_cast<std::uint16_t>(width + 60), static_cast<std::uint16_t>(-1)));
   EXPECT_EQ(Settings.X, width + 60);
   EXPECT_EQ(Settings.Y, -1);
-  DestroyWindow(window);
-  window = nullptr;
+  CloseMainWindow();
   EXPECT_EQ(IniValue(kSectionVok, "X"), "60");
   EXPECT_EQ(IniValue(kSectionVok, "Y"), std::to_string(height - 1));
 }

@@ -119,8 +119,7 @@ TEST_F(RecoverEmptyTest, AsksOnlyWhenWarnedAndAFileIsThere) {
     EXPECT_EQ(ReadFile(docs() + "r.txt"), "recovered");
     EXPECT_FALSE(Exists(recoverDir + "r.txt"));
     EXPECT_TRUE(Items(window).empty());
-    DestroyWindow(window);
-    window = nullptr;
+    CloseMainWindow();
   }
 }
 
@@ -217,8 +216,7 @@ TEST_F(RecoverEmptyTest, EmptyDeletesEverythingAndPurgesTheIndex) {
     EXPECT_EQ(LookupOriginal("orphan.txt"), CurrentDriveRoot);
     EXPECT_TRUE(Items(window).empty());
     EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_EXIT));
-    DestroyWindow(window);
-    window = nullptr;
+    CloseMainWindow();
   }
 }
 

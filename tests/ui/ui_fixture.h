@@ -98,7 +98,7 @@ class UiTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (window != nullptr) DestroyWindow(window);
+    CloseMainWindow();
     ::Run.mainWindow = nullptr;
     AfterMainMessage = nullptr;
     SetDialogShownHook(nullptr);
@@ -127,6 +127,16 @@ class UiTest : public ::testing::Test {
     ::Run.mainWindow = window;
     ShowWindow(window, SW_SHOWNORMAL);
     return window;
+  }
+
+  // Destroys the window outside the message loop, then takes the quit message its end posted,
+  // so that it cannot end a later loop.
+  void CloseMainWindow() {
+    if (window == nullptr) return;
+    DestroyWindow(window);
+    RunMessageLoop(nullptr);
+    window = nullptr;
+    ::Run.mainWindow = nullptr;
   }
 
   // Runs the message loop until the window has handled the given command, then closes it.

@@ -42,7 +42,14 @@ TEST_F(UserClicksTest, DoubleClickAnItemRecoversIt) {
   OpenMainWindow();
   QAbstractItemView* list = List();
   ASSERT_NE(list, nullptr);
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, ItemCentre(list, 0));
+  bool doubleClicked = false;
+  AfterMainMessage = [&](HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && wParam == IDC_LIST && HIWORD(lParam) == LBN_DBLCLK) doubleClicked = true;
+  };
+  QPoint at = ItemCentre(list, 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_TRUE(doubleClicked);
   RunLoopUntilCommandDone(IDC_RECOVER);
   EXPECT_EQ(ReadFile(docs() + "a.txt"), "twice");
 }
