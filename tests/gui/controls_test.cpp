@@ -1,0 +1,198 @@
+// The controls: list boxes byte for byte, radio groups, the edit box that does not scroll, and
+// the picture buttons' faces.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "gui_support.h"
+#include "platform/window.h"
+#include "resources/button_faces.h"
+#include "resources/ids.h"
+
+namespace {
+
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetRecording();
+    window_ = CreateMainWindow();
+    ASSERT_NE(window_, nullptr);
+    ShowWindow(window_, SW_SHOWNORMAL);
+    list_ = GetDlgItem(window_, IDC_LIST);
+  }
+  void TearDown() override {
+    DestroyWindow(window_);
+    ResetRecording();
+    Pump();
+  }
+  void Add(const std::string& text) {
+    SendMessage(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  std::vector<std::string> Items() {
+    std::vector<std::string> items;
+    LRESULT n = SendMessage(list_, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) items.push_back(ListBoxText(list_, i));
+    return items;
+  }
+  std::vector<int> Selected() {
+    std::vector<int> indices(512, -1);
+    LRESULT n = SendMessage(list_, LB_GETSELITEMS, 512, reinterpret_cast<LPARAM>(indices.data()));
+    indices.resize(static_cast<std::size_t>(std::max<LRESULT>(n, 0)));
+    return indices;
+  }
+  std::vector<UINT> Notifications() {
+    std::vector<UINT> codes;
+    for (const Message& m : RecordedOf(WM_COMMAND))
+      if ((m.wParam & 0xFFFF) == IDC_LIST) codes.push_back(HIWORD(m.lParam));
+    return codes;
+  }
+  QPoint ItemCentre(int index) {
+    auto* view = static_cast<QListWidget*>(Widget(list_));
+    return view->visualItemRect(view->item(index)).center();
+  }
+  QWidget* Viewport() { return static_cast<QListWidget*>(Widget(list_))->viewport(); }
+
+  HWND window_ = nullptr;
+  HWND list_ = nullptr;
+};
+
+TEST_F(ControlTest, ListSortsByBytesAndGivesTextsBackUnchanged) {
+  const std::string latin1 = "/tmp/caf\xe9.txt";  // not UTF-8: shown as best it can be
+  const std::string utf8 = "/tmp/caf\xc3\xa9.txt";
+  for (const std::string& text : {std::string("/b/z"), latin1, std::string("/B/a"), utf8, std::string("/b/a")}) Add(text);
+  EXPECT_EQ(Items(), (std::vector<std::string>{"/B/a", "/b/a", "/b/z", utf8, latin1}));
+  EXPECT_EQ(SendMessage(list_, LB_GETTEXTLEN, 4, 0), static_cast<LRESULT>(latin1.size()));
+  EXPECT_EQ(SendMessage(list_, LB_GETTEXTLEN, 5, 0), LB_ERR);
+  auto* view = static_cast<QListWidget*>(Widget(list_));
+  EXPECT_EQ(view->item(3)->text(), QString::fromUtf8("/tmp/caf\xc3\xa9.txt"));
+  EXPECT_TRUE(view->item(4)->text().startsWith(QStringLiteral("/tmp/caf")));
+
+  SendMessage(list_, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessage(list_, LB_GETCOUNT, 0, 0), 0);
+  EXPECT_TRUE(Notifications().empty());  // what messages change is nobody's click
+}
+
+TEST_F(ControlTest, ListSelectionComesBackInAscendingOrder) {
+  for (const char* text : {"/a", "/b", "/c", "/d", "/e"}) Add(text);
+  EXPECT_EQ(SendMessage(list_, LB_GETSELCOUNT, 0, 0), 0);
+  SendMessage(list_, LB_SETSEL, 1, 3);
+  SendMessage(list_, LB_SETSEL, 1, 0);
+  SendMessage(list_, LB_SETSEL, 1, 4);
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 3, 4}));
+  EXPECT_EQ(SendMessage(list_, LB_GETSELCOUNT, 0, 0), 3);
+  std::vector<int> room(2, -1);  // a short buffer takes the first ones only
+  EXPECT_EQ(SendMessage(list_, LB_GETSELITEMS, 2, reinterpret_cast<LPARAM>(room.data())), 2);
+  EXPECT_EQ(room, (std::vector<int>{0, 3}));
+  SendMessage(list_, LB_SETSEL, 0, -1);
+  EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(ControlTest, ClicksSelectShiftAndCtrlExtendAndTheListNotifies) {
+  for (const char* text : {"/a", "/b", "/c", "/d", "/e"}) Add(text);
+  QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, ItemCentre(1));
+  EXPECT_EQ(Selected(), (std::vector<int>{1}));
+  QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ShiftModifier, ItemCentre(3));
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3}));
+  QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier, ItemCentre(2));
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 3}));
+  QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, ItemCentre(4));
+  EXPECT_EQ(Selected(), (std::vector<int>{4}));
+  std::vector<UINT> codes = Notifications();
+  ASSERT_FALSE(codes.empty());
+  EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](UINT c) { return c == LBN_SELCHANGE; }));
+
+  Recorded().clear();
+  QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, ItemCentre(0));  // a double click's first press
+  QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, ItemCentre(0));
+  codes = Notifications();
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.back(), LBN_DBLCLK);
+}
+
+TEST_F(ControlTest, RadioButtonsAreGroupedFromOneGroupMarkToTheNext) {
+  HWND options = CtlCreateDialog(nullptr, "OPTIONS", nullptr, RecordingProc);
+  ASSERT_NE(options, nullptr);
+  CheckRadioButton(options, IDC_DELETE, IDC_RECOVERABLE, IDC_RECOVERABLE);
+  CheckRadioButton(options, IDC_WARN_DELETE_OFF, IDC_WARN_DELETE_ON, IDC_WARN_DELETE_ON);
+  EXPECT_EQ(IsDlgButtonChecked(options, IDC_RECOVERABLE), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(options, IDC_DELETE), BST_UNCHECKED);
+
+  // A click checks its button and unchecks the other of its pair only.
+  QTest::mouseClick(Widget(GetDlgItem(options, IDC_DELETE)), Qt::LeftButton);
+  EXPECT_EQ(IsDlgButtonChecked(options, IDC_DELETE), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(options, IDC_RECOVERABLE), BST_UNCHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(options, IDC_WARN_DELETE_ON), BST_CHECKED);
+  std::vector<Message> commands = RecordedOf(WM_COMMAND);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].wParam & 0xFFFF, static_cast<WPARAM>(IDC_DELETE));
+
+  // An id outside the range checks nothing and leaves the pair unchecked.
+  CheckRadioButton(options, IDC_WARN_DELETE_OFF, IDC_WARN_DELETE_ON, IDC_WARN_DELETE_OFF + 5);
+  EXPECT_EQ(IsDlgButtonChecked(options, IDC_WARN_DELETE_ON), BST_UNCHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(options, IDC_WARN_DELETE_OFF), BST_UNCHECKED);
+  DestroyWindow(options);
+}
+
+TEST_F(ControlTest, TheNameBoxTakesNoMoreTextThanItShows) {
+  HWND makeDir = CtlCreateDialog(nullptr, "MAKEDIR", nullptr, RecordingProc);
+  ASSERT_NE(makeDir, nullptr);
+  ShowWindow(makeDir, SW_SHOWNORMAL);
+  auto* edit = static_cast<QLineEdit*>(Widget(GetDlgItem(makeDir, IDC_NEW_NAME)));
+  QTest::keyClicks(edit, "short");
+  EXPECT_EQ(GetDlgItemText(makeDir, IDC_NEW_NAME, 80), "short");
+  QTest::keyClicks(edit, QString(200, QChar('W')));
+  std::string typed = GetDlgItemText(makeDir, IDC_NEW_NAME, 300);
+  EXPECT_GT(typed.size(), 5u);
+  EXPECT_LT(typed.size(), 205u);
+  EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width());
+  SetDlgItemText(makeDir, IDC_NEW_NAME, "");
+  EXPECT_EQ(GetDlgItemText(makeDir, IDC_NEW_NAME, 80), "");
+  DestroyWindow(makeDir);
+}
+
+// The three faces of every picture button, drawn to files and read back.
+class FaceTest : public ::testing::Test {
+ protected:
+  QImage Face(int id, FaceKind kind) {
+    std::string path = (std::filesystem::temp_directory_path() / "vok-face-test.png").string();
+    if (!Gui().SaveButtonFaceImage(id, kind, 54, 39, path)) return {};
+    QImage image(QString::fromStdString(path));
+    std::filesystem::remove(path);
+    return image.convertToFormat(QImage::Format_RGB32);
+  }
+};
+
+TEST_F(FaceTest, EveryButtonHasThreeDistinctFacesRaisedSunkenAndFramed) {
+  for (const ButtonFace& face : AllButtonFaces()) {
+    SCOPED_TRACE(face.id);
+    QImage normal = Face(face.id, FaceKind::Normal);
+    QImage pressed = Face(face.id, FaceKind::Pressed);
+    QImage focused = Face(face.id, FaceKind::Focused);
+    ASSERT_FALSE(normal.isNull());
+    EXPECT_NE(normal, pressed);
+    EXPECT_NE(normal, focused);
+    EXPECT_NE(pressed, focused);
+    EXPECT_EQ(normal.pixel(0, 0), qRgb(0, 0, 0));  // the outline
+    EXPECT_EQ(normal.pixel(2, 2), qRgb(255, 255, 255));  // raised: white edge at the top left
+    EXPECT_EQ(normal.pixel(51, 36), qRgb(128, 128, 128));  // and dark grey at the bottom right
+    EXPECT_EQ(pressed.pixel(1, 1), qRgb(128, 128, 128));  // sunken: a dark line inside the outline
+    EXPECT_NE(pressed.pixel(2, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(focused.pixel(2, 2), qRgb(255, 255, 255));  // focused is the raised face, framed
+  }
+}
+
+TEST_F(FaceTest, FacesAreFoundByIdAndAButtonWithoutOneShowsItsText) {
+  EXPECT_NE(Face(IDC_EXIT, FaceKind::Normal), Face(IDC_EMPTY, FaceKind::Normal));
+  EXPECT_NE(Face(IDC_OK, FaceKind::Normal), Face(IDC_CANCEL, FaceKind::Normal));
+  QImage unknown = Face(4242, FaceKind::Normal);
+  ASSERT_FALSE(unknown.isNull());
+  EXPECT_NE(unknown, Face(IDC_EXIT, FaceKind::Normal));
+}
+
+}  // namespace
