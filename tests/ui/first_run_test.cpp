@@ -24,6 +24,7 @@ TEST_F(FirstRunTest, FromAnEmptyProfileToASavedRecoverDirectory) {
     EXPECT_TRUE(Items(GetParent(dialog)).empty());
     EXPECT_EQ(GetDlgItemText(GetParent(dialog), IDC_DIRECTORY_LABEL, 4096), "");
     SendMessage(dialog, WM_COMMAND, Command(IDC_HELP), 0);    // help stays beside the prompt
+    EXPECT_EQ(HelpPage(), "dirsetup.html");
     SendMessage(dialog, WM_COMMAND, Command(IDC_CANCEL), 0);  // ignored
     EXPECT_EQ(shown, std::vector<std::string>{"VOKWARN"});
     SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
@@ -64,6 +65,7 @@ TEST_F(FirstRunTest, FromAnEmptyProfileToASavedRecoverDirectory) {
   EXPECT_EQ(shown, (std::vector<std::string>{"VOKWARN", "OPTIONS", "MAKEDIR"}));
   EXPECT_NE(labelAfterOptions.find(made), std::string::npos) << labelAfterOptions;
   EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(HelpPage(), "");  // the window's end let the help go
 
   // The next run reads back what this one saved.
   Settings = SettingsRecord{};

@@ -1,4 +1,6 @@
 // The main window offscreen: its list, its buttons, the vanished directory and its position.
+#include <QWidget>
+
 #include <cstdio>
 
 #include "ui_fixture.h"
@@ -95,11 +97,25 @@ TEST_F(MainWindowTest, HelpAndExit) {
   OpenMainWindow();
   SetFocus(GetDlgItem(window, IDC_OPTIONS));
   SendMessage(window, WM_COMMAND, Command(IDC_MAIN_HELP), 0);
+  EXPECT_EQ(HelpPage(), "index.html");
   EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_EXIT));
   // Exit posts the close: the loop ends once the window is gone.
   SendMessage(window, WM_COMMAND, Command(IDC_EXIT), 0);
   EXPECT_EQ(RunMessageLoop(window), 0);
   window = nullptr;
+  EXPECT_EQ(HelpPage(), "");
+}
+
+TEST_F(MainWindowTest, TheWindowOpensAtItsSavedPlace) {
+  Settings.X = 123;
+  Settings.Y = 77;
+  OpenMainWindow();
+  QWidget* widget = static_cast<QWidget*>(GuiModule()->WidgetOf(window));
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->pos(), QPoint(123, 77));
+  CloseMainWindow();
+  EXPECT_EQ(IniValue(kSectionVok, "X"), "123");
+  EXPECT_EQ(IniValue(kSectionVok, "Y"), "77");
 }
 
 TEST(WrapIntoScreen, MovesByWholeScreenSizes) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui_api.h"
 #include "platform/gui_loader.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -196,6 +197,8 @@ class UiTest : public ::testing::Test {
       start = end + 1;
     }
   }
+
+  std::string HelpPage() { return GuiModule()->HelpPageShown(); }
 
   bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
 
