@@ -1,5 +1,10 @@
 // The profile service: VOK.INI in the directory GetWindowsDirectory gives, read and written
 // by the rules of the Windows profile functions.
+//
+// file is a bare name, kept in GetWindowsDirectory(); anything else reads as missing and is
+// never written. Section and key names match without regard to ASCII case, and blanks and
+// tabs around the names and the value the caller gives are dropped. Reads never create or
+// change anything. Each call sees the file as it is on disk at that moment.
 #pragma once
 
 #include <string>
@@ -19,5 +24,7 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
                             char* buffer, int size, const char* file);
 
 // value given: the key holds it afterwards. value null: the key is gone afterwards.
-// Returns false when the write failed or the format cannot hold the key or value.
+// Returns false when the write failed (the file is then as it was) or the format cannot hold
+// the key or value: CR or LF anywhere; in a key an "=", a leading "[" or ";", or no text at all.
+// A null section or key is refused too. Writing what is already there touches nothing.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);

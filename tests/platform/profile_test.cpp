@@ -253,6 +253,21 @@ TEST_F(ProfileCalls, RefusesWhatTheFormatCannotHold) {
   EXPECT_EQ(ReadString("S", "A[B;C", ""), "[x;y=z]");
 }
 
+TEST_F(ProfileCalls, OnlyABareFileNameIsUsed) {
+  WriteIni("[S]\nK=1\n");
+  std::filesystem::create_directories(config_ + "/x");
+  std::ofstream(config_ + "/x/VOK.INI") << "[S]\nK=outside\n";
+  for (const char* file : {"../x/VOK.INI", "", ".", "..", "/etc/VOK.INI"}) {
+    SCOPED_TRACE(file);
+    char buffer[32];
+    GetPrivateProfileString("S", "K", "dflt", buffer, sizeof buffer, file);
+    EXPECT_STREQ(buffer, "dflt");
+    EXPECT_FALSE(WritePrivateProfileString("S", "K", "2", file));
+  }
+  EXPECT_EQ(profile_test::ReadBytes(config_ + "/x/VOK.INI"), "[S]\nK=outside\n");
+  EXPECT_EQ(IniText(), "[S]\nK=1\n");
+}
+
 TEST_F(ProfileCalls, WritingWhatIsThereTouchesNothing) {
   WriteIni("[VOK]\nSafeDelete = 1\n[R]\n");
   const struct stat was = StatOf(ini_);
