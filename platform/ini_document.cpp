@@ -78,17 +78,17 @@ void ParseFrom(IniDocument& doc, std::size_t offset) {
       IniSection section;
       section.headerLine = lineIndex;
       section.endLine = lineIndex + 1;
-      auto [place, isNew] = doc.sectionIndex.try_emplace(
-          FoldIniName(std::string_view(text).substr(line.nameBegin, line.nameLength)), doc.sections.size());
-      (void)place;
-      section.counts = isNew;
+      section.counts = doc.sectionIndex
+                           .try_emplace(FoldIniName(std::string_view(text).substr(line.nameBegin, line.nameLength)),
+                                        doc.sections.size())
+                           .second;
       doc.sections.push_back(std::move(section));
       current = doc.sections.size() - 1;
     } else if (line.kind == IniLineKind::Entry && current != kNone && doc.sections[current].counts) {
       IniSection& section = doc.sections[current];
-      auto [place, isNew] = section.keyIndex.try_emplace(
-          FoldIniName(std::string_view(text).substr(line.nameBegin, line.nameLength)), lineIndex);
-      (void)place;
+      const bool isNew =
+          section.keyIndex.try_emplace(FoldIniName(std::string_view(text).substr(line.nameBegin, line.nameLength)), lineIndex)
+              .second;
       if (isNew) section.keyLines.push_back(lineIndex);
     }
     doc.lines.push_back(line);
