@@ -95,13 +95,21 @@ void BM_Recover1000(benchmark::State& state) {
     state.PauseTiming();
     Fill(1000);
     RefreshList(window);
-    SendDlgItemMessage(window, IDC_LIST, LB_SETSEL, 1, -1);
     state.ResumeTiming();
-    SendMessage(window, WM_COMMAND, IDC_RECOVER, 0);
+    // One command takes at most 512 selected items, so the thousand go back in two, as a
+    // user would select all and press Recover twice.
+    for (int pass = 0; pass < 2; ++pass) {
+      SendDlgItemMessage(window, IDC_LIST, LB_SETSEL, 1, -1);
+      SendMessage(window, WM_COMMAND, IDC_RECOVER, 0);
+    }
     state.PauseTiming();
-    if (SendDlgItemMessage(window, IDC_LIST, LB_GETCOUNT, 0, 0) != 0) state.SkipWithError("files left behind");
+    bool left = SendDlgItemMessage(window, IDC_LIST, LB_GETCOUNT, 0, 0) != 0;
     Clear(Docs());
     state.ResumeTiming();
+    if (left) {
+      state.SkipWithError("files left behind");
+      break;
+    }
   }
   CloseWindow(window);
 }
@@ -114,10 +122,14 @@ void BM_Mv1000(benchmark::State& state) {
     state.PauseTiming();
     Fill(1000);
     state.ResumeTiming();
-    if (std::system(command.c_str()) != 0) state.SkipWithError("mv failed");
+    bool failed = std::system(command.c_str()) != 0;
     state.PauseTiming();
     Clear(Docs());
     state.ResumeTiming();
+    if (failed) {
+      state.SkipWithError("mv failed");
+      break;
+    }
   }
 }
 BENCHMARK(BM_Mv1000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -130,9 +142,10 @@ void BM_Empty1000(benchmark::State& state) {
     RefreshList(window);
     state.ResumeTiming();
     SendMessage(window, WM_COMMAND, IDC_EMPTY, 0);
-    state.PauseTiming();
-    if (SendDlgItemMessage(window, IDC_LIST, LB_GETCOUNT, 0, 0) != 0) state.SkipWithError("files left behind");
-    state.ResumeTiming();
+    if (SendDlgItemMessage(window, IDC_LIST, LB_GETCOUNT, 0, 0) != 0) {
+      state.SkipWithError("files left behind");
+      break;
+    }
   }
   CloseWindow(window);
 }

@@ -1,8 +1,10 @@
 // The main window: the recover directory, the sorted list of recoverable files and six buttons.
 #include "ui/main_window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -67,7 +69,10 @@ void RefreshList(HWND window) {
     SendMessage(window, WM_COMMAND, IDC_OPTIONS, 0);
   }
   SendDlgItemMessage(window, IDC_LIST, LB_RESETCONTENT, 0, 0);
-  for (const std::string& text : ListRecoverable()) {
+  // The list sorts what it is given; given in order, each text goes in at the end.
+  std::vector<std::string> texts = ListRecoverable();
+  std::sort(texts.begin(), texts.end());
+  for (const std::string& text : texts) {
     SendDlgItemMessage(window, IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
   EnableSelectionButtons(window);
