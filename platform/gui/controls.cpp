@@ -23,6 +23,7 @@ namespace {
 constexpr int kItemBytes = Qt::UserRole;      // the item's text, byte for byte
 constexpr int kItemValue = Qt::UserRole + 1;  // what DlgDirSelect gives for a directory entry
 constexpr UINT BN_CLICKED = 0;
+constexpr std::uint32_t kNoIntegralHeight = 0x0100;
 
 // A push button that shows a picture face: raised, sunken while pressed, framed with the focus.
 class BorButton : public QAbstractButton, public ControlBehaviour {
@@ -180,6 +181,18 @@ class ListBox : public QListWidget, public ControlBehaviour {
   }
 
   bool Multiple() const { return selectionMode() != QAbstractItemView::SingleSelection; }
+
+  // A list shows whole items only: its height is cut to a whole number of rows, as a list box
+  // without LBS_NOINTEGRALHEIGHT is.
+  void FitWholeRows() {
+    if (record_->style & kNoIntegralHeight) return;
+    addItem(QStringLiteral("X"));
+    int row = sizeHintForRow(0);
+    delete takeItem(0);
+    int frame = frameWidth() * 2;
+    if (row <= 0 || height() - frame < row) return;
+    resize(width(), frame + (height() - frame) / row * row);
+  }
 
   LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override {
     Quiet quiet(this);  // what a message changes is no user's doing: no notification
@@ -341,12 +354,26 @@ class StaticText : public QWidget, public ControlBehaviour {
         break;
     }
     QString text = DisplayText(record_->text);
-    QFontMetrics metrics(font());
-    if (height() < 2 * metrics.lineSpacing()) {
-      painter.drawText(rect(), static_cast<int>(align), metrics.elidedText(text, Qt::ElideMiddle, width()));
-    } else {
-      painter.drawText(rect(), static_cast<int>(align) | Qt::TextWordWrap, text);
+    const bool oneLine = height() < 2 * QFontMetrics(font()).lineSpacing();
+    const int flags = static_cast<int>(align) | (oneLine ? 0 : Qt::TextWordWrap);
+    // A text a little too long for its box is set a little narrower; a much longer one (a long
+    // path) is shortened in the middle instead.
+    QFont fitted = font();
+    for (int stretch : {int(QFont::Unstretched), int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+      fitted.setStretch(stretch);
+      if (Fits(fitted, text, flags)) {
+        painter.setFont(fitted);
+        painter.drawText(rect(), flags, text);
+        return;
+      }
     }
+    QFontMetrics metrics(font());
+    painter.drawText(rect(), flags, oneLine ? metrics.elidedText(text, Qt::ElideMiddle, width()) : text);
+  }
+
+  bool Fits(const QFont& font, const QString& text, int flags) const {
+    QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, width(), 10000), flags, text);
+    return needed.width() <= width() && needed.height() <= height();
   }
 
  private:
@@ -462,6 +489,10 @@ void GroupRadios(HWND dialog) {
     if (group == nullptr) group = new QButtonGroup(dialog->widget);
     group->addButton(radio);
   }
+}
+
+void FinishGeometry(HWND control) {
+  if (auto* list = dynamic_cast<ListBox*>(control->behaviour)) list->FitWholeRows();
 }
 
 void PressButton(HWND button) {

@@ -80,6 +80,7 @@ void PressButton(HWND button);
 
 // Controls.
 QWidget* CreateControl(HWND record, const ControlTemplate& control, QWidget* parent);
+void FinishGeometry(HWND control);  // once placed: a list box cuts itself to whole rows
 void GroupRadios(HWND dialog);  // one exclusive group per run of controls from a WS_GROUP to the next
 std::string LowerCase(const char* text);
 int MnemonicOf(const std::string& text);  // the letter after a single '&', upper case; 0 for none

@@ -7,6 +7,7 @@
 #include <QSvgRenderer>
 
 #include <map>
+#include <tuple>
 
 #include "platform/gui/gui_internal.h"
 #include "resources/button_faces.h"
@@ -76,17 +77,90 @@ void DrawEdges(QPainter& p, const QRect& r, FaceKind kind, int outline) {
   }
 }
 
-// The largest font, no larger than the dialog's, in which every line of the label fits.
-QFont FittingFont(const QFont& base, const QString& label, const QSize& room) {
+// The largest font, no larger than the dialog's, in which the label fits: the regular face
+// first, then the condensed one, a half point smaller each round. Its size says how readable
+// the layout is.
+QFont FittingFont(const QFont& base, const QString& label, const QSize& room, qreal* points) {
   QFont font = base;
-  qreal points = base.pointSizeF() > 0 ? base.pointSizeF() : 8;
-  for (; points > 4; points -= 0.5) {
-    font.setPointSizeF(points);
-    QFontMetrics metrics(font);
-    QRect needed = metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignCenter | Qt::TextShowMnemonic, label);
-    if (needed.width() <= room.width() && needed.height() <= room.height()) break;
+  const qreal largest = base.pointSizeF() > 0 ? base.pointSizeF() : 8;
+  for (qreal size = largest; size >= 5; size -= 0.5) {
+    for (int stretch : {int(QFont::Unstretched), int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+      font.setPointSizeF(size);
+      font.setStretch(stretch);
+      QFontMetrics metrics(font);
+      QRect needed = metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignCenter | Qt::TextShowMnemonic, label);
+      if (needed.width() <= room.width() && needed.height() <= room.height()) {
+        *points = size;
+        return font;
+      }
+    }
   }
+  *points = 4.5;
   return font;
+}
+
+// Where the picture and the label go on a face.
+struct Layout {
+  QRect picture;  // empty: no picture
+  QRect label;
+  QString text;   // the label, with its mnemonic marker
+  QFont font;
+  qreal points = 0;
+};
+
+enum class Arrangement { Side, Stacked, Bare };
+
+Layout Arrange(Arrangement arrangement, const QRect& inner, const QString& marked, const QFont& base) {
+  Layout layout;
+  layout.text = marked;
+  switch (arrangement) {
+    case Arrangement::Side: {
+      int side = std::min(inner.height(), inner.width() * 2 / 5);
+      layout.picture = QRect(inner.left(), inner.top() + (inner.height() - side) / 2, side, side);
+      layout.label = inner.adjusted(side + 2, 0, 0, 0);
+      break;
+    }
+    case Arrangement::Stacked: {
+      layout.text.replace('\n', ' ');
+      int textHeight = std::min(inner.height() / 2, QFontMetrics(base).height());
+      int side = inner.height() - textHeight;
+      layout.picture = QRect(inner.left() + (inner.width() - side) / 2, inner.top(), side, side);
+      layout.label = QRect(inner.left(), inner.top() + side, inner.width(), inner.height() - side);
+      break;
+    }
+    case Arrangement::Bare:
+      layout.label = inner;
+      break;
+  }
+  layout.font = FittingFont(base, layout.text, layout.label.size() - QSize(4, 0), &layout.points);
+  return layout;
+}
+
+// One arrangement for all faces of a size, so that a column of buttons looks alike: the picture at the left and the label at the right, as the
+// faces are drawn at full size; on small buttons the label under the picture on one line; a
+// library face may leave its picture out when nothing else keeps its label readable.
+Arrangement ChooseArrangement(const QRect& inner, const QFont& base, bool library) {
+  static std::map<std::tuple<int, int, bool, QString>, Arrangement> chosen;
+  auto key = std::make_tuple(inner.width(), inner.height(), library, base.toString());
+  if (auto it = chosen.find(key); it != chosen.end()) return it->second;
+  auto smallest = [&](Arrangement arrangement) {
+    qreal points = 100;
+    for (const ButtonFace& face : AllButtonFaces()) {
+      if (arrangement == Arrangement::Bare && !face.libraryFace) continue;
+      QString marked = MarkedLabel(QString::fromUtf8(face.label), face.underline);
+      points = std::min(points, Arrange(arrangement, inner, marked, base).points);
+    }
+    return points;
+  };
+  const qreal readable = 7;
+  qreal side = smallest(Arrangement::Side);
+  qreal stacked = smallest(Arrangement::Stacked);
+  Arrangement best = side >= readable || side + 0.25 >= stacked ? Arrangement::Side : Arrangement::Stacked;
+  if (library && std::max(side, stacked) < readable && smallest(Arrangement::Bare) > std::max(side, stacked)) {
+    best = Arrangement::Bare;
+  }
+  chosen[key] = best;
+  return best;
 }
 
 }  // namespace
@@ -111,35 +185,35 @@ QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, c
   }
   const char* picturePath = nullptr;
   if (face) picturePath = (kind == FaceKind::Pressed && face->pressedPicture) ? face->pressedPicture : face->picture;
+  QSvgRenderer renderer;
+  const bool hasPicture = picturePath && renderer.load(QString::fromLatin1(picturePath));
 
   const int shift = kind == FaceKind::Pressed ? 2 : 0;
-  QRect inner = all.adjusted(outline + 3, outline + 3, -outline - 3, -outline - 3);
-  QRect labelRoom = inner;
-  QSvgRenderer renderer;
-  if (picturePath && renderer.load(QString::fromLatin1(picturePath))) {
-    int side = std::min(inner.height(), inner.width() * 2 / 5);
-    QRect pictureRect(inner.left(), inner.top() + (inner.height() - side) / 2, side, side);
+  const int margin = all.height() < 30 ? 2 : 3;
+  QRect inner = all.adjusted(outline + margin, outline + margin, -outline - margin, -outline - margin);
+  // Decided on the plain outline, so that the default button looks like its neighbours.
+  QRect plain = all.adjusted(1 + margin, 1 + margin, -1 - margin, -1 - margin);
+  Arrangement arrangement = hasPicture ? ChooseArrangement(plain, font, face->libraryFace) : Arrangement::Bare;
+  Layout layout = Arrange(arrangement, inner, MarkedLabel(label, underline), font);
+  if (hasPicture && !layout.picture.isEmpty()) {
     renderer.setAspectRatioMode(Qt::KeepAspectRatio);
     if (!enabled) p.setOpacity(0.35);
-    renderer.render(&p, QRectF(pictureRect.translated(shift, shift)));
+    renderer.render(&p, QRectF(layout.picture.translated(shift, shift)));
     p.setOpacity(1.0);
-    labelRoom.setLeft(pictureRect.right() + 2);
   }
 
-  QString marked = MarkedLabel(label, underline);
-  QFont labelFont = FittingFont(font, marked, labelRoom.size() - QSize(4, 2));
-  p.setFont(labelFont);
+  p.setFont(layout.font);
   const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
-  QRect textRect = labelRoom.translated(shift, shift);
+  QRect textRect = layout.label.translated(shift, shift);
   if (!enabled) {
     p.setPen(Qt::white);
-    p.drawText(textRect.translated(1, 1), flags, marked);
+    p.drawText(textRect.translated(1, 1), flags, layout.text);
     p.setPen(kDarkGrey);
   } else {
     p.setPen(Qt::black);
   }
   QRect drawn;
-  p.drawText(textRect, flags, marked, &drawn);
+  p.drawText(textRect, flags, layout.text, &drawn);
   if (kind != FaceKind::Normal) {
     QPen dotted(Qt::black, 1, Qt::DotLine);
     p.setPen(dotted);

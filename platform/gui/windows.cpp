@@ -318,6 +318,7 @@ HWND CreateFromTemplate(const char* templateName, HWND owner, DLGPROC proc, Kind
     record->controls.push_back(child);
     w->setGeometry(UnitsToX(control.x, record->charWidth), UnitsToY(control.y, record->charHeight),
                    UnitsToX(control.cx, record->charWidth), UnitsToY(control.cy, record->charHeight));
+    FinishGeometry(child);
     w->setEnabled(child->enabled);
     w->setVisible((control.style & WS_VISIBLE) != 0);
   }
