@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -160,7 +162,8 @@ TEST_F(ControlTest, TheNameBoxTakesNoMoreTextThanItShows) {
 class FaceTest : public ::testing::Test {
  protected:
   QImage Face(int id, FaceKind kind) {
-    std::string path = (std::filesystem::temp_directory_path() / "vok-face-test.png").string();
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("vok-face-test-" + std::to_string(::getpid()) + ".png")).string();
     if (!Gui().SaveButtonFaceImage(id, kind, 54, 39, path)) return {};
     QImage image(QString::fromStdString(path));
     std::filesystem::remove(path);

@@ -11,7 +11,10 @@ namespace {
 
 class HelpTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetRecording(); }
+  void SetUp() override {
+    Gui();  // WinHelp itself never loads the module
+    ResetRecording();
+  }
   void TearDown() override {
     WinHelp(nullptr, kHelpFile, HELP_QUIT, 0);
     ResetRecording();
