@@ -61,6 +61,8 @@ struct GuiApi {
   bool (*SaveWindowImage)(HWND window, const std::string& pngPath);
   bool (*SaveIconImage)(const char* iconName, int size, const std::string& pngPath);
   bool (*SaveButtonFaceImage)(int id, FaceKind kind, int width, int height, const std::string& pngPath);
+  // The help window at a keyword's page (nullptr: the index), as it opens.
+  bool (*SaveHelpImage)(const char* key, const std::string& pngPath);
   // The base of a template's dialog units: its font's average character width and height in
   // pixels (a horizontal unit is a quarter of the one, a vertical unit an eighth of the other).
   // False for a name that no template has.

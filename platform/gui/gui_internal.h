@@ -101,6 +101,7 @@ int UnitsToY(int units, int charHeight);
 // The help window.
 bool ShowHelp(HWND window, const char* helpFile, unsigned command, std::uintptr_t data);
 std::string HelpPage();
+bool SaveHelpImage(const char* key, const std::string& path);
 
 // Directory browsing.
 int DirList(HWND dialog, const std::string& pathSpec, int listId, int staticId, unsigned fileType);

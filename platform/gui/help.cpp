@@ -79,6 +79,14 @@ bool ShowHelp(HWND, const char* helpFile, unsigned command, std::uintptr_t data)
   }
 }
 
+bool SaveHelpImage(const char* key, const std::string& path) {
+  EnsureApplication();
+  Show(key ? PageForKey(key) : QStringLiteral("index.html"));
+  QImage image = HelpWindow()->grab().toImage();
+  HelpWindow()->close();
+  return !image.isNull() && image.save(QString::fromStdString(path), "PNG");
+}
+
 std::string HelpPage() {
   QPointer<QTextBrowser>& window = HelpWindow();
   if (!window || !window->isVisible()) return {};

@@ -114,6 +114,7 @@ const GuiApi kApi = {
     SaveWindowImage,
     SaveIconImage,
     SaveButtonFaceImage,
+    SaveHelpImage,
     DialogBaseUnits,
 };
 

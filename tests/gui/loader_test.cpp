@@ -1,12 +1,20 @@
 // The module is loaded only by the calls that make windows; each case runs in a fresh process.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "gui_support.h"
 #include "platform/gui_loader.h"
+#include "platform/host_link.h"
 #include "platform/window.h"
+#include "resources/ids.h"
 #include "resources/texts.h"
 
 namespace {
@@ -50,6 +58,42 @@ TEST_F(LoaderTest, AModuleThatIsMissingOrNoModuleSaysSoOnOneLine) {
   EXPECT_EXIT(LoadFrom("/nonexistent/vok-gui.so"), ::testing::ExitedWithCode(0),
               "^vok: cannot find the window module vok-gui.so \\(looked for /nonexistent/vok-gui.so\\)\n$");
   EXPECT_EXIT(LoadFrom(VOK_BINARY), ::testing::ExitedWithCode(0), "^vok: cannot load the window module");
+}
+
+}  // namespace
+
+namespace {
+
+// A bar bound at its socket; the bar's window is found through it.
+int BindBar(const std::string& className) {
+  std::string dir = RuntimeDirectory();
+  if (dir.empty()) return -1;
+  ::mkdir((dir + "bar").c_str(), 0700);
+  std::string path = dir + "bar/" + className;
+  ::unlink(path.c_str());
+  int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+  return fd;
+}
+
+// Exits 0 when the datagram came, without the module having been loaded.
+void PostToTheBar() {
+  int fd = BindBar(kHostClassDropper);
+  HWND bar = FindWindow(kHostClassDropper, nullptr);
+  bool posted = bar != nullptr && PostMessage(bar, WM_COMMAND, kFillStateCommand, 3);
+  char received[64] = {};
+  ssize_t n = fd >= 0 ? ::recv(fd, received, sizeof received - 1, MSG_DONTWAIT) : -1;
+  std::exit(posted && n > 0 && std::string(received, static_cast<std::size_t>(n)) == "WM_COMMAND 2124 3" &&
+                    !GuiModuleLoaded()
+                ? 0
+                : 1);
+}
+
+TEST_F(LoaderTest, WhatIsPostedToTheBarGoesOverTheHostLinkWithoutTheModule) {
+  EXPECT_EXIT(PostToTheBar(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

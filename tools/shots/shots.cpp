@@ -1,4 +1,5 @@
-// Renders every dialog (with sample contents), the six icons and all button faces to PNG files.
+// Renders every dialog (with sample contents), the six icons, all button faces and the help
+// pages to PNG files.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -135,6 +136,13 @@ void ShootFaces(const GuiApi& gui) {
   }
 }
 
+void ShootHelp(const GuiApi& gui) {
+  for (const char* key : {static_cast<const char*>(nullptr), kHelpKeyOptions, kHelpKeyDirSetup}) {
+    std::string path = Run.directory + "/help-" + (key ? key : "index") + ".png";
+    Note(gui.SaveHelpImage(key, path), path);
+  }
+}
+
 void MakeSampleTree() {
   char pattern[] = "/tmp/vok-shots-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return;
@@ -161,6 +169,7 @@ int main(int argc, char** argv) {
   ShootTemplates(*gui);
   ShootIcons(*gui);
   ShootFaces(*gui);
+  ShootHelp(*gui);
   if (!Run.sampleTree.empty()) fs::remove_all(fs::path(Run.sampleTree).parent_path());
   std::printf("vok-shots: %d pictures in %s%s\n", Run.written, Run.directory.c_str(),
               Run.failed ? " (some failed, see above)" : "");
