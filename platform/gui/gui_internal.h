@@ -91,6 +91,7 @@ QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, c
                    bool enabled);
 QImage RenderIcon(const char* name, QSize size);
 QIcon IconByName(const char* name);
+QIcon IconOf(HICON icon);  // a class icon; VOK1 for none
 
 // Dialog units.
 QFont TemplateFont(const DialogTemplate& tpl);

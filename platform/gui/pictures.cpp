@@ -242,6 +242,8 @@ QIcon IconByName(const char* name) {
   return icon;
 }
 
+QIcon IconOf(HICON icon) { return IconByName(icon ? icon->name.c_str() : "VOK1"); }
+
 QFont TemplateFont(const DialogTemplate& tpl) {
   if (tpl.fontName == nullptr) return QApplication::font();
   QString family = QString::fromLatin1(tpl.fontName);

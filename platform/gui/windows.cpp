@@ -91,7 +91,8 @@ class TopLevel : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
-    if (!IsLive(record_)) return;
+    // A window disabled under a modal dialog takes no input, its close box included.
+    if (!IsLive(record_) || !record_->enabled) return;
     if (record_->wndProc) {
       Send(record_, WM_CLOSE, 0, 0);
     } else if (Send(record_, WM_CLOSE, 0, 0) == 0) {
@@ -280,8 +281,7 @@ HWND CreateFromTemplate(const char* templateName, HWND owner, DLGPROC proc, Kind
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
   widget->setWindowTitle(DisplayText(record->text));
-  QIcon icon = classIcon ? IconByName("VOK1") : IconByName("VOK1");
-  widget->setWindowIcon(icon);
+  widget->setWindowIcon(IconOf(classIcon));
   widget->setFixedSize(UnitsToX(tpl->cx, record->charWidth), UnitsToY(tpl->cy, record->charHeight));
   if (kind == Kind::Window && !OnWayland()) {
     widget->move(UnitsToX(tpl->x, record->charWidth), UnitsToY(tpl->y, record->charHeight));

@@ -125,6 +125,7 @@ TEST_F(WindowTest, AModalDialogDisablesItsOwnerAndReturnsTheEndDialogValue) {
   SetDialogShownHook([&](HWND dialog, const std::string& name) {
     shownName = name;
     ownerEnabledInside = IsWindowEnabled(owner);
+    Widget(owner)->close();
     postedSeenInside = !RecordedOf(kPostedA).empty();
     EXPECT_EQ(GetParent(dialog), owner);
     EndDialog(dialog, 42);
@@ -135,6 +136,7 @@ TEST_F(WindowTest, AModalDialogDisablesItsOwnerAndReturnsTheEndDialogValue) {
   EXPECT_FALSE(ownerEnabledInside);
   EXPECT_TRUE(postedSeenInside);
   EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_TRUE(RecordedOf(WM_CLOSE).empty());  // the close box of the disabled owner did nothing
   // The dialog procedure heard WM_INITDIALOG before anything else.
   std::vector<Message> toDialog;
   for (const Message& m : Recorded())
