@@ -101,10 +101,8 @@ void MakeDirectoryHere(HWND dialog) {
 // would leave the Windows-drive root, which is never a recover directory, in Settings.
 void AcceptOptions(HWND dialog) {
   if (!IsWindowEnabled(GetDlgItem(dialog, IDC_OK))) return;
-  std::string shown = DirectoryShown(dialog);
-  if (shown.empty()) return;  // nothing is shown when even the opening listing failed
   for (const Switch& s : kSwitches) Settings.*s.field = IsDlgButtonChecked(dialog, s.onId) ? 1 : 0;
-  Settings.VOKDirectory = WithTrailingSlash(shown);
+  Settings.VOKDirectory = WithTrailingSlash(DirectoryShown(dialog));
   SaveOptions();
   EndDialog(dialog, 1);
 }
@@ -114,6 +112,8 @@ void CancelOptions(HWND dialog) {
   EndDialog(dialog, 0);
 }
 
+// OK also waits for a directory to be shown: when even the opening listing failed there is
+// none, and OK would store a lone "/".
 void ApplyEnablingRule(HWND dialog) {
   bool okAllowed = !SameIgnoringCase(Options.workingPath, WindowsDriveRoot) && !DirectoryShown(dialog).empty();
   EnableWindow(GetDlgItem(dialog, IDC_OK), okAllowed);

@@ -19,6 +19,7 @@ TEST_F(FirstRunTest, FromAnEmptyProfileToASavedRecoverDirectory) {
   Settings.VOKDirectory = WindowsDriveRoot;
 
   const std::string made = home + "/tree/vokbin";
+  std::shared_ptr<bool> promptStayed;
   scripts["VOKWARN"] = [&](HWND dialog) {
     // The window behind the prompt, its owner, is as its template made it.
     EXPECT_TRUE(Items(GetParent(dialog)).empty());
@@ -26,8 +27,10 @@ TEST_F(FirstRunTest, FromAnEmptyProfileToASavedRecoverDirectory) {
     SendMessage(dialog, WM_COMMAND, Command(IDC_HELP), 0);    // help stays beside the prompt
     EXPECT_EQ(HelpPage(), "dirsetup.html");
     SendMessage(dialog, WM_COMMAND, Command(IDC_CANCEL), 0);  // ignored
-    EXPECT_EQ(shown, std::vector<std::string>{"VOKWARN"});
-    SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
+    promptStayed = IfStillOpen(dialog, [&, dialog] {
+      EXPECT_EQ(shown, std::vector<std::string>{"VOKWARN"});
+      SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
+    });
   };
   scripts["MAKEDIR"] = [](HWND dialog) {
     SetDlgItemText(dialog, IDC_NEW_NAME, "vokbin");
@@ -45,6 +48,7 @@ TEST_F(FirstRunTest, FromAnEmptyProfileToASavedRecoverDirectory) {
   };
 
   OpenMainWindow();
+  ASSERT_TRUE(promptStayed && *promptStayed);
   EXPECT_EQ(::Run.DirMissing, 0);
   // Options was posted behind the prompt: it runs from the message loop.
   EXPECT_EQ(shown, std::vector<std::string>{"VOKWARN"});

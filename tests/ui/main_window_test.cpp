@@ -56,14 +56,18 @@ TEST_F(MainWindowTest, AVanishedRecoverDirectoryAsksForANewOne) {
   ASSERT_EQ(mkdir(fresh.c_str(), 0700), 0);
   WriteFile(fresh + "/kept.txt", "x");
   RecordOriginal("kept.txt", docs());
+  std::shared_ptr<bool> wentOn = std::make_shared<bool>(false);
   scripts["OPTIONS"] = [&](HWND dialog) {
     EXPECT_EQ(Settings.VOKDirectory, WindowsDriveRoot);
     EXPECT_FALSE(Enabled(dialog, IDC_CANCEL));
     SendMessage(dialog, WM_COMMAND, Command(IDC_CANCEL), 0);  // refused: Cancel is disabled
-    BrowseTo(dialog, IDC_OPTIONS_DIRECTORY, fresh);
-    SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
+    wentOn = IfStillOpen(dialog, [&, dialog] {
+      BrowseTo(dialog, IDC_OPTIONS_DIRECTORY, fresh);
+      SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
+    });
   };
   OpenMainWindow();
+  EXPECT_TRUE(*wentOn);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, kMsgDirectoryVanished);
   EXPECT_EQ(boxes[0].caption, kCaptionVok);

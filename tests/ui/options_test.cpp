@@ -33,6 +33,7 @@ class OptionsTest : public UiTest {
 
 TEST_F(OptionsTest, FirstUseAcceptsOnlyADirectoryOtherThanTheRoot) {
   Settings.VOKDirectory = WindowsDriveRoot;
+  std::shared_ptr<bool> wentOn;
   RunOptions([&](HWND dialog) {
     EXPECT_EQ(Shown(dialog), "/");
     EXPECT_FALSE(Enabled(dialog, IDC_OK));
@@ -45,12 +46,15 @@ TEST_F(OptionsTest, FirstUseAcceptsOnlyADirectoryOtherThanTheRoot) {
     EXPECT_FALSE(Enabled(dialog, IDC_OK));
     SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);  // refused while disabled
     SendMessage(dialog, WM_COMMAND, Command(IDC_CANCEL), 0);
-    EXPECT_EQ(Settings.VOKDirectory, WindowsDriveRoot);
-    BrowseTo(dialog, IDC_OPTIONS_DIRECTORY, tree + "/a");
-    EXPECT_TRUE(Enabled(dialog, IDC_OK));
-    EXPECT_FALSE(Enabled(dialog, IDC_CANCEL));
-    SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
+    wentOn = IfStillOpen(dialog, [&, dialog] {
+      EXPECT_EQ(Settings.VOKDirectory, WindowsDriveRoot);
+      BrowseTo(dialog, IDC_OPTIONS_DIRECTORY, tree + "/a");
+      EXPECT_TRUE(Enabled(dialog, IDC_OK));
+      EXPECT_FALSE(Enabled(dialog, IDC_CANCEL));
+      SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
+    });
   });
+  EXPECT_TRUE(*wentOn);
   EXPECT_EQ(Settings.VOKDirectory, tree + "/a/");
   EXPECT_EQ(IniValue(kSectionVok, "VOKDirectory"), tree + "/a/");
   EXPECT_NE(GetDlgItemText(window, IDC_DIRECTORY_LABEL, 4096).find(tree + "/a"), std::string::npos);
@@ -191,12 +195,14 @@ TEST_F(OptionsTest, AboutAndHelpLeaveTheDialogAsItWas) {
 TEST_F(OptionsTest, NothingShownRefusesOk) {
   // The recover directory went away after the window's last refresh.
   ASSERT_EQ(rename(tree.c_str(), (home + "/moved").c_str()), 0);
+  std::shared_ptr<bool> wentOn;
   RunOptions([&](HWND dialog) {
     EXPECT_EQ(Shown(dialog), "");
     EXPECT_FALSE(Enabled(dialog, IDC_OK));
     SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
-    SendMessage(dialog, WM_COMMAND, Command(IDC_CANCEL), 0);
+    wentOn = IfStillOpen(dialog, [dialog] { SendMessage(dialog, WM_COMMAND, Command(IDC_CANCEL), 0); });
   });
+  EXPECT_TRUE(*wentOn);
   EXPECT_EQ(Settings.VOKDirectory, tree + "/");
   EXPECT_FALSE(Exists(home + "/config/vok/VOK.INI"));
 }

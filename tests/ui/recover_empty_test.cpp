@@ -98,6 +98,42 @@ TEST_F(RecoverEmptyTest, ThreeFilesWithTheSecondAnsweredNo) {
   EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_EXIT));
 }
 
+// Sets a file's last-write time to a local time, to the nanosecond given.
+void Stamp(const std::string& path, std::int64_t seconds, long nanoseconds) {
+  struct timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds}, {static_cast<time_t>(seconds), nanoseconds}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(RecoverEmptyTest, TheQuestionDescribesTheFileThereFirstAndTheCopySecond) {
+  AddRecoverable("REPORT.TXT", docs(), "x");
+  WriteFile(docs() + "REPORT.TXT", std::string(512, 'o'));
+  Stamp(docs() + "REPORT.TXT", LocalStamp(15, 1, 1993, 14, 30, 9), 999999999);
+  Stamp(recoverDir + "REPORT.TXT", LocalStamp(2, 3, 1993, 9, 5, 0), 0);
+  OpenMainWindow();
+  Select({docs() + "REPORT.TXT"});
+  answer = [](const Box&) { return IDNO; };
+  SendMessage(window, WM_COMMAND, Command(IDC_RECOVER), 0);
+  ASSERT_EQ(Questions().size(), 1u);
+  EXPECT_EQ(Questions()[0].text,
+            "Replace REPORT.TXT\n15/1/1993 14:30:09 (512 bytes)\n\nWith REPORT.TXT\n2/3/1993 09:05:00 (1 byte)?");
+  EXPECT_EQ(ReadFile(docs() + "REPORT.TXT"), std::string(512, 'o'));
+  EXPECT_TRUE(Exists(recoverDir + "REPORT.TXT"));
+}
+
+TEST_F(RecoverEmptyTest, ACopyGoneSinceTheRefreshIsNotAskedAboutAndReplacesNothing) {
+  AddRecoverable("gone.txt", docs(), "x");
+  WriteFile(docs() + "gone.txt", "precious");
+  OpenMainWindow();
+  Select({docs() + "gone.txt"});
+  std::remove((recoverDir + "gone.txt").c_str());
+  SendMessage(window, WM_COMMAND, Command(IDC_RECOVER), 0);
+  EXPECT_TRUE(Questions().empty());
+  ASSERT_EQ(boxes.size(), 1u);  // the move's own report
+  EXPECT_EQ(boxes[0].caption, kCaptionVok);
+  EXPECT_EQ(ReadFile(docs() + "gone.txt"), "precious");
+  EXPECT_TRUE(Items(window).empty());
+}
+
 TEST_F(RecoverEmptyTest, AsksOnlyWhenWarnedAndAFileIsThere) {
   struct Case {
     int warnRecover;

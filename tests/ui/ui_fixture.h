@@ -3,6 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,6 +200,23 @@ class UiTest : public ::testing::Test {
       if (end > start) DoubleClick(dialog, "[" + path.substr(start, end - start) + "]");
       start = end + 1;
     }
+  }
+
+  // Goes on with `then` from the dialog's own loop once the script has returned, which happens
+  // only while the dialog is still open: a dialog that a command ended has left its loop.
+  // Returns the flag that tells whether it went on.
+  std::shared_ptr<bool> IfStillOpen(HWND dialog, std::function<void()> then) {
+    auto wentOn = std::make_shared<bool>(false);
+    QPointer<QWidget> widget = static_cast<QWidget*>(GuiModule()->WidgetOf(dialog));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [widget, wentOn, then = std::move(then)] {
+          if (widget.isNull() || !widget->isVisible()) return;
+          *wentOn = true;
+          then();
+        },
+        Qt::QueuedConnection);
+    return wentOn;
   }
 
   std::string HelpPage() { return GuiModule()->HelpPageShown(); }

@@ -18,6 +18,8 @@ QPoint ItemCentre(QAbstractItemView* view, int row) {
 
 class UserClicksTest : public UiTest {
  protected:
+  // The close box of the dialog's caption, as the window manager reports it.
+  void CloseBox(HWND dialog) { Widget(dialog)->close(); }
   std::string docs() { return home + "/docs/"; }
   QAbstractItemView* List() { return qobject_cast<QAbstractItemView*>(Widget(GetDlgItem(window, IDC_LIST))); }
 };
@@ -55,13 +57,12 @@ TEST_F(UserClicksTest, DoubleClickAnItemRecoversIt) {
 }
 
 TEST_F(UserClicksTest, ThePromptAndTheAboutBoxIgnoreCancelAndEscape) {
-  auto ignoresCancel = [](HWND dialog) {
-    QWidget* widget = Widget(dialog);
-    ASSERT_NE(widget, nullptr);
+  std::vector<std::shared_ptr<bool>> stayed;
+  auto ignoresCancel = [&](HWND dialog) {
     SendMessage(dialog, WM_COMMAND, Command(IDC_CANCEL), 0);
-    QTest::keyClick(widget, Qt::Key_Escape);
-    EXPECT_TRUE(widget->isVisible());
-    SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
+    QTest::keyClick(Widget(dialog), Qt::Key_Escape);
+    CloseBox(dialog);
+    stayed.push_back(IfStillOpen(dialog, [dialog] { SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0); }));
   };
   scripts["VOKWARN"] = ignoresCancel;
   scripts["VOKABOUT"] = ignoresCancel;
@@ -75,18 +76,25 @@ TEST_F(UserClicksTest, ThePromptAndTheAboutBoxIgnoreCancelAndEscape) {
   EXPECT_EQ(::Run.DirMissing, 0);
   RunLoopUntilCommandDone(IDC_OPTIONS);
   EXPECT_EQ(shown, (std::vector<std::string>{"VOKWARN", "OPTIONS", "VOKABOUT"}));
+  ASSERT_EQ(stayed.size(), 2u);
+  EXPECT_TRUE(*stayed[0]);
+  EXPECT_TRUE(*stayed[1]);
 }
 
 TEST_F(UserClicksTest, EscapeDoesNotCancelOptionsWhileCancelIsDisabled) {
   OpenMainWindow();
   Settings.VOKDirectory = WindowsDriveRoot;
+  std::shared_ptr<bool> wentOn;
   scripts["OPTIONS"] = [&](HWND dialog) {
     QTest::keyClick(Widget(dialog), Qt::Key_Escape);
-    EXPECT_TRUE(Widget(dialog)->isVisible());
-    BrowseTo(dialog, IDC_OPTIONS_DIRECTORY, home + "/tree");
-    QTest::keyClick(Widget(dialog), Qt::Key_Return);  // OK is the default button
+    CloseBox(dialog);
+    wentOn = IfStillOpen(dialog, [&, dialog] {
+      BrowseTo(dialog, IDC_OPTIONS_DIRECTORY, home + "/tree");
+      QTest::keyClick(Widget(dialog), Qt::Key_Return);  // OK is the default button
+    });
   };
   SendMessage(window, WM_COMMAND, Command(IDC_OPTIONS), 0);
+  EXPECT_TRUE(*wentOn);
   EXPECT_EQ(Settings.VOKDirectory, home + "/tree/");
 }
 
