@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <QListWidget>
+#include <QTest>
+
 #include <filesystem>
 #include <fstream>
 
@@ -148,6 +151,25 @@ TEST_F(DirListTest, SelectGivesASubdirectoryTheParentOrADrivePath) {
   ASSERT_TRUE(Select("[-/-]", &selection));
   ASSERT_NE(List(selection + "*.*"), 0);
   EXPECT_EQ(Shown(), "/");
+}
+
+// A double click that refills the very list it came from, as the directory dialogs do.
+TEST_F(DirListTest, ADoubleClickCanRelistTheListItCameFrom) {
+  ASSERT_NE(List(root_ + "/*.*"), 0);
+  ShowWindow(dialog_, SW_SHOWNORMAL);
+  Answer = [this](HWND, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    std::string entry;
+    if (m == WM_COMMAND && (wp & 0xFFFF) == IDC_LIST && HIWORD(lp) == LBN_DBLCLK && DlgDirSelect(dialog_, &entry, IDC_LIST)) {
+      List(entry + "*.*");
+    }
+    return 0;
+  };
+  auto* view = static_cast<QListWidget*>(Widget(list_));
+  QPoint at = view->visualItemRect(view->item(IndexOf("[alpha]"))).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(Shown(), root_ + "/alpha");
+  EXPECT_EQ(Directories(), (std::vector<std::string>{"[..]", "[inner]"}));
 }
 
 TEST_F(DirListTest, TheHomeDirectoryIsADrive) {

@@ -59,7 +59,13 @@ void FillSample(HWND dialog, const std::string& name) {
                              "/home/user/Pictures/holiday/IMG_0042.JPG", "/tmp/build.log"}) {
       AddItem(dialog, IDC_LIST, item);
     }
-    SendDlgItemMessage(dialog, IDC_LIST, LB_SETSEL, 1, 1);
+    // The large form as a refresh leaves it, nothing selected; the other with a selection.
+    if (name == base) {
+      SendDlgItemMessage(dialog, IDC_LIST, LB_SETSEL, 1, 1);
+    } else {
+      EnableWindow(GetDlgItem(dialog, IDC_SET_DIR), false);
+      EnableWindow(GetDlgItem(dialog, IDC_RECOVER), false);
+    }
   } else if (base == "OPTIONS") {
     DlgDirList(dialog, Run.sampleTree + "/*.*", IDC_LIST, IDC_OPTIONS_DIRECTORY, DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY);
     CheckRadioButton(dialog, IDC_DELETE, IDC_RECOVERABLE, IDC_RECOVERABLE);
