@@ -93,15 +93,41 @@ TEST_F(SetDirTest, CancelRecordsNothing) {
   EXPECT_EQ(SendDlgItemMessage(window, IDC_LIST, LB_GETSELCOUNT, 0, 0), 1);  // no refresh
 }
 
-TEST_F(SetDirTest, AVanishedDirectoryStartsAtTheRoot) {
-  AddRecoverable("old.txt", home + "/vanished/");
+TEST_F(SetDirTest, ADirectoryThatCannotBeListedStartsAtTheRoot) {
+  struct Case {
+    std::string original;  // as recorded: gone, or empty (the display text is the bare name)
+  };
+  const Case kCases[] = {{home + "/vanished/"}, {""}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE("original \"" + c.original + "\"");
+    AddRecoverable("old.txt", c.original);
+    OpenMainWindow();
+    RunSetDir({c.original + "old.txt"}, [&](HWND dialog) {
+      EXPECT_EQ(Shown(dialog), "/");
+      BrowseTo(dialog, IDC_NEW_DIRECTORY, home + "/docs");
+      SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
+    });
+    EXPECT_EQ(LookupOriginal("old.txt"), docs);
+    CloseMainWindow();
+  }
+}
+
+TEST_F(SetDirTest, OnlyTheFirst512SelectedFilesAreGivenTheNewDirectory) {
+  char name[32];
+  for (int i = 0; i < 514; ++i) {
+    std::snprintf(name, sizeof name, "f%03d", i);
+    AddRecoverable(name, docs);
+  }
   OpenMainWindow();
-  RunSetDir({home + "/vanished/old.txt"}, [&](HWND dialog) {
-    EXPECT_EQ(Shown(dialog), "/");
-    BrowseTo(dialog, IDC_NEW_DIRECTORY, home + "/docs");
+  SendDlgItemMessage(window, IDC_LIST, LB_SETSEL, 1, -1);
+  RunSetDir({}, [&](HWND dialog) {
+    DoubleClick(dialog, "[..]");
     SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
   });
-  EXPECT_EQ(LookupOriginal("old.txt"), docs);
+  EXPECT_EQ(LookupOriginal("f000"), home + "/");
+  EXPECT_EQ(LookupOriginal("f511"), home + "/");
+  EXPECT_EQ(LookupOriginal("f512"), docs);
+  EXPECT_EQ(LookupOriginal("f513"), docs);
 }
 
 }  // namespace
