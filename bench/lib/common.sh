@@ -23,6 +23,21 @@ names() {
   seq -f "'$directory/f%.0f'" 1 "$count" | paste -sd ' '
 }
 
+# with_names DIRECTORY N LIST WORDS...: the command WORDS followed by DIRECTORY/f1 .. fN, as
+# one process. Past a few thousand names the command line is longer than one argument may be
+# (hyperfine is handed it as one), so one xargs hands them over from the file LIST instead,
+# and refuses (-x) to split them over two processes.
+with_names() {
+  local directory=$1 count=$2 list=$3
+  shift 3
+  if [ "$count" -le 2000 ]; then
+    printf '%s %s' "$*" "$(names "$directory" "$count")"
+  else
+    name_list "$directory" "$count" "$list"
+    printf '%s' "xargs -x -s 1900000 -d '\n' -a $(quote "$list") $*"
+  fi
+}
+
 # The same names one a line, in a file, for xargs.
 name_list() {
   local directory=$1 count=$2 file=$3
