@@ -1,0 +1,276 @@
+// Drop runs, Recover and Empty killed with SIGKILL at random moments, again and again: after
+// each kill every file is whole where it was or in the other place, a partial copy lies only
+// under its hidden name and is never listed, and VOK.INI is whole with [VOK] unchanged.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+#include "platform/file_copy.h"
+#include "rel_support.h"
+#include "store/recover_index.h"
+#include "store/settings.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using rel::Home;
+
+constexpr int kFiles = 50;
+constexpr int kDropTrials = 300;
+constexpr int kWindowTrials = 100;
+
+// Sizes from empty to several copy chunks, so that a kill can land inside one file's copy.
+std::size_t SizeOf(int i) { return i == 0 ? 0 : static_cast<std::size_t>((i % 7) * 45000 + i * 11); }
+std::string NameOf(int i) { return "file-" + std::to_string(i) + (i % 5 == 0 ? " with blanks" : ""); }
+std::string ContentOf(int i) { return i == 0 ? std::string() : rel::ContentFor(NameOf(i), SizeOf(i)); }
+
+// The two places of the files: where they were and the recover directory, on one file system
+// or on two.
+class KillTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    acrossFileSystems_ = GetParam();
+    src_ = home_.dir.path + "src/";
+    rel::fs::create_directories(src_);
+    if (acrossFileSystems_) {
+      std::string other = rel::OtherFileSystem();
+      if (other.empty()) GTEST_SKIP() << "only one writable file system here: /dev/shm is missing or not separate";
+      far_ = std::make_unique<rel::TempDir>(other);
+      bin_ = far_->path + "bin/";
+    } else {
+      bin_ = home_.dir.path + "bin/";
+    }
+    rel::fs::create_directories(bin_);
+    vokSection_ = Home::VokSection(bin_);
+    random_.seed(20261222u + (acrossFileSystems_ ? 1u : 0u));
+  }
+
+  // Puts each file at src (drop) or in the recover directory with its entry (Recover, Empty),
+  // rewriting only what is not already there whole.
+  void Lay(bool inBin) {
+    std::string ini = vokSection_;
+    if (inBin) ini += "[RECOVER]\n";
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string here = (inBin ? bin_ : src_) + NameOf(i);
+      const std::string there = (inBin ? src_ : bin_) + NameOf(i);
+      // A file still whole in the other place goes back by a rename where one file system allows it.
+      if (!rel::Exists(here) && rel::ReadFile(there) == ContentOf(i)) rename(there.c_str(), here.c_str());
+      unlink(there.c_str());
+      if (!rel::Exists(here) || rel::ReadFile(here) != ContentOf(i)) rel::WriteFile(here, ContentOf(i));
+      if (inBin) ini += NameOf(i) + "=" + src_ + "\n";
+    }
+    for (const std::string& dir : {src_, bin_}) {
+      for (const std::string& name : rel::Names(dir)) {
+        if (rel::IsPartialName(name)) unlink((dir + name).c_str());
+      }
+    }
+    home_.WriteIni(ini);
+    iniBefore_ = ini;
+  }
+
+  std::vector<std::string> DropArguments() const {
+    std::vector<std::string> args;
+    for (int i = 0; i < kFiles; ++i) args.push_back(src_ + NameOf(i));
+    return args;
+  }
+
+  // VOK.INI whole: every line complete, [VOK] as it was, [RECOVER] only lines this test could
+  // have written. Returns the entries.
+  std::map<std::string, std::string> CheckIni() {
+    const std::string text = rel::ReadFile(home_.Ini());
+    rel::IniText ini = rel::ParseIniText(text);
+    EXPECT_TRUE(ini.torn.empty()) << "a torn line: " << ini.torn.front();
+    EXPECT_TRUE(ini.endsInLineFeed) << "VOK.INI ends inside a line";
+    EXPECT_EQ(text.compare(0, vokSection_.size(), vokSection_), 0) << "[VOK] changed:\n" << text;
+    std::map<std::string, std::string> entries = rel::RecoverLines(ini);
+    for (const auto& [key, value] : entries) EXPECT_EQ(value, src_) << "the entry of " << key;
+    return entries;
+  }
+
+  // The partial files of dir, which the store must never list; it removes those of dead
+  // runs from the recover directory as it lists it.
+  int CheckPartials(const std::string& dir) {
+    int partials = 0;
+    for (const std::string& name : rel::Names(dir)) {
+      if (!rel::IsPartialName(name)) continue;
+      ++partials;
+      EXPECT_TRUE(acrossFileSystems_) << "a partial file on one file system: " << name;
+      EXPECT_TRUE(IsPartialFileName(name)) << name;
+    }
+    EXPECT_LE(partials, 1) << "more than one copy was going on at once";
+    return partials;
+  }
+
+  void CheckListingRemovesPartials() {
+    Settings.VOKDirectory = bin_;
+    for (const std::string& text : ListRecoverable()) {
+      EXPECT_EQ(text.find(".vok-partial-"), std::string::npos) << "listed: " << text;
+    }
+    for (const std::string& name : rel::Names(bin_)) EXPECT_FALSE(rel::IsPartialName(name)) << "not removed: " << name;
+  }
+
+  // Where file i is now; a file that is neither at src nor in the recover directory is lost.
+  struct Place {
+    bool atSrc, inBin;
+  };
+  Place Locate(int i) {
+    Place place{rel::Exists(src_ + NameOf(i)), rel::Exists(bin_ + NameOf(i))};
+    EXPECT_TRUE(place.atSrc || place.inBin) << NameOf(i) << " is lost";
+    if (place.atSrc) {
+      EXPECT_EQ(rel::ReadFile(src_ + NameOf(i)), ContentOf(i)) << NameOf(i) << " cut where it was";
+    }
+    if (place.inBin) {
+      EXPECT_EQ(rel::ReadFile(bin_ + NameOf(i)), ContentOf(i)) << NameOf(i) << " cut in the bin";
+    }
+    // One file system: a rename, so never in both places. Two: killed between the copy's
+    // commit and the source's delete leaves two complete copies.
+    if (!acrossFileSystems_) {
+      EXPECT_FALSE(place.atSrc && place.inBin) << NameOf(i);
+    }
+    return place;
+  }
+
+  // Starts run, waits until it is under way (wait, if given), kills it after a random part
+  // of span and reaps it. Returns whether it had ended by itself before the kill.
+  bool KillAtRandom(rel::Child child, std::chrono::microseconds span) {
+    std::this_thread::sleep_for(rel::RandomMoment(random_, span));
+    const bool endedAlready = !rel::StillRunning(child);
+    kill(child.pid, SIGKILL);
+    rel::Wait(child);
+    return endedAlready;
+  }
+
+  // The time one whole run takes, its start-up included (drop) or from "ready" on (window).
+  std::chrono::microseconds TimeWholeRun(const std::function<rel::Child()>& start, bool fromReady) {
+    rel::Child child = start();
+    if (fromReady) {
+      EXPECT_TRUE(rel::ReadUntilLine(child.output, "ready"));
+    }
+    auto began = Clock::now();
+    rel::Ended ended = rel::Wait(child);
+    EXPECT_EQ(ended.code, 0) << ended.err;
+    EXPECT_EQ(ended.err, "");
+    wholeRun_ = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began);
+    return wholeRun_;
+  }
+
+  rel::Child StartWindowHelper(const std::string& command) {
+    rel::Launch launch;
+    launch.program = "/proc/self/exe";
+    launch.args = {"--window-helper", command};
+    launch.pipeOutput = true;
+    launch.env["QT_QPA_PLATFORM"] = "offscreen";
+    return rel::Start(home_, launch);
+  }
+
+  // A kill that came while some files had been handled and others not.
+  bool Midway(const std::string& handledDir) const {
+    int handled = 0;
+    for (int i = 0; i < kFiles; ++i) handled += rel::Exists(handledDir + NameOf(i)) ? 1 : 0;
+    return handled > 0 && handled < kFiles;
+  }
+
+  void Report(const char* what, int trials, int ranOut, int midway, int partials) {
+    std::printf("[ %s %s (a whole run %ld ms): %d kills, %d mid-way, %d after the run had ended, %d partial copies seen ]\n",
+                what, acrossFileSystems_ ? "across file systems" : "on one file system",
+                static_cast<long>(wholeRun_.count() / 1000), trials, midway, ranOut, partials);
+  }
+
+  Home home_;
+  std::unique_ptr<rel::TempDir> far_;
+  std::string src_, bin_, vokSection_, iniBefore_;
+  bool acrossFileSystems_ = false;
+  std::mt19937 random_;
+  std::chrono::microseconds wholeRun_{0};
+};
+
+TEST_P(KillTest, ADropRunKilledAnywhereLosesNothing) {
+  Lay(false);
+  const auto span = TimeWholeRun([&] { return rel::Start(home_, rel::WithArgs(DropArguments())); }, false) * 11 / 10;
+  int ranOut = 0, partials = 0, midway = 0;
+  for (int trial = 0; trial < kDropTrials && !HasFailure(); ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    Lay(false);
+    ranOut += KillAtRandom(rel::Start(home_, rel::WithArgs(DropArguments())), span);
+    midway += Midway(bin_);
+    std::map<std::string, std::string> entries = CheckIni();
+    int unrecorded = 0;
+    for (int i = 0; i < kFiles; ++i) {
+      Place place = Locate(i);
+      const bool recorded = entries.count(NameOf(i)) != 0;
+      EXPECT_TRUE(place.inBin || !recorded) << "an entry for " << NameOf(i) << ", which never arrived";
+      if (place.inBin && !place.atSrc && !recorded) ++unrecorded;
+    }
+    // Only the file whose move had just ended may still lack its entry.
+    EXPECT_LE(unrecorded, 1);
+    partials += CheckPartials(bin_);
+    CheckPartials(src_);
+    CheckListingRemovesPartials();
+  }
+  Report("drop", kDropTrials, ranOut, midway, partials);
+}
+
+TEST_P(KillTest, RecoverKilledAnywhereLosesNothing) {
+  Lay(true);
+  const auto span = TimeWholeRun([&] { return StartWindowHelper("recover"); }, true) * 11 / 10;
+  int ranOut = 0, partials = 0, midway = 0;
+  for (int trial = 0; trial < kWindowTrials && !HasFailure(); ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    Lay(true);
+    rel::Child helper = StartWindowHelper("recover");
+    ASSERT_TRUE(rel::ReadUntilLine(helper.output, "ready")) << "the window helper did not start";
+    ranOut += KillAtRandom(helper, span);
+    midway += Midway(src_);
+    std::map<std::string, std::string> entries = CheckIni();
+    int forgotten = 0;
+    for (int i = 0; i < kFiles; ++i) {
+      Place place = Locate(i);
+      const bool recorded = entries.count(NameOf(i)) != 0;
+      EXPECT_TRUE(!place.inBin || recorded) << NameOf(i) << " is still recoverable but lost its entry";
+      if (place.atSrc && !place.inBin && recorded) ++forgotten;
+    }
+    // Only the file whose move had just ended may still have its entry.
+    EXPECT_LE(forgotten, 1);
+    partials += CheckPartials(src_);
+    CheckPartials(bin_);
+  }
+  Report("Recover", kWindowTrials, ranOut, midway, partials);
+}
+
+// Empty only deletes, so it is killed on one file system only.
+class EmptyKillTest : public KillTest {};
+
+TEST_P(EmptyKillTest, EmptyKilledAnywhereLeavesWholeFilesAndAWholeIndex) {
+  Lay(true);
+  const auto span = TimeWholeRun([&] { return StartWindowHelper("empty"); }, true) * 11 / 10;
+  int ranOut = 0, midway = 0;
+  for (int trial = 0; trial < kWindowTrials && !HasFailure(); ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    Lay(true);
+    rel::Child helper = StartWindowHelper("empty");
+    ASSERT_TRUE(rel::ReadUntilLine(helper.output, "ready")) << "the window helper did not start";
+    ranOut += KillAtRandom(helper, span);
+    int kept = 0;
+    for (int i = 0; i < kFiles; ++i) kept += rel::Exists(bin_ + NameOf(i)) ? 1 : 0;
+    midway += kept > 0 && kept < kFiles;
+    CheckIni();
+    for (int i = 0; i < kFiles; ++i) {
+      EXPECT_FALSE(rel::Exists(src_ + NameOf(i)));
+      if (rel::Exists(bin_ + NameOf(i))) {
+        EXPECT_EQ(rel::ReadFile(bin_ + NameOf(i)), ContentOf(i)) << NameOf(i);
+      }
+    }
+    CheckPartials(bin_);
+  }
+  Report("Empty", kWindowTrials, ranOut, midway, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, KillTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("AcrossFileSystems") : std::string("OneFileSystem");
+                         });
+INSTANTIATE_TEST_SUITE_P(FileSystems, EmptyKillTest, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("OneFileSystem"); });
+
+}  // namespace
