@@ -1,6 +1,7 @@
 // The profile file's text rules: lines, sections, keys and values, and the edits of one key.
 #include "platform/ini_document.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -89,7 +90,11 @@ void ParseFrom(IniDocument& doc, std::size_t offset) {
       const bool isNew =
           section.keyIndex.try_emplace(FoldIniName(std::string_view(text).substr(line.nameBegin, line.nameLength)), lineIndex)
               .second;
-      if (isNew) section.keyLines.push_back(lineIndex);
+      if (isNew) {
+        section.keyLines.push_back(lineIndex);
+      } else {
+        section.duplicateKeys = true;
+      }
     }
     doc.lines.push_back(line);
     if (end < text.size()) end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
@@ -117,13 +122,12 @@ std::string Rebuild(const IniDocument& doc, const LineChanges& changes) {
   std::string out;
   out.reserve(doc.text.size() + changes.insertion.size() + changes.replacement.size() + doc.lines.size() + 2);
   for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-    if (changes.removed && (*changes.removed)[i]) continue;
-    if (i == changes.replaceLine) {
-      out.append(changes.replacement);
-    } else {
-      out.append(doc.text, doc.lines[i].begin, doc.lines[i].length);
+    const bool keep = !doc.lines[i].removed && !(changes.removed && (*changes.removed)[i]);
+    if (keep && i == changes.replaceLine) {
+      out.append(changes.replacement).push_back('\n');
+    } else if (keep) {
+      out.append(doc.text, doc.lines[i].begin, doc.lines[i].length).push_back('\n');
     }
-    out.push_back('\n');
     if (i == changes.insertAfter) {
       out.append(changes.insertion);
       out.push_back('\n');
@@ -248,6 +252,39 @@ IniEdit PlanIniDelete(const IniDocument& doc, std::string_view section, std::str
   LineChanges changes;
   changes.removed = &removed;
   return {IniEditKind::Rewrite, Rebuild(doc, changes)};
+}
+
+bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view key) {
+  auto sectionAt = doc.sectionIndex.find(FoldIniName(section));
+  if (sectionAt == doc.sectionIndex.end()) return false;
+  IniSection& found = doc.sections[sectionAt->second];
+  const std::string folded = FoldIniName(key);
+  auto entry = found.keyIndex.find(folded);
+  if (entry == found.keyIndex.end()) return false;
+  const std::size_t first = entry->second;
+  found.keyIndex.erase(entry);
+  // keyLines is in file order, so the key's place is found by halving.
+  auto listed = std::lower_bound(found.keyLines.begin(), found.keyLines.end(), first);
+  if (listed != found.keyLines.end() && *listed == first) found.keyLines.erase(listed);
+  doc.lines[first].removed = true;
+  ++doc.removedLines;
+  // Later lines of the same key would come to light once the first is gone; only a section
+  // known to repeat a key is searched for them.
+  if (found.duplicateKeys) {
+    for (std::size_t i = first + 1; i < found.endLine; ++i) {
+      IniLine& line = doc.lines[i];
+      if (line.kind == IniLineKind::Entry && !line.removed && FoldIniName(IniLineName(doc, line)) == folded) {
+        line.removed = true;
+        ++doc.removedLines;
+      }
+    }
+  }
+  return true;
+}
+
+std::string IniDocumentText(const IniDocument& doc) {
+  if (doc.removedLines == 0) return doc.text;
+  return Rebuild(doc, LineChanges{});
 }
 
 void ApplyIniAppend(IniDocument& doc, std::string_view appended) {

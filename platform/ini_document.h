@@ -25,12 +25,14 @@ struct IniLine {
   std::size_t valueLength = 0;
   IniLineKind kind = IniLineKind::Other;
   bool trimmedEmpty = false;  // nothing but blanks and tabs
+  bool removed = false;       // taken out in memory by RemoveIniEntry; gone from the file's text
 };
 
 struct IniSection {
   std::size_t headerLine = 0;
   std::size_t endLine = 0;  // one past its last line: the next header, or the end of the file
   bool counts = false;      // only the first section of a name is read; later ones are kept inert
+  bool duplicateKeys = false;  // some key occurs more than once in it
   std::vector<std::size_t> keyLines;  // the line of each key's first occurrence, in file order
   std::unordered_map<std::string, std::size_t> keyIndex;  // case-folded key -> its line
 };
@@ -40,6 +42,7 @@ struct IniDocument {
   std::vector<IniLine> lines;
   std::vector<IniSection> sections;
   std::unordered_map<std::string, std::size_t> sectionIndex;  // case-folded name -> first section
+  std::size_t removedLines = 0;  // lines marked removed: text then holds more than the file will
 };
 
 // A name as the caller gives it: blanks and tabs at either end dropped.
@@ -76,6 +79,8 @@ struct IniEdit {
   std::string text;
 };
 
+// The edits below take a document without removed lines, as ParseIni gives it.
+
 // Names and value trimmed and holdable. An existing key keeps its spelling and place; a new
 // key goes at the end of its section, a new section at the end of the file.
 IniEdit PlanIniSet(const IniDocument& doc, std::string_view section, std::string_view key, std::string_view value);
@@ -85,3 +90,11 @@ IniEdit PlanIniDelete(const IniDocument& doc, std::string_view section, std::str
 
 // Brings doc up to date after an Append edit of it was written, without parsing it again.
 void ApplyIniAppend(IniDocument& doc, std::string_view appended);
+
+// Takes the key out of the section that counts, every line of it, in memory only: the lines
+// are marked removed and the indexes forget the key, without a new parse. Costs about as much
+// as a lookup. false when there was no such key.
+bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view key);
+// The file's text for doc: its text as it stands, or, with lines removed, the remaining lines
+// one each with LF.
+std::string IniDocumentText(const IniDocument& doc);

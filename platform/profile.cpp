@@ -46,6 +46,22 @@ struct CachedProfile {
 
 CachedProfile cache;
 
+// The open write batch: the lock it holds, and the parse that its writes change in place of
+// the file. The parse it started from is moved out of the cache and back when nothing changed.
+struct WriteBatch {
+  bool open = false;
+  int lock = -1;
+  bool existed = false;  // the file was there when the batch opened
+  mode_t mode = 0;       // its permission bits then, for the file that replaces it
+  bool changed = false;
+  std::string original;  // the file's text before the first change
+  CachedProfile parse;
+};
+
+WriteBatch batch;
+
+bool InBatch(const std::string& path) { return batch.open && batch.parse.path == path; }
+
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 bool SameStamp(const FileStamp& a, const FileStamp& b) {
@@ -171,6 +187,7 @@ void RememberNoFile(const std::string& path) { Remember(path, FileStamp{}, -1, I
 // create nothing; a file that cannot be read reads as empty.
 const IniDocument& CurrentDocument(const std::string& path) {
   static const IniDocument kEmpty;
+  if (InBatch(path)) return batch.parse.doc;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     if (!(cache.valid && cache.path == path && !cache.stamp.exists)) RememberNoFile(path);
@@ -300,6 +317,25 @@ bool WriteUnderLock(const std::string& path, Planner plan, std::string_view sect
   return ok;
 }
 
+// A write inside the open batch: the parse changes, the file waits for EndProfileBatch.
+bool WriteInBatch(Planner plan, std::string_view section, std::string_view key, std::string_view value) {
+  IniDocument& doc = batch.parse.doc;
+  if (!batch.changed) batch.original = doc.text;
+  batch.changed = true;
+  if (plan == PlanDelete) {
+    RemoveIniEntry(doc, section, key);
+    return true;
+  }
+  if (doc.removedLines != 0) doc = ParseIni(IniDocumentText(doc));
+  IniEdit edit = plan(doc, section, key, value);
+  if (edit.kind == IniEditKind::Append) {
+    ApplyIniAppend(doc, edit.text);
+  } else if (edit.kind == IniEditKind::Rewrite) {
+    doc = ParseIni(std::move(edit.text));
+  }
+  return true;
+}
+
 bool WriteProfile(const char* sectionName, const char* keyName, const char* valueText, const char* file, Planner plan) {
   if (sectionName == nullptr || keyName == nullptr) return false;
   const std::string_view section = TrimIniText(sectionName);
@@ -312,6 +348,7 @@ bool WriteProfile(const char* sectionName, const char* keyName, const char* valu
   const IniDocument& doc = CurrentDocument(path);
   const IniLine* entry = FindIniEntry(doc, section, key);
   if (valueText ? entry && IniLineValue(doc, *entry) == value : entry == nullptr) return true;
+  if (InBatch(path)) return WriteInBatch(plan, section, key, value);
   if (!MakeDirectories(DirectoryOf(path))) return false;
   int lock = ::open(LockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
   if (lock < 0) return false;
@@ -406,4 +443,75 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 
 bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
   return WriteProfile(section, key, value, file, value ? PlanSet : PlanDelete);
+}
+
+bool BeginProfileBatch(const char* file) {
+  if (batch.open) return false;
+  const std::string path = ProfilePath(file);
+  if (path.empty() || !MakeDirectories(DirectoryOf(path))) return false;
+  int lock = ::open(LockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+  if (lock < 0) return false;
+  LockQuietly(lock, LOCK_EX);
+  // Opened for writing, as a write opens it, so a file that is not ours to write is refused
+  // here rather than at the end.
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  struct stat st {};
+  if (fd >= 0) {
+    int pin = ::dup(fd);
+    const bool taken = pin >= 0 && TakeFromDescriptor(path, pin) && ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!taken) {
+      Forget();
+      ::close(lock);
+      return false;
+    }
+  } else if (errno == ENOENT) {
+    RememberNoFile(path);
+  } else {
+    ::close(lock);
+    return false;
+  }
+  batch.open = true;
+  batch.lock = lock;
+  batch.existed = fd >= 0;
+  batch.mode = st.st_mode;
+  batch.changed = false;
+  batch.original.clear();
+  batch.parse = std::move(cache);
+  cache = CachedProfile{};
+  return true;
+}
+
+bool EndProfileBatch() {
+  if (!batch.open) return true;
+  const std::string path = batch.parse.path;
+  bool ok = true;
+  std::string text;
+  if (batch.changed) text = IniDocumentText(batch.parse.doc);
+  if (!batch.changed) {
+    // The file is as the batch found it, and so is the parse it started from.
+    CloseQuietly(cache.pin);
+    cache = std::move(batch.parse);
+  } else if (batch.existed && text == batch.original) {
+    // Changes that undid each other touch nothing on disk.
+    CloseQuietly(batch.parse.pin);
+    Forget();
+  } else {
+    ok = ReplaceFile(path, text, batch.existed, batch.mode);
+    CloseQuietly(batch.parse.pin);
+    Forget();
+    if (ok) {
+      int reopened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      struct stat now {};
+      if (reopened >= 0 && ::fstat(reopened, &now) == 0 && now.st_size == static_cast<off_t>(text.size())) {
+        IniDocument doc = batch.parse.doc.removedLines == 0 ? std::move(batch.parse.doc) : ParseIni(std::move(text));
+        Remember(path, StampOf(now), reopened, std::move(doc), true);
+      } else {
+        CloseQuietly(reopened);
+      }
+    }
+  }
+  ::close(batch.lock);
+  batch = WriteBatch{};
+  return ok;
 }

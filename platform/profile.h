@@ -28,3 +28,20 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 // the key or value: CR or LF anywhere; in a key an "=", a leading "[" or ";", or no text at all.
 // A null section or key is refused too. Writing what is already there touches nothing.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
+
+// A write batch on one profile file, for a run of writes that would otherwise each rewrite it.
+// While it is open this process holds the file's exclusive lock (other writers wait; opening
+// it makes the directory and the lock file as a write does), and every write and delete made
+// through the calls above on that file changes only the parse in memory, which the reads of
+// this process see. EndProfileBatch then writes the file once (the whole new file beside the
+// old, flushed, renamed over it), or not at all when its content came out unchanged: a process
+// killed inside a batch leaves the file as it was before it. Hold a batch only for a run of
+// profile calls, never across anything that waits on the user or on another run of VOK.
+//
+// Begin returns false and opens nothing when a batch is already open, for a name that is not a
+// bare file name, or when the file cannot be locked or is there but not ours to write; the
+// calls then work as without a batch (the last case refuses each write). End closes the open
+// batch and releases the lock; false when its writes could not be put on disk, which then holds
+// the old content. With no batch open End does nothing and returns true.
+bool BeginProfileBatch(const char* file);
+bool EndProfileBatch();

@@ -104,11 +104,14 @@ void PurgeIndex() {
       previous.clear();
       continue;
     }
+    // One batch per pass: the pass's deletes cost one rewrite of VOK.INI instead of one each.
+    const bool batched = BeginProfileBatch(kProfileFile);
     for (int stepped = 0; stepped < listed;) {
       const char* key = keys.data() + stepped;
       IndexProfile().writeString(kSectionRecover, key, nullptr, kProfileFile);
       stepped += static_cast<int>(std::strlen(key)) + 1;
     }
+    if (batched) EndProfileBatch();
     previous = std::move(listing);
   }
 }
