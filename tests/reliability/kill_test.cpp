@@ -118,10 +118,10 @@ class KillTest : public ::testing::TestWithParam<bool> {
     Place place{rel::Exists(src_ + NameOf(i)), rel::Exists(bin_ + NameOf(i))};
     EXPECT_TRUE(place.atSrc || place.inBin) << NameOf(i) << " is lost";
     if (place.atSrc) {
-      EXPECT_EQ(rel::ReadFile(src_ + NameOf(i)), ContentOf(i)) << NameOf(i) << " cut where it was";
+      EXPECT_TRUE(rel::ReadFile(src_ + NameOf(i)) == ContentOf(i)) << NameOf(i) << " cut where it was";
     }
     if (place.inBin) {
-      EXPECT_EQ(rel::ReadFile(bin_ + NameOf(i)), ContentOf(i)) << NameOf(i) << " cut in the bin";
+      EXPECT_TRUE(rel::ReadFile(bin_ + NameOf(i)) == ContentOf(i)) << NameOf(i) << " cut in the bin";
     }
     // One file system: a rename, so never in both places. Two: killed between the copy's
     // commit and the source's delete leaves two complete copies.
@@ -258,7 +258,7 @@ TEST_P(EmptyKillTest, EmptyKilledAnywhereLeavesWholeFilesAndAWholeIndex) {
     for (int i = 0; i < kFiles; ++i) {
       EXPECT_FALSE(rel::Exists(src_ + NameOf(i)));
       if (rel::Exists(bin_ + NameOf(i))) {
-        EXPECT_EQ(rel::ReadFile(bin_ + NameOf(i)), ContentOf(i)) << NameOf(i);
+        EXPECT_TRUE(rel::ReadFile(bin_ + NameOf(i)) == ContentOf(i)) << NameOf(i);
       }
     }
     CheckPartials(bin_);
