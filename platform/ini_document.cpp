@@ -282,9 +282,36 @@ bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view
   return true;
 }
 
-std::string IniDocumentText(const IniDocument& doc) {
-  if (doc.removedLines == 0) return doc.text;
-  return Rebuild(doc, LineChanges{});
+void CompactIni(IniDocument& doc) {
+  if (doc.removedLines == 0) return;
+  // newIndex[i]: the lines kept before line i, so also the new index of a kept line i and the
+  // new end of a section that ended at i.
+  std::vector<std::size_t> newIndex(doc.lines.size() + 1);
+  std::vector<IniLine> kept;
+  kept.reserve(doc.lines.size() - doc.removedLines);
+  std::string text;
+  text.reserve(doc.text.size() + doc.lines.size());
+  for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+    newIndex[i] = kept.size();
+    const IniLine& line = doc.lines[i];
+    if (line.removed) continue;
+    IniLine moved = line;
+    moved.begin = text.size();
+    moved.nameBegin = moved.nameBegin - line.begin + moved.begin;
+    moved.valueBegin = moved.valueBegin - line.begin + moved.begin;
+    text.append(doc.text, line.begin, line.length).push_back('\n');
+    kept.push_back(moved);
+  }
+  newIndex[doc.lines.size()] = kept.size();
+  for (IniSection& section : doc.sections) {
+    section.headerLine = newIndex[section.headerLine];
+    section.endLine = newIndex[section.endLine];
+    for (std::size_t& line : section.keyLines) line = newIndex[line];
+    for (auto& entry : section.keyIndex) entry.second = newIndex[entry.second];
+  }
+  doc.text = std::move(text);
+  doc.lines = std::move(kept);
+  doc.removedLines = 0;
 }
 
 void ApplyIniAppend(IniDocument& doc, std::string_view appended) {

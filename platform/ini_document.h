@@ -95,6 +95,6 @@ void ApplyIniAppend(IniDocument& doc, std::string_view appended);
 // are marked removed and the indexes forget the key, without a new parse. Costs about as much
 // as a lookup. false when there was no such key.
 bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view key);
-// The file's text for doc: its text as it stands, or, with lines removed, the remaining lines
-// one each with LF.
-std::string IniDocumentText(const IniDocument& doc);
+// Drops the removed lines for good: the text becomes the remaining lines, one each with LF,
+// and the lines and indexes follow, as a new parse of that text would give them, without one.
+void CompactIni(IniDocument& doc);

@@ -326,7 +326,7 @@ bool WriteInBatch(Planner plan, std::string_view section, std::string_view key, 
     RemoveIniEntry(doc, section, key);
     return true;
   }
-  if (doc.removedLines != 0) doc = ParseIni(IniDocumentText(doc));
+  CompactIni(doc);
   IniEdit edit = plan(doc, section, key, value);
   if (edit.kind == IniEditKind::Append) {
     ApplyIniAppend(doc, edit.text);
@@ -486,25 +486,25 @@ bool EndProfileBatch() {
   if (!batch.open) return true;
   const std::string path = batch.parse.path;
   bool ok = true;
-  std::string text;
-  if (batch.changed) text = IniDocumentText(batch.parse.doc);
+  IniDocument& doc = batch.parse.doc;
+  CompactIni(doc);
   if (!batch.changed) {
     // The file is as the batch found it, and so is the parse it started from.
     CloseQuietly(cache.pin);
     cache = std::move(batch.parse);
-  } else if (batch.existed && text == batch.original) {
+  } else if (batch.existed && doc.text == batch.original) {
     // Changes that undid each other touch nothing on disk.
     CloseQuietly(batch.parse.pin);
     Forget();
   } else {
-    ok = ReplaceFile(path, text, batch.existed, batch.mode);
+    ok = ReplaceFile(path, doc.text, batch.existed, batch.mode);
     CloseQuietly(batch.parse.pin);
     Forget();
     if (ok) {
+      // The parse in hand is that of the new file: it is kept, as a write keeps its own.
       int reopened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
       struct stat now {};
-      if (reopened >= 0 && ::fstat(reopened, &now) == 0 && now.st_size == static_cast<off_t>(text.size())) {
-        IniDocument doc = batch.parse.doc.removedLines == 0 ? std::move(batch.parse.doc) : ParseIni(std::move(text));
+      if (reopened >= 0 && ::fstat(reopened, &now) == 0 && now.st_size == static_cast<off_t>(doc.text.size())) {
         Remember(path, StampOf(now), reopened, std::move(doc), true);
       } else {
         CloseQuietly(reopened);
