@@ -150,7 +150,7 @@ bool ReadDirectory(const std::string& directory, const std::string& pattern, uns
 
 int DirList(HWND dialog, const std::string& pathSpec, int listId, int staticId, unsigned fileType) {
   if (!IsLive(dialog)) return 0;
-  // The spec is a directory and a pattern; a last part without wildcards names a directory.
+  // The path given is a directory and a pattern; a last part without wildcards names a directory.
   std::string directory = pathSpec;
   std::string pattern = "*.*";
   std::size_t slash = pathSpec.find_last_of('/');

@@ -38,8 +38,8 @@ class DirListTest : public ::testing::Test {
     ResetRecording();
     Pump();
   }
-  int List(const std::string& spec, unsigned type = kDirectoriesAndDrives) {
-    return DlgDirList(dialog_, spec, IDC_LIST, IDC_OPTIONS_DIRECTORY, type);
+  int List(const std::string& pathSpec, unsigned type = kDirectoriesAndDrives) {
+    return DlgDirList(dialog_, pathSpec, IDC_LIST, IDC_OPTIONS_DIRECTORY, type);
   }
   std::vector<std::string> Items() {
     std::vector<std::string> items;
