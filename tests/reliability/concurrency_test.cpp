@@ -121,7 +121,7 @@ TEST(Concurrency, AnOpenWindowListsEveryFileDroppedMeanwhileAtItsNextRefresh) {
   EXPECT_TRUE(window.boxes.empty());
 }
 
-// Empty pressed again and again while the drop runs go on. A file that survives in the recover
+// Empty pressed while the drop runs go on. A file that survives in the recover
 // directory must still be recorded under its own directory: the refresh would otherwise show
 // it under "/" and Recover would put it there.
 TEST(Concurrency, DropRunsRacingEmptyLeaveEachFileRecoverableOrDeletedNeverHalf) {
@@ -134,12 +134,25 @@ TEST(Concurrency, DropRunsRacingEmptyLeaveEachFileRecoverableOrDeletedNeverHalf)
   rel::InProcessWindow window(home);
   ASSERT_NE(window.window, nullptr) << "the main window could not be made offscreen";
 
+  // Empty pressed when a quarter and when over half of the files have arrived, so that some
+  // files are deleted and others arrive during and after each Empty.
   std::vector<rel::Child> children = sources.StartDrops(home);
   int empties = 0;
-  for (bool running = true; running; ++empties) {
+  for (std::size_t threshold : {kRuns * kFilesPerRun / 4, kRuns * kFilesPerRun * 3 / 5}) {
+    auto anyRunning = [&] {
+      for (const rel::Child& child : children) {
+        if (rel::StillRunning(child)) return true;
+      }
+      return false;
+    };
+    std::size_t arrived = 0;
+    while (anyRunning() && arrived < threshold) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      arrived = static_cast<std::size_t>(std::distance(rel::fs::directory_iterator(bin), rel::fs::directory_iterator()));
+    }
+    if (!anyRunning()) break;
     window.Press(IDC_EMPTY);
-    running = false;
-    for (const rel::Child& child : children) running = running || rel::StillRunning(child);
+    ++empties;
   }
   for (rel::Child& child : children) {
     rel::Ended ended = rel::Wait(child);

@@ -213,6 +213,9 @@ inline Child Start(const Home& home, const Launch& launch) {
 
 inline Ended Wait(Child& child, int timeoutSeconds = 60) {
   Ended ended;
+  // Whatever the test meant to type has been typed: the end of input answers any question left.
+  if (child.input >= 0) close(child.input);
+  child.input = -1;
   int status = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   for (;;) {
@@ -230,9 +233,8 @@ inline Ended Wait(Child& child, int timeoutSeconds = 60) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  if (child.input >= 0) close(child.input);
   if (child.output >= 0) close(child.output);
-  child.input = child.output = -1;
+  child.output = -1;
   ended.exited = WIFEXITED(status);
   if (ended.exited) ended.code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
