@@ -297,8 +297,9 @@ void CompactIni(IniDocument& doc) {
     if (line.removed) continue;
     IniLine moved = line;
     moved.begin = text.size();
-    moved.nameBegin = moved.nameBegin - line.begin + moved.begin;
-    moved.valueBegin = moved.valueBegin - line.begin + moved.begin;
+    // Only the places a line has move with it; the others stay 0, as a parse leaves them.
+    if (line.kind != IniLineKind::Other) moved.nameBegin = line.nameBegin - line.begin + moved.begin;
+    if (line.kind == IniLineKind::Entry) moved.valueBegin = line.valueBegin - line.begin + moved.begin;
     text.append(doc.text, line.begin, line.length).push_back('\n');
     kept.push_back(moved);
   }
