@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -77,11 +76,6 @@ const GuiApi* Load() {
   return nullptr;
 }
 
-bool NotEmpty(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
 }  // namespace
 
 const GuiApi* GuiModule() {
@@ -97,4 +91,3 @@ bool GuiModuleLoaded() { return Loader().api != nullptr; }
 
 void SetGuiModulePath(const std::string& path) { Loader().chosenPath = path; }
 
-bool HaveDisplay() { return NotEmpty("DISPLAY") || NotEmpty("WAYLAND_DISPLAY") || NotEmpty("QT_QPA_PLATFORM"); }

@@ -12,5 +12,6 @@ const GuiApi* GuiModule();
 bool GuiModuleLoaded();
 // Tests name the module to load before its first use.
 void SetGuiModulePath(const std::string& path);
-// A display is there: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set and not empty.
+// A display is there: QT_QPA_PLATFORM set, or WAYLAND_DISPLAY or DISPLAY naming a display whose
+// socket answers (a dead one would make Qt end the process).
 bool HaveDisplay();

@@ -117,6 +117,36 @@ TEST(StartUp, WindowRunWithoutDisplaySaysSoAndTellsNobody) {
   EXPECT_TRUE(bar.Received("Dropper").empty());
 }
 
+// A display that is named but does not answer (a stale DISPLAY after a session ended, a dead
+// Wayland socket) counts as none: Qt would otherwise end the process when it fails to open it.
+TEST(StartUp, DisplayThatDoesNotAnswerCountsAsNone) {
+  struct Case {
+    const char* variable;
+    const char* value;
+  };
+  const Case cases[] = {{"DISPLAY", ":97"}, {"DISPLAY", "unix:96.0"}, {"DISPLAY", "localhost:95"},
+                        {"WAYLAND_DISPLAY", "no-such-wayland-0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+    Tree tree;
+    tree.Configure(1, 1);
+    tree.Source("asked", "new");
+    vok_test::WriteWholeFile(tree.bin + "asked", "old");
+    RunOptions options;
+    options.env[c.variable] = c.value;
+
+    vok_test::Result window = RunVok(tree, {}, options);
+    EXPECT_EQ(window.exitCode, 0);
+    EXPECT_EQ(window.err, std::string(kMsgNoDisplay) + "\n");
+
+    options.input = "y\n";
+    vok_test::Result drop = RunVok(tree, {tree.src + "/asked"}, options);
+    EXPECT_EQ(drop.exitCode, 0);
+    EXPECT_NE(drop.err.find(std::string(kCaptionFileExists) + ": "), std::string::npos) << drop.err;
+    EXPECT_EQ(vok_test::ReadWholeFile(tree.bin + "asked"), "new");
+  }
+}
+
 // A drop run waiting at its question holds the instance lock: a window run is refused, another
 // drop run is not; once the first has ended the window run is no longer refused.
 TEST(StartUp, SecondInstanceIsRefusedWhileAnotherRunIsAlive) {
