@@ -18,12 +18,19 @@ using rel::Home;
 
 constexpr int kFiles = 50;
 constexpr int kDropTrials = 300;
-constexpr int kWindowTrials = 100;
+constexpr int kWindowTrials = 300;
 
 // Sizes from empty to several copy chunks, so that a kill can land inside one file's copy.
 std::size_t SizeOf(int i) { return i == 0 ? 0 : static_cast<std::size_t>((i % 7) * 45000 + i * 11); }
 std::string NameOf(int i) { return "file-" + std::to_string(i) + (i % 5 == 0 ? " with blanks" : ""); }
-std::string ContentOf(int i) { return i == 0 ? std::string() : rel::ContentFor(NameOf(i), SizeOf(i)); }
+const std::string& ContentOf(int i) {
+  static const std::vector<std::string> contents = [] {
+    std::vector<std::string> all;
+    for (int n = 0; n < kFiles; ++n) all.push_back(n == 0 ? std::string() : rel::ContentFor(NameOf(n), SizeOf(n)));
+    return all;
+  }();
+  return contents[static_cast<std::size_t>(i)];
+}
 
 // The two places of the files: where they were and the recover directory, on one file system
 // or on two.
@@ -102,10 +109,21 @@ class KillTest : public ::testing::TestWithParam<bool> {
     return partials;
   }
 
-  void CheckListingRemovesPartials() {
-    Settings.VOKDirectory = bin_;
-    for (const std::string& text : ListRecoverable()) {
-      EXPECT_EQ(text.find(".vok-partial-"), std::string::npos) << "listed: " << text;
+  // Every other time the next run is a real one: "vok /setup", which counts the recover
+  // directory for the bar's fill state; otherwise the listing is taken here, as the window's
+  // refresh takes it.
+  void CheckNextRunRemovesPartials(int trial) {
+    if (trial % 2 == 0) {
+      bar_.Received();
+      rel::Ended next = rel::Run(home_, rel::WithArgs({"/setup"}));
+      EXPECT_EQ(next.code, 0);
+      EXPECT_EQ(next.err, "");
+      EXPECT_EQ(bar_.Received().size(), 1u) << "the run did not tell the bar";
+    } else {
+      Settings.VOKDirectory = bin_;
+      for (const std::string& text : ListRecoverable()) {
+        EXPECT_EQ(text.find(".vok-partial-"), std::string::npos) << "listed: " << text;
+      }
     }
     for (const std::string& name : rel::Names(bin_)) EXPECT_FALSE(rel::IsPartialName(name)) << "not removed: " << name;
   }
@@ -178,6 +196,7 @@ class KillTest : public ::testing::TestWithParam<bool> {
   }
 
   Home home_;
+  rel::StandInBar bar_{home_};
   std::unique_ptr<rel::TempDir> far_;
   std::string src_, bin_, vokSection_, iniBefore_;
   bool acrossFileSystems_ = false;
@@ -206,7 +225,7 @@ TEST_P(KillTest, ADropRunKilledAnywhereLosesNothing) {
     EXPECT_LE(unrecorded, 1);
     partials += CheckPartials(bin_);
     CheckPartials(src_);
-    CheckListingRemovesPartials();
+    CheckNextRunRemovesPartials(trial);
   }
   Report("drop", kDropTrials, ranOut, midway, partials);
 }

@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +114,41 @@ struct Home {
     const std::string w = std::to_string(warn);
     return "[VOK]\nSafeDelete=1\nWarnDelete=" + w + "\nWarnRecover=" + w + "\nWarnEmpty=" + w +
            "\nVOKDirectory=" + recoverDir + "\n";
+  }
+};
+
+// A stand-in bar of class Dropper: with it there, every run ends by counting the recover
+// directory for the fill state it posts. Returns the states received so far.
+struct StandInBar {
+  int fd = -1;
+  explicit StandInBar(const Home& home) {
+    const std::string dir = home.runtime + "/vok/bar";
+    fs::create_directories(dir);
+    chmod((home.runtime + "/vok").c_str(), 0700);
+    chmod(dir.c_str(), 0700);
+    const std::string path = dir + "/Dropper";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  ~StandInBar() {
+    if (fd >= 0) close(fd);
+  }
+  StandInBar(const StandInBar&) = delete;
+  StandInBar& operator=(const StandInBar&) = delete;
+  std::vector<std::string> Received() {
+    std::vector<std::string> got;
+    char buffer[256];
+    for (ssize_t n; fd >= 0 && (n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) >= 0;) {
+      got.emplace_back(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
   }
 };
 
