@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -78,7 +79,13 @@ void BM_CountRecoverable(benchmark::State& state) {
 }
 BENCHMARK(BM_CountRecoverable)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// VOK.INI lies where VOK_PURGE_DIR says (the disk by default; /dev/shm for comparison).
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// VOK.INI lies where VOK_PURGE_DIR says (the disk by default; /dev/shm for comparison). The
+// peer, timed in the same run on the same file: one ForgetOriginal, a single delete, which
+// rewrites VOK.INI once. per_single_delete is what the whole purge costs in such deletes.
 void BM_PurgeIndex(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const char* place = std::getenv("VOK_PURGE_DIR");
@@ -87,16 +94,26 @@ void BM_PurgeIndex(benchmark::State& state) {
   std::filesystem::create_directories(config + "/vok");
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   const std::string text = IndexText(count);
+  double purgeSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::ofstream(config + "/vok/VOK.INI", std::ios::trunc) << text;
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     PurgeIndex();
+    purgeSeconds += SecondsSince(start);
   }
   char keys[64];
   if (GetPrivateProfileString("RECOVER", nullptr, "", keys, sizeof keys, "VOK.INI") != 0) {
     state.SkipWithError("entries are left");
   }
+  constexpr int kSingleDeletes = 50;
+  std::ofstream(config + "/vok/VOK.INI", std::ios::trunc) << text;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kSingleDeletes; ++i) ForgetOriginal("RECOVERABLE-" + std::to_string(i * (count / kSingleDeletes)) + ".TXT");
+  const double singleSeconds = SecondsSince(start) / kSingleDeletes;
+  state.counters["single_delete_ms"] = singleSeconds * 1e3;
+  state.counters["per_single_delete"] = purgeSeconds / static_cast<double>(state.iterations()) / singleSeconds;
   std::filesystem::remove_all(config);
 }
 BENCHMARK(BM_PurgeIndex)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,8 @@
 // file is a bare name, kept in GetWindowsDirectory(); anything else reads as missing and is
 // never written. Section and key names match without regard to ASCII case, and blanks and
 // tabs around the names and the value the caller gives are dropped. Reads never create or
-// change anything. Each call sees the file as it is on disk at that moment.
+// change anything. Each call sees the file as it is on disk at that moment (inside a write
+// batch, as the batch has changed it).
 #pragma once
 
 #include <string>
