@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/ini_document.h"
 
 namespace {
@@ -336,6 +337,13 @@ bool WriteInBatch(Planner plan, std::string_view section, std::string_view key, 
   return true;
 }
 
+// A VOK.INI whose write bit is clear for us is not written, by root either: opening it for
+// writing would succeed for root, where everyone else is refused.
+bool ProfileIsReadOnly(const std::string& path) {
+  bool readOnly = false;
+  return ReadFileAttributes(path, &readOnly) && readOnly;
+}
+
 bool WriteProfile(const char* sectionName, const char* keyName, const char* valueText, const char* file, Planner plan) {
   if (sectionName == nullptr || keyName == nullptr) return false;
   const std::string_view section = TrimIniText(sectionName);
@@ -349,7 +357,7 @@ bool WriteProfile(const char* sectionName, const char* keyName, const char* valu
   const IniLine* entry = FindIniEntry(doc, section, key);
   if (valueText ? entry && IniLineValue(doc, *entry) == value : entry == nullptr) return true;
   if (InBatch(path)) return WriteInBatch(plan, section, key, value);
-  if (!MakeDirectories(DirectoryOf(path))) return false;
+  if (ProfileIsReadOnly(path) || !MakeDirectories(DirectoryOf(path))) return false;
   int lock = ::open(LockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
   if (lock < 0) return false;
   LockQuietly(lock, LOCK_EX);
@@ -448,7 +456,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
 bool BeginProfileBatch(const char* file) {
   if (batch.open) return false;
   const std::string path = ProfilePath(file);
-  if (path.empty() || !MakeDirectories(DirectoryOf(path))) return false;
+  if (path.empty() || ProfileIsReadOnly(path) || !MakeDirectories(DirectoryOf(path))) return false;
   int lock = ::open(LockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
   if (lock < 0) return false;
   LockQuietly(lock, LOCK_EX);

@@ -252,11 +252,6 @@ TEST(Faults, AReadOnlyVokIniStaysAsItWasAndTheDroppedFilesAreKept) {
     EXPECT_EQ(ended.err, "");
     EXPECT_EQ(rel::ReadFile(f.bin + "x"), "x");
     EXPECT_EQ(rel::ReadFile(f.bin + "y"), "y");
-    if (!c.mountReadOnly && geteuid() == 0 && rel::ReadFile(f.home.Ini()) != before) {
-      skipped += "known defect: run as root, the profile service writes a VOK.INI whose write bits are clear (it "
-                 "opens the file for writing, which root may do), where anyone else's write fails. ";
-      continue;
-    }
     EXPECT_EQ(rel::ReadFile(f.home.Ini()), before);
   }
   if (!skipped.empty()) GTEST_SKIP() << skipped;
