@@ -116,6 +116,23 @@ void PurgeIndex() {
   }
 }
 
+void EmptyRecoverStore() {
+  const bool batched = BeginProfileBatch(kProfileFile);
+  EmptyRecoverDirectory();
+  PurgeIndex();
+  if (batched) EndProfileBatch();
+}
+
+void ForgetRecovered(const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  const bool batched = BeginProfileBatch(kProfileFile);
+  for (const std::string& name : names) {
+    bool readOnly = false;
+    if (!ReadFileAttributes(Settings.VOKDirectory + name, &readOnly)) ForgetOriginal(name);
+  }
+  if (batched) EndProfileBatch();
+}
+
 std::vector<std::string> ListRecoverable() {
   std::vector<std::string> texts;
   for (const std::string& name : ListDirectoryFiles(Settings.VOKDirectory)) {

@@ -29,6 +29,7 @@ bool MayReplace(HWND window, const std::string& name, const std::string& source,
 
 void RecoverSelected(HWND window) {
   HWND list = GetDlgItem(window, IDC_LIST);
+  std::vector<std::string> recovered;
   for (int index : SelectedItems(window)) {
     std::string original = ListBoxText(list, index);
     std::string name = SplitDisplayText(original).name;
@@ -36,8 +37,9 @@ void RecoverSelected(HWND window) {
     if (Settings.WarnRecover != 0 && OpenFileExist(original) && !MayReplace(window, name, source, original)) {
       continue;
     }
-    if (MoveFileTo(source, original) == 0) ForgetOriginal(name);
+    if (MoveFileTo(source, original) == 0) recovered.push_back(name);
   }
+  ForgetRecovered(recovered);
   SendMessage(window, WM_USER, 0, 0);
   ResetButtons(window, IDC_RECOVER);
 }
@@ -48,8 +50,7 @@ void EmptyWastebasket(HWND window) {
     return;
   }
   HCURSOR kept = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  EmptyRecoverDirectory();
-  PurgeIndex();
+  EmptyRecoverStore();
   SetCursor(kept);
   ResetButtons(window, IDC_EMPTY);
   SendMessage(window, WM_USER, 0, 0);

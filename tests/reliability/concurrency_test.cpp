@@ -184,11 +184,7 @@ TEST(Concurrency, DropRunsRacingEmptyLeaveEachFileRecoverableOrDeletedNeverHalf)
   for (const std::string& name : rel::Names(bin)) EXPECT_FALSE(rel::IsPartialName(name)) << name;
   std::printf("[ Empty x%d: %d files deleted, %d kept, %d of them without their entry ]\n", empties, deleted, survived,
               unrecorded);
-  if (unrecorded != 0) {
-    GTEST_SKIP() << "known defect: " << unrecorded << " of " << survived << " kept files lost their entry (first: "
-                 << halves.front() << "). EmptyWastebasket purges the whole index after deleting the files it "
-                 << "listed, so an entry written by a drop that landed after the listing is purged too.";
-  }
+  EXPECT_EQ(unrecorded, 0) << "kept files lost their entry, first: " << (halves.empty() ? "" : halves.front());
 }
 
 }  // namespace

@@ -242,15 +242,14 @@ TEST_P(KillTest, RecoverKilledAnywhereLosesNothing) {
     ranOut += KillAtRandom(helper, span);
     midway += Midway(src_);
     std::map<std::string, std::string> entries = CheckIni();
-    int forgotten = 0;
+    // Recover forgets the entries of the files it moved back once it has moved them all, so a
+    // kill part-way may leave entries of files already back in place: an entry without a file
+    // is never listed, and the next drop of that name overwrites it. A file still recoverable
+    // must keep its entry.
     for (int i = 0; i < kFiles; ++i) {
       Place place = Locate(i);
-      const bool recorded = entries.count(NameOf(i)) != 0;
-      EXPECT_TRUE(!place.inBin || recorded) << NameOf(i) << " is still recoverable but lost its entry";
-      if (place.atSrc && !place.inBin && recorded) ++forgotten;
+      EXPECT_TRUE(!place.inBin || entries.count(NameOf(i)) != 0) << NameOf(i) << " is still recoverable but lost its entry";
     }
-    // Only the file whose move had just ended may still have its entry.
-    EXPECT_LE(forgotten, 1);
     partials += CheckPartials(src_);
     CheckPartials(bin_);
   }

@@ -159,6 +159,73 @@ TEST_F(StoreTest, EmptyDeletesReadOnlyFilesAndLeavesTheIndex) {
   EXPECT_EQ(LookupOriginal("A.TXT"), "/srv/");  // the index is PurgeIndex's to clear
 }
 
+// Recover forgets its files' entries together at its end: every name whose file is gone loses
+// its entry in one rewrite of VOK.INI, and a name under which a file lies again (a drop run put
+// a new one there meanwhile) keeps the entry that run wrote.
+TEST_F(StoreTest, ForgetRecoveredSparesAFileThatIsBackAndRewritesOnce) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) RecordOriginal(name, "/srv/");
+  RecordOriginal("OTHER", "/elsewhere/");
+  PutRecoverable("B.TXT");
+  struct stat before {};
+  ASSERT_EQ(stat(IniPath().c_str(), &before), 0);
+
+  ForgetRecovered({"A.TXT", "B.TXT", "C.TXT"});
+
+  EXPECT_EQ(LookupOriginal("A.TXT"), CurrentDriveRoot);
+  EXPECT_EQ(LookupOriginal("B.TXT"), "/srv/");
+  EXPECT_EQ(LookupOriginal("C.TXT"), CurrentDriveRoot);
+  EXPECT_EQ(LookupOriginal("OTHER"), "/elsewhere/");
+  struct stat after {};
+  ASSERT_EQ(stat(IniPath().c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "the entries were not forgotten by one rewrite";
+  EXPECT_EQ(ReadTextFile(IniPath()), "[RECOVER]\nB.TXT=/srv/\nOTHER=/elsewhere/\n");
+}
+
+// Empty holds VOK.INI from its first delete to its last purge: a drop run that records a file
+// while Empty works waits, so the entry it writes is not purged. The record is let go at the
+// purge's first listing, after the files are deleted and before any entry is.
+int releaseRecordPipe = -1;
+int ListAndReleaseTheRecord(const char* section, const char* key, const char* defaultValue, char* buffer, int size,
+                            const char* file) {
+  if (releaseRecordPipe >= 0) {
+    if (write(releaseRecordPipe, "g", 1) != 1) ADD_FAILURE() << "the recording run was not started";
+    close(releaseRecordPipe);
+    releaseRecordPipe = -1;
+    usleep(200 * 1000);  // time enough for the record to be written, were VOK.INI not held
+  }
+  return GetPrivateProfileString(section, key, defaultValue, buffer, size, file);
+}
+
+TEST_F(StoreTest, EmptyRecoverStoreMakesAConcurrentRecordWaitForThePurge) {
+  for (const char* name : {"A", "B"}) {
+    PutRecoverable(name);
+    RecordOriginal(name, "/old/");
+  }
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char go;
+    close(ready[1]);
+    if (read(ready[0], &go, 1) != 1) _exit(2);
+    RecordOriginal("LATE", "/new/");
+    _exit(0);
+  }
+  close(ready[0]);
+  releaseRecordPipe = ready[1];
+  const IndexProfileCalls watched = {ListAndReleaseTheRecord, WritePrivateProfileString};
+  SetIndexProfileCalls(&watched);
+  EmptyRecoverStore();
+  SetIndexProfileCalls(nullptr);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(LookupOriginal("LATE"), "/new/");
+  EXPECT_EQ(LookupOriginal("A"), CurrentDriveRoot);
+  EXPECT_EQ(CountRecoverable(), 0);
+}
+
 // A partial copy of a process that is gone, or one left untouched for an hour, is removed by
 // the next listing; one that a live process is writing is left to it. None is ever listed.
 TEST_F(StoreTest, PartialCopiesAreNeverListedAndStaleOnesGo) {
