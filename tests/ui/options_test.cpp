@@ -181,7 +181,9 @@ TEST_F(OptionsTest, AboutAndHelpLeaveTheDialogAsItWas) {
     DoubleClick(dialog, "[a]");
     for (int id : {IDC_ABOUT, IDC_HELP, IDC_ABOUT}) {
       SendMessage(dialog, WM_COMMAND, Command(id), 0);
-      if (id == IDC_HELP) EXPECT_EQ(HelpPage(), "options.html");
+      if (id == IDC_HELP) {
+        EXPECT_EQ(HelpPage(), "options.html");
+      }
       EXPECT_EQ(Shown(dialog), tree + "/a");
       EXPECT_TRUE(Enabled(dialog, IDC_OK));
       EXPECT_TRUE(Enabled(dialog, IDC_CANCEL));
