@@ -31,74 +31,84 @@ const GuiApi* Loading() {
   return gui;
 }
 
+// What the module's table answers when the module is loaded, else the fallback.
+template <typename Fallback, typename Member, typename... Args>
+auto Ask(Fallback fallback, Member member, Args&&... args)
+    -> decltype((std::declval<const GuiApi&>().*member)(std::forward<Args>(args)...)) {
+  if (const GuiApi* gui = Loaded()) return (gui->*member)(std::forward<Args>(args)...);
+  return fallback;
+}
+
+// The same for the three calls that load the module first.
+template <typename Fallback, typename Member, typename... Args>
+auto Load(Fallback fallback, Member member, Args&&... args)
+    -> decltype((std::declval<const GuiApi&>().*member)(std::forward<Args>(args)...)) {
+  if (const GuiApi* gui = Loading()) return (gui->*member)(std::forward<Args>(args)...);
+  return fallback;
+}
+
+// A call without an answer, made only when the module is loaded.
+template <typename Member, typename... Args>
+void Tell(Member member, Args&&... args) {
+  if (const GuiApi* gui = Loaded()) (gui->*member)(std::forward<Args>(args)...);
+}
+
 }  // namespace
 
 HWND CtlCreateDialog(HINSTANCE instance, const char* templateName, HWND parent, DLGPROC proc) {
-  const GuiApi* gui = Loading();
-  return gui ? gui->CtlCreateDialog(instance, templateName, parent, proc) : nullptr;
+  return Load(nullptr, &GuiApi::CtlCreateDialog, instance, templateName, parent, proc);
 }
 
 LRESULT CtlDialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc) {
-  const GuiApi* gui = Loading();
-  return gui ? gui->CtlDialogBox(instance, templateName, owner, proc) : -1;
+  return Load(-1, &GuiApi::CtlDialogBox, instance, templateName, owner, proc);
 }
 
 LRESULT CtlDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->CtlDefWindowProc(window, message, wParam, lParam) : 0;
+  return Ask(0, &GuiApi::CtlDefWindowProc, window, message, wParam, lParam);
 }
 
 bool RegisterClass(const WNDCLASS* windowClass) {
-  const GuiApi* gui = Loading();
-  return gui ? gui->RegisterClass(windowClass) : false;
+  return Load(false, &GuiApi::RegisterClass, windowClass);
 }
 
 HICON LoadIcon(HINSTANCE instance, const char* name) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->LoadIcon(instance, name) : nullptr;
+  return Ask(nullptr, &GuiApi::LoadIcon, instance, name);
 }
 
 HCURSOR LoadCursor(HINSTANCE instance, int id) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->LoadCursor(instance, id) : nullptr;
+  return Ask(nullptr, &GuiApi::LoadCursor, instance, id);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->SetCursor(cursor) : nullptr;
+  return Ask(nullptr, &GuiApi::SetCursor, cursor);
 }
 
 void ShowWindow(HWND window, int showCommand) {
-  if (const GuiApi* gui = Loaded()) gui->ShowWindow(window, showCommand);
+  Tell(&GuiApi::ShowWindow, window, showCommand);
 }
 
 bool DestroyWindow(HWND window) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->DestroyWindow(window) : false;
+  return Ask(false, &GuiApi::DestroyWindow, window);
 }
 
 bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, unsigned flags) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->SetWindowPos(window, insertAfter, x, y, cx, cy, flags) : false;
+  return Ask(false, &GuiApi::SetWindowPos, window, insertAfter, x, y, cx, cy, flags);
 }
 
 int GetSystemMetrics(int index) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->GetSystemMetrics(index) : 0;
+  return Ask(0, &GuiApi::GetSystemMetrics, index);
 }
 
 void PostQuitMessage(int exitCode) {
-  if (const GuiApi* gui = Loaded()) gui->PostQuitMessage(exitCode);
+  Tell(&GuiApi::PostQuitMessage, exitCode);
 }
 
 int RunMessageLoop(HWND mainWindow) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->RunMessageLoop(mainWindow) : 0;
+  return Ask(0, &GuiApi::RunMessageLoop, mainWindow);
 }
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->SendMessage(window, message, wParam, lParam) : 0;
+  return Ask(0, &GuiApi::SendMessage, window, message, wParam, lParam);
 }
 
 // The bar is not one of our windows: what is posted to it goes over the host link.
@@ -113,52 +123,43 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->GetDlgItem(dialog, id) : nullptr;
+  return Ask(nullptr, &GuiApi::GetDlgItem, dialog, id);
 }
 
 int GetDlgCtrlID(HWND control) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->GetDlgCtrlID(control) : 0;
+  return Ask(0, &GuiApi::GetDlgCtrlID, control);
 }
 
 HWND GetParent(HWND window) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->GetParent(window) : nullptr;
+  return Ask(nullptr, &GuiApi::GetParent, window);
 }
 
 bool EnableWindow(HWND window, bool enable) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->EnableWindow(window, enable) : false;
+  return Ask(false, &GuiApi::EnableWindow, window, enable);
 }
 
 bool IsWindowEnabled(HWND window) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->IsWindowEnabled(window) : false;
+  return Ask(false, &GuiApi::IsWindowEnabled, window);
 }
 
 HWND SetFocus(HWND window) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->SetFocus(window) : nullptr;
+  return Ask(nullptr, &GuiApi::SetFocus, window);
 }
 
 HWND GetFocus() {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->GetFocus() : nullptr;
+  return Ask(nullptr, &GuiApi::GetFocus);
 }
 
 void SetDlgItemText(HWND dialog, int id, const std::string& text) {
-  if (const GuiApi* gui = Loaded()) gui->SetDlgItemText(dialog, id, text);
+  Tell(&GuiApi::SetDlgItemText, dialog, id, text);
 }
 
 std::string GetDlgItemText(HWND dialog, int id, int maxChars) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->GetDlgItemText(dialog, id, maxChars) : std::string();
+  return Ask(std::string(), &GuiApi::GetDlgItemText, dialog, id, maxChars);
 }
 
 bool CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->CheckRadioButton(dialog, firstId, lastId, checkId) : false;
+  return Ask(false, &GuiApi::CheckRadioButton, dialog, firstId, lastId, checkId);
 }
 
 unsigned IsDlgButtonChecked(HWND dialog, int id) {
@@ -166,7 +167,7 @@ unsigned IsDlgButtonChecked(HWND dialog, int id) {
 }
 
 void EndDialog(HWND dialog, LRESULT result) {
-  if (const GuiApi* gui = Loaded()) gui->EndDialog(dialog, result);
+  Tell(&GuiApi::EndDialog, dialog, result);
 }
 
 std::string ListBoxText(HWND list, int index) {
@@ -179,18 +180,15 @@ std::string ListBoxText(HWND list, int index) {
 }
 
 int DlgDirList(HWND dialog, const std::string& pathSpec, int listId, int staticId, unsigned fileType) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->DlgDirList(dialog, pathSpec, listId, staticId, fileType) : 0;
+  return Ask(0, &GuiApi::DlgDirList, dialog, pathSpec, listId, staticId, fileType);
 }
 
 bool DlgDirSelect(HWND dialog, std::string* selection, int listId) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->DlgDirSelect(dialog, selection, listId) : false;
+  return Ask(false, &GuiApi::DlgDirSelect, dialog, selection, listId);
 }
 
 bool WinHelp(HWND window, const char* helpFile, unsigned command, std::uintptr_t data) {
-  const GuiApi* gui = Loaded();
-  return gui ? gui->WinHelp(window, helpFile, command, data) : false;
+  return Ask(false, &GuiApi::WinHelp, window, helpFile, command, data);
 }
 
 void SetDialogShownHook(DialogShownHook hook) {
