@@ -44,23 +44,25 @@ int PrintList() {
 }
 
 // As Recover with every item selected and WarnRecover off: the texts are the ones the list
-// holds, each file goes back to its display text and loses its index entry once it is there.
+// holds, each file goes back to its display text, and the entries of those that arrived are
+// forgotten together at the end.
 int RecoverAll() {
   int failures = 0;
+  std::vector<std::string> recovered;
   for (const std::string& text : ListRecoverable()) {
     const std::string name = SplitDisplayText(text).name;
     if (MoveFileTo(Settings.VOKDirectory + name, text) == 0) {
-      ForgetOriginal(name);
+      recovered.push_back(name);
     } else {
       ++failures;
     }
   }
+  ForgetRecovered(recovered);
   return failures == 0 ? 0 : 1;
 }
 
 int EmptyAll() {
-  EmptyRecoverDirectory();
-  PurgeIndex();
+  EmptyRecoverStore();
   return 0;
 }
 
