@@ -72,7 +72,13 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   namespace fs = std::filesystem;
-  std::string base = fs::temp_directory_path() / ("vok-gui-test-" + std::to_string(::getpid()));
+  // Death tests run again in a child process that never returns here: it takes over the
+  // parent's directories, which the parent alone removes.
+  const char* inherited = std::getenv("VOK_GUI_TEST_BASE");
+  const bool owner = inherited == nullptr;
+  std::string base = owner ? std::string(fs::temp_directory_path() / ("vok-gui-test-" + std::to_string(::getpid())))
+                           : std::string(inherited);
+  setenv("VOK_GUI_TEST_BASE", base.c_str(), 1);
   fs::create_directories(base + "/config");
   fs::create_directories(base + "/runtime");
   fs::permissions(base + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
@@ -81,6 +87,6 @@ int main(int argc, char** argv) {
   SetGuiModulePath(VOK_GUI_MODULE);
   int result = RUN_ALL_TESTS();
   std::error_code ignored;
-  fs::remove_all(base, ignored);
+  if (owner) fs::remove_all(base, ignored);
   return result;
 }
