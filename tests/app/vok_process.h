@@ -22,23 +22,16 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 extern char** environ;
 
 namespace vok_test {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteWholeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using test_files::ReadWholeFile;
+using test_files::WriteWholeFile;
 
 // A fresh tree under /tmp, removed afterwards. Paths end without "/" except bin, which is the
 // recover directory as VOK.INI names it.

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 extern char** environ;
 
 namespace rel {
@@ -34,22 +36,9 @@ namespace fs = std::filesystem;
 // mount made here vanishes with the process whatever happens to it.
 extern bool PrivateMounts;
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-inline bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
+inline std::string ReadFile(const std::string& path) { return test_files::ReadWholeFile(path); }
+inline void WriteFile(const std::string& path, const std::string& text) { test_files::WriteWholeFile(path, text); }
+inline bool Exists(const std::string& path) { return test_files::PathExists(path); }
 
 inline bool SameFileSystem(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "tests/support/test_files.h"
 #include "store/run_state.h"
 #include "store/settings.h"
 
@@ -34,21 +35,10 @@ inline std::string MakeTempDirectory(const std::string& base) {
 }
 
 inline void WriteTextFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
+  test_files::WriteWholeFile(path, content);
 }
-
-inline std::string ReadTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline bool PathExists(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
-}
+inline std::string ReadTextFile(const std::string& path) { return test_files::ReadWholeFile(path); }
+using test_files::PathExists;
 
 // Everything under root, made writable first so read-only leftovers go too.
 inline void RemoveTree(const std::string& root) {
