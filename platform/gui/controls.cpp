@@ -241,7 +241,8 @@ class ListBox : public QListWidget, public ControlBehaviour {
   // Adds an item in its sorted place (or at the end of an unsorted list); returns its index.
   int Add(const QByteArray& bytes, const QByteArray& value) {
     int at = count();
-    if (record_->style & LBS_SORT) {
+    // A text that sorts after the last one goes at the end: a refresh hands its texts in order.
+    if ((record_->style & LBS_SORT) && at > 0 && !(BytesAt(at - 1) <= bytes)) {
       int low = 0;
       int high = count();
       while (low < high) {
