@@ -20,6 +20,8 @@
 
 namespace {
 
+using profile_test::RunUnprivileged;
+
 using profile_test::ProfileHome;
 using profile_test::ReadBytes;
 using profile_test::StatOf;
@@ -303,26 +305,6 @@ TEST_F(ProfileBatch, KilledAnywhereLeavesAWholeNumberOfBatches) {
     std::filesystem::remove(dir_ + "VOK.INI.new");  // a rewrite cut short leaves only this
   }
   EXPECT_GT(killedMidway, 20) << "most runs must have been stopped part way";
-}
-
-// Run in a child as an ordinary user, since root writes through any permission bits.
-bool RunUnprivileged(const std::string& home, bool (*body)()) {
-  const uid_t nobody = 65534;
-  if (geteuid() == 0) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
-      lchown(entry.path().c_str(), nobody, nobody);
-    }
-    lchown(home.c_str(), nobody, nobody);
-  }
-  pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
-    _exit(body() ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not become an ordinary user";
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A batch on a file that cannot be written fails as the writes one by one would, and the file

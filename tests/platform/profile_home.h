@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -89,5 +90,26 @@ class ProfileHome : public ::testing::Test {
   std::string saved_;
   bool hadOld_ = false;
 };
+
+// The body runs in a child process as an ordinary user (when the test runs as root, the
+// home is handed to "nobody" first, since root writes through any permission bits).
+inline bool RunUnprivileged(const std::string& home, bool (*body)()) {
+  const uid_t nobody = 65534;
+  if (geteuid() == 0) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+      lchown(entry.path().c_str(), nobody, nobody);
+    }
+    lchown(home.c_str(), nobody, nobody);
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not become an ordinary user";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace profile_test

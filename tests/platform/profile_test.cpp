@@ -13,6 +13,8 @@
 
 namespace {
 
+using profile_test::RunUnprivileged;
+
 using profile_test::Exists;
 using profile_test::ProfileHome;
 using profile_test::StatOf;
@@ -363,27 +365,6 @@ TEST_F(ProfileCalls, BadFilesAreReadAsFarAsTheyGoAndNeverWritten) {
     EXPECT_FALSE(Exists(ini_ + ".lock"));
     EXPECT_TRUE(Leftovers().empty());
   }
-}
-
-// The body runs in a child process as an ordinary user (when the test runs as root, the
-// home is handed to "nobody" first, since root writes through any permission bits).
-bool RunUnprivileged(const std::string& home, bool (*body)()) {
-  const uid_t nobody = 65534;
-  if (geteuid() == 0) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
-      lchown(entry.path().c_str(), nobody, nobody);
-    }
-    lchown(home.c_str(), nobody, nobody);
-  }
-  pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
-    _exit(body() ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not become an ordinary user";
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST_F(ProfileCalls, UnwritableFileOrDirectoryFailsAndKeepsTheOldContent) {
