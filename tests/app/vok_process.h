@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_environment.h"
 #include "tests/support/test_files.h"
 
 extern char** environ;
@@ -94,23 +95,7 @@ struct RunOptions {
 };
 
 inline std::vector<std::string> ChildEnvironment(const Tree& tree, const RunOptions& options) {
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry = *e;
-    std::size_t eq = entry.find('=');
-    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
-  for (const char* gone : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.erase(gone);
-  env["XDG_CONFIG_HOME"] = tree.config;
-  env["XDG_RUNTIME_DIR"] = tree.runtime;
-  env["HOME"] = tree.root;
-  for (const auto& [key, value] : options.env) {
-    if (value == "\x01") env.erase(key);
-    else env[key] = value;
-  }
-  std::vector<std::string> out;
-  for (const auto& [key, value] : env) out.push_back(key + "=" + value);
-  return out;
+  return test_files::ChildEnvironment(tree.config, tree.runtime, tree.root, options.env);
 }
 
 // Starts vok; the caller waits with Finish.

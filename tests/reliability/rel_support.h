@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_environment.h"
 #include "tests/support/test_files.h"
 
 extern char** environ;
@@ -180,22 +181,7 @@ inline Child Start(const Home& home, const Launch& launch) {
   const std::string inPath = home.dir.path + "stdin-" + std::to_string(serial);
   if (!launch.pipeInput) WriteFile(inPath, launch.input);
 
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry = *e;
-    std::size_t eq = entry.find('=');
-    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
-  for (const char* gone : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.erase(gone);
-  env["XDG_CONFIG_HOME"] = home.config;
-  env["XDG_RUNTIME_DIR"] = home.runtime;
-  env["HOME"] = home.dir.path;
-  for (const auto& [key, value] : launch.env) {
-    if (value == "\x01") env.erase(key);
-    else env[key] = value;
-  }
-  std::vector<std::string> envText;
-  for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
+  std::vector<std::string> envText = test_files::ChildEnvironment(home.config, home.runtime, home.dir.path, launch.env);
   std::vector<char*> envp;
   for (std::string& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
