@@ -4,13 +4,7 @@
 # Usage: bench/drop_many.sh [BUILD_DIR]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
-work=$(mktemp -d /tmp/vok-bench-many-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/vok" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$work/bin" "$work/src"
-chmod 700 "$XDG_RUNTIME_DIR"
-ini=$XDG_CONFIG_HOME/vok/VOK.INI
+. "$(dirname "$0")/lib/private_home.sh" many
 
 # make-files N: N fresh files named f1..fN in src, a configured VOK.INI, empty bins.
 cat > "$work/make-files" <<SCRIPT

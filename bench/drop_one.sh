@@ -3,13 +3,8 @@
 # whole processes, one hyperfine run. Usage: bench/drop_one.sh [BUILD_DIR]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
-work=$(mktemp -d /tmp/vok-bench-one-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/vok" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$work/bin" "$work/src" "$work/moved"
-chmod 700 "$XDG_RUNTIME_DIR"
-ini=$XDG_CONFIG_HOME/vok/VOK.INI
+. "$(dirname "$0")/lib/private_home.sh" one
+mkdir -p "$work/moved"
 settings="[VOK]\nWarnDelete=0\nVOKDirectory=$work/bin/\n"
 
 # Each run starts from the same state: the file in place, VOK.INI as configured, the bins empty.

@@ -3,12 +3,7 @@
 # whole processes, one hyperfine run. Usage: bench/setup_vs_gio.sh [BUILD_DIR]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
-work=$(mktemp -d /tmp/vok-bench-setup-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/vok" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$work/bin" "$work/src"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/lib/private_home.sh" setup
 printf '[VOK]\nVOKDirectory=%s/bin/\n' "$work" > "$XDG_CONFIG_HOME/vok/VOK.INI"
 
 hyperfine -N --warmup 20 --min-runs 200 --export-csv "$work/r.csv" \
