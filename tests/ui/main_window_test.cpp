@@ -1,6 +1,7 @@
 // The main window offscreen: its list, its buttons, the vanished directory and its position.
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ui_fixture.h"
@@ -18,7 +19,11 @@ TEST_F(MainWindowTest, RefreshListsTheFilesSortedUnderTheirOriginalPaths) {
   WriteFile(recoverDir + "stray", "no entry");  // listed under the current-drive root
   mkdir((recoverDir + "subdir").c_str(), 0700);
   OpenMainWindow();
-  EXPECT_EQ(Items(window), (std::vector<std::string>{"/stray", docs() + "a.txt", docs() + "b.txt"}));
+  // Where "/stray" falls depends on where the test's home lies, so the expected order is the
+  // byte order of the three texts rather than a fixed one.
+  std::vector<std::string> expected{docs() + "b.txt", "/stray", docs() + "a.txt"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Items(window), expected);
   EXPECT_NE(GetDlgItemText(window, IDC_DIRECTORY_LABEL, 4096).find(home + "/bin"), std::string::npos);
   EXPECT_FALSE(Enabled(window, IDC_RECOVER));
   EXPECT_FALSE(Enabled(window, IDC_SET_DIR));
