@@ -45,6 +45,16 @@ struct Sources {
   }
 };
 
+// An empty recover directory named in a fresh VOK.INI, and every source file written anew.
+std::string FreshStart(const Home& home, const Sources& sources) {
+  const std::string bin = home.dir.path + "bin/";
+  rel::fs::remove_all(bin);
+  rel::fs::create_directories(bin);
+  home.WriteIni(Home::VokSection(bin));
+  sources.Write();
+  return bin;
+}
+
 void ExpectAllEndedCleanly(std::vector<rel::Child>& children) {
   for (rel::Child& child : children) {
     rel::Ended ended = rel::Wait(child);
@@ -74,13 +84,9 @@ void ExpectAllRecoverable(const Home& home, const Sources& sources, const std::s
 TEST(Concurrency, EightDropRunsAtOnceLeaveEveryFileRecoverableUnderItsDirectory) {
   Home home;
   Sources sources(home);
-  const std::string bin = home.dir.path + "bin/";
   for (int trial = 0; trial < 3; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
-    rel::fs::remove_all(bin);
-    rel::fs::create_directories(bin);
-    home.WriteIni(Home::VokSection(bin));
-    sources.Write();
+    const std::string bin = FreshStart(home, sources);
     std::vector<rel::Child> children = sources.StartDrops(home);
     ExpectAllEndedCleanly(children);
     ExpectAllRecoverable(home, sources, bin);
@@ -90,10 +96,7 @@ TEST(Concurrency, EightDropRunsAtOnceLeaveEveryFileRecoverableUnderItsDirectory)
 TEST(Concurrency, AnOpenWindowListsEveryFileDroppedMeanwhileAtItsNextRefresh) {
   Home home;
   Sources sources(home);
-  const std::string bin = home.dir.path + "bin/";
-  rel::fs::create_directories(bin);
-  home.WriteIni(Home::VokSection(bin));
-  sources.Write();
+  const std::string bin = FreshStart(home, sources);
   rel::InProcessWindow window(home);
   ASSERT_NE(window.window, nullptr) << "the main window could not be made offscreen";
   EXPECT_TRUE(window.Items().empty());
@@ -127,10 +130,7 @@ TEST(Concurrency, AnOpenWindowListsEveryFileDroppedMeanwhileAtItsNextRefresh) {
 TEST(Concurrency, DropRunsRacingEmptyLeaveEachFileRecoverableOrDeletedNeverHalf) {
   Home home;
   Sources sources(home);
-  const std::string bin = home.dir.path + "bin/";
-  rel::fs::create_directories(bin);
-  home.WriteIni(Home::VokSection(bin));
-  sources.Write();
+  const std::string bin = FreshStart(home, sources);
   rel::InProcessWindow window(home);
   ASSERT_NE(window.window, nullptr) << "the main window could not be made offscreen";
 
