@@ -1,28 +1,16 @@
 // The decision of which run this is, from the command line, the recover directory as read and
 // whether another run of VOK is alive.
-#include "app/win_main.h"
+#include "app/choose_run.h"
 
+#include "platform/text.h"
 #include "resources/texts.h"
-
-namespace {
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 RunDecision ChooseRun(const std::string& commandLineText, const std::string& vokDirectoryAsRead,
                       bool anotherInstanceRuns) {
   RunDecision decision;
   decision.DirMissing = vokDirectoryAsRead == kPlaceholderDirectory ? 1 : 0;
   // Untrimmed on purpose: "/setup " or "/setup name" is an ordinary drop of names.
-  decision.SetupMode = EqualsIgnoringCase(commandLineText, "/setup") ? 1 : 0;
+  decision.SetupMode = SameIgnoringAsciiCase(commandLineText, "/setup") ? 1 : 0;
   decision.HaveFiles = decision.SetupMode == 0 && !commandLineText.empty() ? 1 : 0;
 
   if (decision.HaveFiles) {

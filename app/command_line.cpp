@@ -1,5 +1,5 @@
 // The arguments as VOK's command line: one text for the run decision, the names for a drop run.
-#include "app/win_main.h"
+#include "app/command_line.h"
 
 namespace {
 

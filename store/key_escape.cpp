@@ -1,4 +1,4 @@
-// %XX escapes for recover-index keys and values, and the case-blind comparison of keys.
+// %XX escapes for recover-index keys and values.
 #include "store/key_escape.h"
 
 namespace {
@@ -38,8 +38,6 @@ int HexValue(char c) {
   return -1;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::string EscapeIndexKey(const std::string& name) {
@@ -70,12 +68,4 @@ std::string UnescapeIndexText(const std::string& stored) {
     }
   }
   return out;
-}
-
-bool SameIndexKey(const std::string& first, const std::string& second) {
-  if (first.size() != second.size()) return false;
-  for (std::size_t i = 0; i < first.size(); ++i) {
-    if (LowerAscii(first[i]) != LowerAscii(second[i])) return false;
-  }
-  return true;
 }

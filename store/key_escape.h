@@ -10,6 +10,3 @@ std::string EscapeIndexKey(const std::string& name);
 std::string EscapeIndexValue(const std::string& directory);
 // Undoes either. A "%" not followed by two hex digits (a hand-written entry) stays itself.
 std::string UnescapeIndexText(const std::string& stored);
-
-// Names that differ only in ASCII case are one key of the index.
-bool SameIndexKey(const std::string& first, const std::string& second);

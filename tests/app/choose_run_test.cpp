@@ -1,7 +1,8 @@
 // The run decision through every row of its table, and the arguments as a command line.
 #include <gtest/gtest.h>
 
-#include "app/win_main.h"
+#include "app/choose_run.h"
+#include "app/command_line.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // A whole first run as a user makes it: no VOK.INI, the prompt, Options, a new directory, OK.
-#include "app/win_main.h"
+#include "app/choose_run.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -1,0 +1,17 @@
+// The decision of which run this is.
+#pragma once
+
+#include <string>
+
+enum class RunOutcome { RefusedDrop, DropRun, DropRunWithoutNames, SecondInstance, WindowRun };
+
+struct RunDecision {
+  int DirMissing = 0;
+  int SetupMode = 0;
+  int HaveFiles = 0;
+  RunOutcome outcome = RunOutcome::WindowRun;
+};
+
+// Pure: no service is asked anything.
+RunDecision ChooseRun(const std::string& commandLineText, const std::string& vokDirectoryAsRead,
+                      bool anotherInstanceRuns);

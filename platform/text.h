@@ -1,0 +1,18 @@
+// Small text helpers every layer uses: ASCII case folding, formatting into a std::string, and
+// names made safe to print on a terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+char LowerAscii(char c);
+// Equal when the letters A to Z are taken as a to z; every other byte must match.
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// snprintf into a string of whatever length the result needs.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The name unchanged when it holds nothing a terminal would act on; otherwise quoted the way
+// `ls` quotes such names: printable runs in single quotes, each control character, C1 code or
+// byte that is not UTF-8 as $'\n' or $'\033' (so '\e]0;x\a' can no longer retitle a window).
+std::string QuoteForTerminal(std::string_view name);
