@@ -8,6 +8,16 @@
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// Some editors begin a UTF-8 file with this mark. It is not part of the first line's content,
+// and a file that had it keeps it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool StartsWithMark(const std::string& text) { return text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0; }
+
+// A rebuilt text keeps the mark the old text began with, whatever became of its first line.
+void KeepMark(const std::string& old, std::string& rebuilt) {
+  if (StartsWithMark(old) && !StartsWithMark(rebuilt)) rebuilt.insert(0, kByteOrderMark);
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -72,7 +82,10 @@ void ParseFrom(IniDocument& doc, std::size_t offset) {
   while (at < text.size()) {
     std::size_t end = at;
     while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-    IniLine line = ClassifyLine(text, at, end);
+    const std::size_t contentBegin = at == 0 && StartsWithMark(text) ? std::min(kByteOrderMark.size(), end) : at;
+    IniLine line = ClassifyLine(text, contentBegin, end);
+    line.begin = at;
+    line.length = end - at;
     std::size_t lineIndex = doc.lines.size();
     if (line.kind == IniLineKind::Section) {
       if (current != kNone) doc.sections[current].endLine = lineIndex;
@@ -133,6 +146,7 @@ std::string Rebuild(const IniDocument& doc, const LineChanges& changes) {
       out.push_back('\n');
     }
   }
+  KeepMark(doc.text, out);
   return out;
 }
 
@@ -304,6 +318,18 @@ void CompactIni(IniDocument& doc) {
     kept.push_back(moved);
   }
   newIndex[doc.lines.size()] = kept.size();
+  if (StartsWithMark(doc.text) && !StartsWithMark(text)) {
+    text.insert(0, kByteOrderMark);
+    for (IniLine& line : kept) {
+      line.begin += kByteOrderMark.size();
+      if (line.kind != IniLineKind::Other) line.nameBegin += kByteOrderMark.size();
+      if (line.kind == IniLineKind::Entry) line.valueBegin += kByteOrderMark.size();
+    }
+    if (!kept.empty()) {
+      kept.front().begin = 0;
+      kept.front().length += kByteOrderMark.size();
+    }
+  }
   for (IniSection& section : doc.sections) {
     section.headerLine = newIndex[section.headerLine];
     section.endLine = newIndex[section.endLine];

@@ -3,7 +3,6 @@
 #include "platform/profile.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -15,16 +14,19 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/ini_document.h"
+#include "platform/paths.h"
+#include "platform/posix_io.h"
 
 namespace {
 
 // What tells one state of the file from another. The parse is reused only while all of it
 // holds; the inode is pinned by an open descriptor, so its number cannot come back for
 // another file.
-struct FileStamp {
+struct FileIdentity {
   bool exists = false;
   dev_t device = 0;
   ino_t inode = 0;
@@ -36,7 +38,7 @@ struct FileStamp {
 struct CachedProfile {
   std::string path;
   bool valid = false;
-  FileStamp stamp;
+  FileIdentity identity;
   int pin = -1;  // open on the parsed file, or -1
   // File times tick with the kernel's coarse clock: a file read in the tick of its last change
   // could be changed again in place, size and times unchanged. Such a parse is used once and
@@ -65,22 +67,22 @@ bool InBatch(const std::string& path) { return batch.open && batch.parse.path ==
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-bool SameStamp(const FileStamp& a, const FileStamp& b) {
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
   if (a.exists != b.exists) return false;
   if (!a.exists) return true;
   return a.device == b.device && a.inode == b.inode && a.size == b.size && SameTime(a.modified, b.modified) &&
          SameTime(a.changed, b.changed);
 }
 
-FileStamp StampOf(const struct stat& st) {
-  FileStamp stamp;
-  stamp.exists = true;
-  stamp.device = st.st_dev;
-  stamp.inode = st.st_ino;
-  stamp.size = st.st_size;
-  stamp.modified = st.st_mtim;
-  stamp.changed = st.st_ctim;
-  return stamp;
+FileIdentity IdentityOf(const struct stat& st) {
+  FileIdentity identity;
+  identity.exists = true;
+  identity.device = st.st_dev;
+  identity.inode = st.st_ino;
+  identity.size = st.st_size;
+  identity.modified = st.st_mtim;
+  identity.changed = st.st_ctim;
+  return identity;
 }
 
 void CloseQuietly(int fd) {
@@ -91,17 +93,17 @@ bool NotBefore(const timespec& a, const timespec& b) {
   return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
 }
 
-bool Reusable(const std::string& path, const FileStamp& stamp) {
-  return cache.valid && cache.trusted && cache.path == path && SameStamp(cache.stamp, stamp);
+bool Reusable(const std::string& path, const FileIdentity& identity) {
+  return cache.valid && cache.trusted && cache.path == path && SameIdentity(cache.identity, identity);
 }
 
 // Takes over fd (or -1) as the pin of the new parse.
-void Remember(const std::string& path, const FileStamp& stamp, int fd, IniDocument doc, bool trusted) {
+void Remember(const std::string& path, const FileIdentity& identity, int fd, IniDocument doc, bool trusted) {
   if (cache.pin != fd) CloseQuietly(cache.pin);
   cache.path = path;
   cache.valid = true;
   cache.trusted = trusted;
-  cache.stamp = stamp;
+  cache.identity = identity;
   cache.pin = fd;
   cache.doc = std::move(doc);
 }
@@ -127,16 +129,14 @@ std::string TemporaryPathFor(const std::string& path) { return path + ".new"; }
 std::string DirectoryOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 void LockQuietly(int fd, int operation) {
-  while (::flock(fd, operation) != 0 && errno == EINTR) {
-  }
+  RetryOnInterrupt([&] { return ::flock(fd, operation); });
 }
 
 bool ReadWhole(int fd, std::string& text) {
   text.clear();
   char chunk[64 * 1024];
   for (off_t at = 0;;) {
-    ssize_t got = ::pread(fd, chunk, sizeof chunk, at);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = RetryOnInterrupt([&] { return ::pread(fd, chunk, sizeof chunk, at); });
     if (got < 0) return false;
     if (got == 0) return true;
     text.append(chunk, static_cast<std::size_t>(got));
@@ -144,15 +144,6 @@ bool ReadWhole(int fd, std::string& text) {
   }
 }
 
-bool WriteWhole(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
 
 // Brings the cache to the file that fd has open (fd is kept as its pin when it is parsed anew).
 // false when the file cannot be read; then the cache is left empty.
@@ -162,8 +153,8 @@ bool TakeFromDescriptor(const std::string& path, int fd) {
     CloseQuietly(fd);
     return false;
   }
-  FileStamp stamp = StampOf(st);
-  if (Reusable(path, stamp)) {
+  FileIdentity identity = IdentityOf(st);
+  if (Reusable(path, identity)) {
     CloseQuietly(fd);
     return true;
   }
@@ -175,14 +166,14 @@ bool TakeFromDescriptor(const std::string& path, int fd) {
     return false;
   }
   // The size is what was read: if the file grew meanwhile the next look sees another size.
-  stamp = StampOf(st);
-  stamp.size = static_cast<off_t>(text.size());
-  const bool trusted = !NotBefore(stamp.modified, readAt) && !NotBefore(stamp.changed, readAt);
-  Remember(path, stamp, fd, ParseIni(std::move(text)), trusted);
+  identity = IdentityOf(st);
+  identity.size = static_cast<off_t>(text.size());
+  const bool trusted = !NotBefore(identity.modified, readAt) && !NotBefore(identity.changed, readAt);
+  Remember(path, identity, fd, ParseIni(std::move(text)), trusted);
   return true;
 }
 
-void RememberNoFile(const std::string& path) { Remember(path, FileStamp{}, -1, IniDocument{}, true); }
+void RememberNoFile(const std::string& path) { Remember(path, FileIdentity{}, -1, IniDocument{}, true); }
 
 // The document as the file is on disk now. Costs one stat while the file is unchanged. Reads
 // create nothing; a file that cannot be read reads as empty.
@@ -191,10 +182,10 @@ const IniDocument& CurrentDocument(const std::string& path) {
   if (InBatch(path)) return batch.parse.doc;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (!(cache.valid && cache.path == path && !cache.stamp.exists)) RememberNoFile(path);
+    if (!(cache.valid && cache.path == path && !cache.identity.exists)) RememberNoFile(path);
     return cache.doc;
   }
-  if (Reusable(path, StampOf(st))) return cache.doc;
+  if (Reusable(path, IdentityOf(st))) return cache.doc;
   // A writer appends while holding the lock: sharing it keeps a half-written line out of view.
   int lock = ::open(LockPathFor(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (lock >= 0) LockQuietly(lock, LOCK_SH);
@@ -220,41 +211,44 @@ bool MakeDirectories(const std::string& directory) {
   return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void SyncDirectory(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+
+// Where the file's content really lies: a VOK.INI that is a symbolic link (a dotfile manager
+// keeps its files so) stays a link, and its last target is what a rewrite replaces.
+std::string ContentPath(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[4096];
+    const ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (length < 0) return current;  // not a link (or nothing there): the content lies here
+    target[length] = '\0';
+    current = target[0] == '/' ? std::string(target) : DirectoryOf(current) + target;
+  }
+  return current;
 }
 
 // The whole new file beside the old one, flushed, then renamed over it: a crash leaves the
 // old content or the new one. The new file keeps the old one's permission bits.
 bool ReplaceFile(const std::string& path, const std::string& text, bool existed, mode_t mode) {
-  const std::string temporary = TemporaryPathFor(path);
+  const std::string content = ContentPath(path);
+  const std::string temporary = TemporaryPathFor(content);
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
   if (fd < 0) return false;
-  bool ok = (!existed || ::fchmod(fd, mode & 07777) == 0) && WriteWhole(fd, text) && ::fsync(fd) == 0;
+  bool ok = (!existed || ::fchmod(fd, mode & 07777) == 0) && WriteAll(fd, text) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+  ok = ok && ::rename(temporary.c_str(), content.c_str()) == 0;
   if (!ok) {
     ::unlink(temporary.c_str());
     return false;
   }
-  SyncDirectory(DirectoryOf(path));
+  FlushDirectoryAt(DirectoryOf(content));
   return true;
 }
 
 // Appends on fd in one write. A failed write is cut back off, so the old content stays.
 bool AppendToFile(int fd, const std::string& text, off_t oldSize) {
-  ssize_t put;
-  do {
-    put = ::write(fd, text.data(), text.size());
-  } while (put < 0 && errno == EINTR);
+  const ssize_t put = RetryOnInterrupt([&] { return ::write(fd, text.data(), text.size()); });
   if (put == static_cast<ssize_t>(text.size())) return true;
-  if (put > 0) {
-    while (::ftruncate(fd, oldSize) != 0 && errno == EINTR) {
-    }
-  }
+  if (put > 0) RetryOnInterrupt([&] { return ::ftruncate(fd, oldSize); });
   return false;
 }
 
@@ -295,7 +289,7 @@ bool WriteUnderLock(const std::string& path, Planner plan, std::string_view sect
     if (ok && ::fstat(fd, &after) == 0 && after.st_size == oldSize + static_cast<off_t>(edit.text.size()) &&
         cache.pin >= 0) {
       ApplyIniAppend(cache.doc, edit.text);
-      cache.stamp = StampOf(after);
+      cache.identity = IdentityOf(after);
       cache.trusted = true;
     } else {
       Forget();
@@ -308,7 +302,7 @@ bool WriteUnderLock(const std::string& path, Planner plan, std::string_view sect
       int reopened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
       struct stat now {};
       if (reopened >= 0 && ::fstat(reopened, &now) == 0 && now.st_size == static_cast<off_t>(text.size())) {
-        Remember(path, StampOf(now), reopened, ParseIni(text), true);
+        Remember(path, IdentityOf(now), reopened, ParseIni(text), true);
       } else {
         CloseQuietly(reopened);
       }
@@ -338,11 +332,8 @@ bool WriteInBatch(Planner plan, std::string_view section, std::string_view key, 
 }
 
 // A VOK.INI whose write bit is clear for us is not written, by root either: opening it for
-// writing would succeed for root, where everyone else is refused.
-bool ProfileIsReadOnly(const std::string& path) {
-  bool readOnly = false;
-  return ReadFileAttributes(path, &readOnly) && readOnly;
-}
+// writing would succeed for root, where everyone else is refused. A link is judged by its target.
+bool ProfileIsReadOnly(const std::string& path) { return FollowedPathFacts(path).readOnly; }
 
 bool WriteProfile(const char* sectionName, const char* keyName, const char* valueText, const char* file, Planner plan) {
   if (sectionName == nullptr || keyName == nullptr) return false;
@@ -417,12 +408,7 @@ std::string GetWindowsDirectory() {
   if (config != nullptr && config[0] == '/') {
     base = config;
   } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-      const passwd* entry = ::getpwuid(::getuid());
-      home = entry ? entry->pw_dir : "/";
-    }
-    base = std::string(home) + "/.config";
+    base = HomeDirectory() + "/.config";
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   if (base == "/") base.clear();
@@ -513,7 +499,7 @@ bool EndProfileBatch() {
       int reopened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
       struct stat now {};
       if (reopened >= 0 && ::fstat(reopened, &now) == 0 && now.st_size == static_cast<off_t>(doc.text.size())) {
-        Remember(path, StampOf(now), reopened, std::move(doc), true);
+        Remember(path, IdentityOf(now), reopened, std::move(doc), true);
       } else {
         CloseQuietly(reopened);
       }
@@ -522,4 +508,34 @@ bool EndProfileBatch() {
   ::close(batch.lock);
   batch = WriteBatch{};
   return ok;
+}
+
+bool GetProfileKeySpelling(const char* section, const char* key, std::string* spelling, const char* file) {
+  const std::string path = ProfilePath(file);
+  if (path.empty() || section == nullptr || key == nullptr) return false;
+  const IniDocument& doc = CurrentDocument(path);
+  const IniLine* entry = FindIniEntry(doc, TrimIniText(section), TrimIniText(key));
+  if (entry == nullptr) return false;
+  spelling->assign(IniLineName(doc, *entry));
+  return true;
+}
+
+bool ProfileWritable(const char* file) {
+  const std::string path = ProfilePath(file);
+  return !path.empty() && !ProfileIsReadOnly(path);
+}
+
+std::vector<ProfileEntry> GetProfileSectionEntries(const char* section, const char* file) {
+  std::vector<ProfileEntry> entries;
+  const std::string path = ProfilePath(file);
+  if (path.empty() || section == nullptr) return entries;
+  const IniDocument& doc = CurrentDocument(path);
+  if (const IniSection* found = FindIniSection(doc, TrimIniText(section))) {
+    entries.reserve(found->keyLines.size());
+    for (std::size_t lineIndex : found->keyLines) {
+      const IniLine& line = doc.lines[lineIndex];
+      entries.push_back({std::string(IniLineName(doc, line)), std::string(IniLineValue(doc, line))});
+    }
+  }
+  return entries;
 }

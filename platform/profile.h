@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // $XDG_CONFIG_HOME/vok/ (default ~/.config/vok/), always ending in "/".
 std::string GetWindowsDirectory();
@@ -29,6 +30,21 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 // the key or value: CR or LF anywhere; in a key an "=", a leading "[" or ";", or no text at all.
 // A null section or key is refused too. Writing what is already there touches nothing.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
+
+// key's name as the file spells it (the first of the keys that match it without regard to
+// case); false when the section holds no such key.
+bool GetProfileKeySpelling(const char* section, const char* key, std::string* spelling, const char* file);
+
+// Every key of the section that counts, with its value, in file order, from one look at the file.
+struct ProfileEntry {
+  std::string key;
+  std::string value;
+};
+std::vector<ProfileEntry> GetProfileSectionEntries(const char* section, const char* file);
+
+// False when writes to the file are refused before they are tried: its write bit is clear for
+// the running user (a link judged by its target), or the name is not a bare file name.
+bool ProfileWritable(const char* file);
 
 // A write batch on one profile file, for a run of writes that would otherwise each rewrite it.
 // While it is open this process holds the file's exclusive lock (other writers wait; opening
