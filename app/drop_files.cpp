@@ -2,73 +2,122 @@
 // recorded under its key with the directory it came from.
 #include "app/drop_files.h"
 
-#include <cstdio>
-
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/text.h"
 #include "resources/texts.h"
 #include "store/file_transfer.h"
+#include "store/own_places.h"
+#include "store/recover_directory.h"
 #include "store/recover_index.h"
 #include "store/run_state.h"
 #include "store/settings.h"
 
 namespace {
 
-// A name is kept whole: its original directory is all up to the last "/" (empty for a bare
-// name), its key the rest.
-struct NameParts {
-  std::string directory;
-  std::string key;
-};
+enum class Dropped { Done, Skipped, Failed };
 
-NameParts SplitName(const std::string& name) {
-  std::size_t slash = name.rfind('/');
-  if (slash == std::string::npos) return {"", name};
-  return {name.substr(0, slash + 1), name.substr(slash + 1)};
-}
+void Show(const std::string& text) { CtlMessageBox(Run.mainWindow, text, kCaptionVok, MB_ICONEXCLAMATION | MB_OK); }
 
-std::string Format(const char* format, const std::string& first, const std::string& second = "") {
-  int size = std::snprintf(nullptr, 0, format, first.c_str(), second.c_str());
-  std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, first.c_str(), second.c_str());
-  return text;
-}
+void Show(const char* format, const std::string& name) { Show(FormatText(format, QuoteForTerminal(name).c_str())); }
 
-void ShowReadOnly(const std::string& name) {
-  CtlMessageBox(Run.mainWindow, Format(kFmtReadOnly, name), kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
-}
-
-// Yes unless the user said No; asked only when a recoverable file of that name is there.
-bool MayReplace(const std::string& name, const std::string& recoverable) {
-  if (Settings.WarnDelete == 0 || !OpenFileExist(Settings.VOKDirectory + recoverable)) return true;
-  std::string question = Format(kFmtReplaceRecoverable, LookupOriginal(recoverable) + recoverable, name);
+// Yes unless the user said No; asked whenever a recoverable file of that name lies there, even
+// one that cannot be read (a link whose target is gone): it is still what the drop replaces.
+bool MayReplace(const std::string& asWritten, const std::string& recoverable) {
+  if (Settings.WarnDelete == 0 || recoverable.empty()) return true;
+  const std::string question =
+      FormatText(kFmtReplaceRecoverable, QuoteForTerminal(LookupOriginal(recoverable) + recoverable).c_str(),
+                 QuoteForTerminal(asWritten).c_str());
   return CtlMessageBox(Run.mainWindow, question, kCaptionFileExists, MB_ICONQUESTION | MB_YESNO) != IDNO;
 }
 
-void DropOne(const std::string& name) {
+// The directories the dropped names lie in, each opened once while names from it follow.
+struct SourceDirectory {
+  std::string path;
+  DirHandle handle = kNoDirectory;
+  ~SourceDirectory() { CloseDirectory(handle); }
+  DirHandle Open(const std::string& directory) {
+    if (directory != path || handle == kNoDirectory) {
+      CloseDirectory(handle);
+      path = directory;
+      handle = OpenDirectory(directory);
+    }
+    return handle;
+  }
+};
+
+struct DropRun {
+  DirHandle recover = kNoDirectory;
+  EntryFacts recoverItself;
+  bool profileWritable = false;  // a VOK.INI that refuses writes would leave every file unrecorded
+  SourceDirectory source;
+};
+
+// The file is in place; its entry is what makes it recoverable to where it was. Without one,
+// it goes back.
+Dropped Record(const std::string& asWritten, const std::string& directory, const FilePlace& source,
+               const FilePlace& destination) {
+  if (RecordOriginal(destination.name, directory)) return Dropped::Done;
+  if (MoveFileTo(destination, source) == 0) {
+    Show(kFmtNotRecorded, asWritten);
+  } else {
+    Show(FormatText(kFmtNotRecordedKept, QuoteForTerminal(asWritten).c_str(), QuoteForTerminal(destination.path).c_str()));
+  }
+  return Dropped::Failed;
+}
+
+Dropped DropOne(const std::string& asWritten, DropRun& run) {
+  const std::string name = AbsoluteName(asWritten);
   bool readOnly = false;
-  if (!ReadFileAttributes(name, &readOnly) || readOnly) {
-    ShowReadOnly(name);
-    return;
+  // VOK's own files (VOK.INI, its lock, its runtime files) are never dropped: to the user
+  // they are as untouchable as a read-only file.
+  if (!ReadFileAttributes(name, &readOnly) || readOnly || IsVoksOwnFile(name)) {
+    Show(kFmtReadOnly, asWritten);
+    return Dropped::Failed;
   }
-  if (!OpenFileExist(name)) return;
-  if (Settings.SafeDelete == 0) {
-    OpenFileDelete(name);
-    return;
+  if (!OpenFileExist(name)) return Dropped::Failed;
+  if (Settings.SafeDelete == 0) return OpenFileDelete(name) ? Dropped::Done : Dropped::Failed;
+  const PathParts parts = SplitAtLastSlash(name);
+  if (parts.name.empty()) return Dropped::Failed;
+  const FilePlace source{run.source.Open(parts.directory), parts.name, asWritten};
+  const FilePlace destination{run.recover, parts.name, Settings.VOKDirectory + parts.name};
+  // A file that already lies in the recover directory, or a link that leads to the file it
+  // would replace, is the very file at its destination: no question, and nothing moves.
+  if (SameInode(DirectoryFacts(source.directory), run.recoverItself) || LeadToSameData(source, destination)) {
+    Show(kMsgOntoItself + QuoteForTerminal(asWritten));
+    return Dropped::Failed;
   }
-  NameParts parts = SplitName(name);
-  if (parts.key.empty()) return;
   // The index cannot tell names apart by case, so another spelling of this key that is
   // recoverable is the file this drop replaces.
-  std::string existing = RecoverableNameFor(parts.key);
-  if (!MayReplace(name, existing.empty() ? parts.key : existing)) return;
-  if (MoveFileTo(name, Settings.VOKDirectory + parts.key) != 0) return;
-  RecordOriginal(parts.key, parts.directory);
-  if (!existing.empty() && existing != parts.key) DropReplacedVariant(parts.key, existing);
+  const std::string existing = RecoverableNameFor(parts.name);
+  if (!MayReplace(asWritten, existing)) return Dropped::Skipped;
+  if (!run.profileWritable) {
+    Show(kFmtNotRecorded, asWritten);
+    return Dropped::Failed;
+  }
+  if (MoveFileTo(source, destination) != 0) return Dropped::Failed;
+  const Dropped recorded = Record(asWritten, parts.directory, source, destination);
+  if (recorded == Dropped::Done && !existing.empty() && existing != parts.name) {
+    const FilePlace variant{run.recover, existing, Settings.VOKDirectory + existing};
+    // A case-blind file system gave the new file the old one's name: nothing else lies there.
+    if (!LeadToSameData(destination, variant)) RemoveFileAt(run.recover, existing);
+  }
+  return recorded;
 }
 
 }  // namespace
 
-void DropFiles(const std::vector<std::string>& names) {
-  for (const std::string& name : names) DropOne(name);
+int DropFiles(const std::vector<std::string>& names) {
+  RecoverDirectoryScope scope;
+  DropRun run;
+  run.recover = scope.handle;
+  run.recoverItself = DirectoryFacts(scope.handle);
+  run.profileWritable = ProfileWritable(kProfileFile);
+  int failures = 0;
+  for (const std::string& name : names) {
+    if (DropOne(name, run) == Dropped::Failed) ++failures;
+  }
+  return failures;
 }

@@ -4,4 +4,6 @@
 #include <string>
 #include <vector>
 
-void DropFiles(const std::vector<std::string>& names);
+// Returns how many names were left as they were because of a failure (a missing or read-only
+// file, one that could not be moved or recorded); an answer No is not a failure.
+int DropFiles(const std::vector<std::string>& names);

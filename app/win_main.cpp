@@ -3,13 +3,16 @@
 
 #include <cstdio>
 
+#include "app/choose_run.h"
 #include "app/drop_files.h"
 #include "app/notify_host.h"
 #include "platform/gui_loader.h"
 #include "platform/instance.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/window.h"
 #include "resources/texts.h"
+#include "store/own_places.h"
 #include "store/run_state.h"
 #include "store/settings.h"
 #include "ui/main_window.h"
@@ -41,7 +44,8 @@ bool RegisterMainClass() {
   return RegisterClass(&windowClass);
 }
 
-// Steps 10 to 14: false when the window could not be made, which ends the run silently.
+// The window's life: its class, the window made from its template, shown, and its message loop
+// until it is destroyed. False when the window could not be made, which ends the run silently.
 bool RunMainWindow(int showCommand) {
   if (!HaveDisplay()) {
     std::fprintf(stderr, "%s\n", kMsgNoDisplay);
@@ -57,19 +61,38 @@ bool RunMainWindow(int showCommand) {
 
 void ShowStartMessage(const char* text) { CtlMessageBox(nullptr, text, kCaptionVok, MB_ICONEXCLAMATION | MB_OK); }
 
+// A VOKDirectory is used with its trailing "/". One that can never be the recover directory
+// (empty, relative, the home directory, VOK's own, a link, one others may write) counts as none
+// at all, as the placeholder does, and the run says why on standard error.
+std::string EffectiveRecoverDirectory(const std::string& asRead) {
+  if (asRead == kPlaceholderDirectory) return asRead;
+  const std::string why = WhyNotRecoverDirectory(asRead);
+  if (why.empty()) return UsableRecoverDirectory(asRead);
+  std::fprintf(stderr, "vok: %s\n", why.c_str());
+  return kPlaceholderDirectory;
+}
+
+// A drop run's status: 1 when a named file was left as it was because of a failure.
+int DropStatus(int failures) { return failures > 0 ? 1 : 0; }
+
 }  // namespace
 
-int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the lock answers*/, const CommandLine& commandLine,
+int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the locks answer*/, const CommandLine& commandLine,
             int showCommand) {
   Run.instance = instance;
-  HoldInstanceLock();
-  ApplyVariantRule(commandLine.text.empty());
+  IgnoreBrokenPipes();
+  const bool mayBeWindowRun = commandLine.text.empty();
+  // A window run takes its locks when it claims the window, below; every other run holds the
+  // instance lock from the start.
+  if (!mayBeWindowRun) HoldInstanceLock();
+  ApplyVariantRule(mayBeWindowRun);
   LoadSettings();
   WorkOutDriveRoots();
+  Settings.VOKDirectory = EffectiveRecoverDirectory(Settings.VOKDirectory);
 
   RunDecision decision = ChooseRun(commandLine.text, Settings.VOKDirectory, false);
   if (decision.outcome == RunOutcome::WindowRun) {
-    decision = ChooseRun(commandLine.text, Settings.VOKDirectory, AnotherInstanceRuns());
+    decision = ChooseRun(commandLine.text, Settings.VOKDirectory, !ClaimWindowRun());
   }
   Run.DirMissing = decision.DirMissing;
   Run.SetupMode = decision.SetupMode;
@@ -79,19 +102,21 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the lock answers*/
   switch (decision.outcome) {
     case RunOutcome::RefusedDrop:
       ShowStartMessage(kMsgMustSetDirectory);
-      return 0;
-    case RunOutcome::DropRun:
-      DropFiles(commandLine.names);
+      return 1;
+    case RunOutcome::DropRun: {
+      const int failures = DropFiles(commandLine.names);
       NotifyHost();
-      return 0;
+      return DropStatus(failures);
+    }
     case RunOutcome::DropRunWithoutNames:
       NotifyHost();
       return 0;
     case RunOutcome::SecondInstance:
       ShowStartMessage(kMsgAlreadyRunning);
-      return 0;
+      return 1;
     case RunOutcome::WindowRun:
-      if (RunMainWindow(showCommand)) NotifyHost();
+      if (!RunMainWindow(showCommand)) return 1;
+      NotifyHost();
       return 0;
   }
   return 0;

@@ -1,32 +1,9 @@
-// VOK's entry point and the decision of which run this is.
+// VOK's entry point: prepares the run, carries out the run chosen, and tells the bar.
 #pragma once
 
-#include <string>
-#include <vector>
-
+#include "app/command_line.h"
 #include "platform/win_types.h"
 
-// What the system hands VOK. The text is the arguments joined by single blanks (what the run
-// decision looks at); the names are the arguments themselves, each used exactly as given, less
-// those that are empty or only blanks, tabs and line feeds.
-struct CommandLine {
-  std::string text;
-  std::vector<std::string> names;
-};
-
-CommandLine MakeCommandLine(int argc, const char* const* argv);
-
-enum class RunOutcome { RefusedDrop, DropRun, DropRunWithoutNames, SecondInstance, WindowRun };
-
-struct RunDecision {
-  int DirMissing = 0;
-  int SetupMode = 0;
-  int HaveFiles = 0;
-  RunOutcome outcome = RunOutcome::WindowRun;
-};
-
-// Pure: no service is asked anything.
-RunDecision ChooseRun(const std::string& commandLineText, const std::string& vokDirectoryAsRead,
-                      bool anotherInstanceRuns);
-
+// The process's exit status: 0 when the run did all it was asked, 1 when a named file was left
+// as it was because of a failure or the window could not run.
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const CommandLine& commandLine, int showCommand);

@@ -15,6 +15,7 @@
 
 #include "store/display_text.h"
 #include "store/file_transfer.h"
+#include "store/recover_files.h"
 #include "store/recover_index.h"
 #include "store/settings.h"
 
@@ -43,28 +44,15 @@ int PrintList() {
   return 0;
 }
 
-// As Recover with every item selected and WarnRecover off: the texts are the ones the list
-// holds, each file goes back to its display text, and the entries of those that arrived are
-// forgotten together at the end.
+// As Recover with every item selected and WarnRecover off, through the store routine the
+// window's Recover runs.
 int RecoverAll() {
-  int failures = 0;
-  std::vector<std::string> recovered;
-  for (const std::string& text : ListRecoverable()) {
-    const std::string name = SplitDisplayText(text).name;
-    if (MoveFileTo(Settings.VOKDirectory + name, text) == 0) {
-      recovered.push_back(name);
-    } else {
-      ++failures;
-    }
-  }
-  ForgetRecovered(recovered);
-  return failures == 0 ? 0 : 1;
+  Settings.WarnRecover = 0;
+  return RecoverFiles(ListRecoverable()).failed == 0 ? 0 : 1;
 }
 
-int EmptyAll() {
-  EmptyRecoverStore();
-  return 0;
-}
+// As Empty answered Yes, through the store routine the window's Empty runs.
+int EmptyAll() { return EmptyListedFiles(ListRecoverable()) == 0 ? 0 : 1; }
 
 }  // namespace
 

@@ -1,10 +1,12 @@
-// The handles and steps of a copy across file systems: open, stamp, create beside the
-// destination under a hidden partial name, read, write, flush, and put in place.
+// The steps of a copy across file systems: open, stamp, create the copy beside the destination
+// (without a name while it is written), read, write, flush, and put it in place.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/files.h"
 
 using FileHandle = int;
 inline constexpr FileHandle kNoFileHandle = -1;
@@ -21,40 +23,43 @@ struct FileStamp {
   unsigned permissions = 0600;
 };
 
-bool IsSymbolicLink(const std::string& path);
-bool ReadLinkTarget(const std::string& path, std::string* target);
+bool ReadLinkAt(DirHandle directory, const std::string& name, std::string* target);
 
-// A regular file opened for reading, or kNoFileHandle. Never blocks: a FIFO, socket or device
-// is refused without waiting for a writer.
-FileHandle OpenFileForReading(const std::string& path);
+// A regular file opened for reading, or kNoFileHandle. Never follows a link at the last step and
+// never blocks: a FIFO, socket or device is refused without waiting for a writer.
+FileHandle OpenFileForReadingAt(DirHandle directory, const std::string& name);
 bool TakeFileStamp(FileHandle file, FileStamp* stamp);
 
-// The create step of a copy (OF_CREATE): refused when an existing destination is a read-only
-// file (even for root) or a directory. Otherwise a new, empty, private (0600) file is opened
-// for writing beside the destination under a hidden name that says what it is; the
-// destination itself is not touched until CommitPartialFile. *partialPath gets that name.
-bool DestinationRefused(const std::string& destination);
-FileHandle CreatePartialFile(const std::string& destination, std::string* partialPath);
-// A symbolic link with the given target at a partial name beside destination.
-bool CreatePartialLink(const std::string& destination, const std::string& target, std::string* partialPath);
+// The create step's refusals (OF_CREATE): an existing destination that is a read-only file
+// (even for root) or a directory.
+bool DestinationRefusedAt(DirHandle directory, const std::string& name);
+
+// A copy on its way to a destination in directory: a new, empty, private (0600) file open for
+// writing, unnamed where the file system allows it, else under a hidden name of VOK's that
+// carries VOK's mark. The destination itself is not touched until CommitPartialFile.
+struct PartialFile {
+  DirHandle directory = kNoDirectory;
+  FileHandle file = kNoFileHandle;
+  std::string hiddenName;  // "" while the copy has no name
+};
+bool CreatePartialFile(DirHandle directory, const std::string& destinationName, PartialFile* partial);
+// Gives the finished copy the destination's name (replacing what lies there in one step) and
+// then its permission bits (without set-id bits), flushes the directory, and closes the copy.
+// False, with nothing placed, when it cannot.
+bool CommitPartialFile(PartialFile* partial, const std::string& destinationName, unsigned permissions);
+// Closes the copy and removes whatever name it had.
+void DiscardPartialFile(PartialFile* partial);
+
+// A symbolic link with the given target put at destinationName: made there at once when the
+// name is free, else made beside it and renamed over it.
+bool PlaceLinkAt(DirHandle directory, const std::string& destinationName, const std::string& target);
 
 // The bytes moved, or -1 on error. A write moves what it can; the caller treats a short write
 // as a failure.
 long ReadFileChunk(FileHandle file, char* buffer, std::size_t size);
 long WriteFileChunk(FileHandle file, const char* buffer, std::size_t size);
 
-// Gives the permission bits (without set-id bits) and then the times, after the last write.
-bool GiveFileStamp(FileHandle file, const FileStamp& stamp);
+// Gives the times, after the last write.
+bool GiveFileTimes(FileHandle file, const FileStamp& stamp);
 bool FlushFile(FileHandle file);
 bool CloseFile(FileHandle file);
-
-// Renames the partial file over the destination and flushes the directory, so the new entry
-// is on disk before anything else is deleted.
-bool CommitPartialFile(const std::string& partialPath, const std::string& destination);
-void DiscardPartialFile(const std::string& partialPath);
-
-// True for a name CreatePartialFile or CreatePartialLink makes.
-bool IsPartialFileName(const std::string& name);
-// A partial file no copy will finish: the process named in it is gone, or the file has not
-// been written to for several minutes (a process id may have been reused).
-bool IsStalePartialFile(const std::string& name, std::int64_t modifiedSeconds, std::int64_t now);

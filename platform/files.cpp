@@ -1,5 +1,5 @@
-// DOS-like file services over POSIX: the read-only test, existence, delete, rename and the
-// directory search of the recover directory.
+// DOS-like file services over POSIX: the read-only test, existence, delete, and the directory
+// handles every command of the store works through.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -8,22 +8,29 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <vector>
 
-#include "platform/file_copy.h"
+#include "platform/posix_io.h"
 
 namespace {
 
+// The supplementary groups are read once: they do not change while VOK runs.
+const std::vector<gid_t>& Groups() {
+  static const std::vector<gid_t> groups = [] {
+    int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> list(count > 0 ? static_cast<std::size_t>(count) : 0);
+    count = count > 0 ? ::getgroups(count, list.data()) : 0;
+    list.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    return list;
+  }();
+  return groups;
+}
+
 // Whether the running user is in group, as the kernel decides which permission class applies.
 bool InGroup(gid_t group) {
-  if (getegid() == group) return true;
-  int count = getgroups(0, nullptr);
-  if (count <= 0) return false;
-  std::vector<gid_t> groups(static_cast<std::size_t>(count));
-  count = getgroups(count, groups.data());
-  for (int i = 0; i < count; ++i) {
-    if (groups[static_cast<std::size_t>(i)] == group) return true;
+  if (::getegid() == group) return true;
+  for (gid_t g : Groups()) {
+    if (g == group) return true;
   }
   return false;
 }
@@ -31,96 +38,177 @@ bool InGroup(gid_t group) {
 // The write bit of the one class (owner, group or other) that applies to the running user.
 // Root is not special: the bits decide, so a 0444 file is read-only for everyone.
 bool WriteBitClear(const struct stat& info) {
-  if (geteuid() == info.st_uid) return (info.st_mode & S_IWUSR) == 0;
+  if (::geteuid() == info.st_uid) return (info.st_mode & S_IWUSR) == 0;
   if (InGroup(info.st_gid)) return (info.st_mode & S_IWGRP) == 0;
   return (info.st_mode & S_IWOTH) == 0;
+}
+
+EntryKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::File;
+  if (S_ISDIR(mode)) return EntryKind::Directory;
+  if (S_ISLNK(mode)) return EntryKind::Link;
+  return EntryKind::Other;
+}
+
+EntryFacts FactsOf(int result, const struct stat& info) {
+  EntryFacts facts;
+  if (result != 0) {
+    facts.unknown = errno != ENOENT && errno != ENOTDIR;
+    return facts;
+  }
+  facts.kind = KindOf(info.st_mode);
+  facts.readOnly = facts.kind != EntryKind::Link && WriteBitClear(info);
+  facts.ownedByUser = info.st_uid == ::geteuid();
+  facts.othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  facts.mode = info.st_mode & 07777;
+  facts.device = info.st_dev;
+  facts.inode = info.st_ino;
+  facts.size = info.st_size;
+  facts.modifiedSeconds = info.st_mtim.tv_sec;
+  facts.changedSeconds = info.st_ctim.tv_sec;
+  facts.changedNanoseconds = info.st_ctim.tv_nsec;
+  return facts;
+}
+
+EntryFacts StatAt(DirHandle directory, const std::string& name, int flags) {
+  struct stat info {};
+  if (directory == kNoDirectory || name.empty()) {
+    errno = ENOENT;
+    return FactsOf(-1, info);
+  }
+  return FactsOf(::fstatat(directory, name.c_str(), &info, flags), info);
+}
+
+DirHandle OpenDirectoryWith(const std::string& path, int extraFlags) {
+  if (path.empty()) return kNoDirectory;
+  // O_DIRECTORY refuses a file, FIFO or device without opening it for data.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | extraFlags);
+  return fd >= 0 ? fd : kNoDirectory;
 }
 
 }  // namespace
 
 bool ReadFileAttributes(const std::string& path, bool* readOnly) {
   struct stat info;
-  if (path.empty() || lstat(path.c_str(), &info) != 0) return false;
+  if (path.empty() || ::lstat(path.c_str(), &info) != 0) return false;
   *readOnly = !S_ISLNK(info.st_mode) && WriteBitClear(info);
   return true;
 }
 
 bool OpenFileExist(const std::string& path) {
   struct stat info;
-  if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   // O_NONBLOCK: should the file be swapped for a FIFO after the stat, the open still returns.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  close(fd);
+  bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
   return regular;
 }
 
 bool OpenFileDelete(const std::string& path) {
   bool readOnly = false;
   if (!ReadFileAttributes(path, &readOnly) || readOnly) return false;
-  return unlink(path.c_str()) == 0;
+  return ::unlink(path.c_str()) == 0;
 }
 
-void MakeFileWritable(const std::string& path) {
-  struct stat info;
-  if (path.empty() || lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return;
-  if ((info.st_mode & S_IWUSR) != 0) return;
-  chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR);
+bool MakePrivateDirectory(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0700) == 0; }
+
+DirHandle OpenDirectory(const std::string& path) { return OpenDirectoryWith(path, 0); }
+
+DirHandle OpenDirectoryNoFollow(const std::string& path) {
+  // O_NOFOLLOW looks at the last step only, and "dir/" would make the kernel follow a link at
+  // that step, so the trailing "/" goes first.
+  std::string plain = path;
+  while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+  return OpenDirectoryWith(plain, O_NOFOLLOW);
 }
 
-bool RenamePath(const std::string& oldPath, const std::string& newPath) {
-  if (oldPath.empty() || newPath.empty()) return false;
-  return rename(oldPath.c_str(), newPath.c_str()) == 0;
+void CloseDirectory(DirHandle directory) {
+  if (directory != kNoDirectory) ::close(directory);
 }
 
-bool IsSameFile(const std::string& first, const std::string& second) {
-  if (first == second) return true;
-  struct stat a;
-  struct stat b;
-  if (first.empty() || second.empty()) return false;
-  if (lstat(first.c_str(), &a) != 0 || lstat(second.c_str(), &b) != 0) return false;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+EntryFacts EntryFactsAt(DirHandle directory, const std::string& name) {
+  return StatAt(directory, name, AT_SYMLINK_NOFOLLOW);
 }
 
-bool IsNonDirectoryEntry(const std::string& path) {
-  struct stat info;
-  return !path.empty() && lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
+EntryFacts FollowedFactsAt(DirHandle directory, const std::string& name) { return StatAt(directory, name, 0); }
 
-std::vector<std::string> ListDirectoryFiles(const std::string& directory) {
-  std::vector<std::string> names;
-  if (directory.empty()) return names;
-  // O_DIRECTORY refuses a file, FIFO or device without opening it for data.
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return names;
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    close(fd);
-    return names;
+EntryFacts DirectoryFacts(DirHandle directory) {
+  struct stat info {};
+  if (directory == kNoDirectory) {
+    errno = ENOENT;
+    return FactsOf(-1, info);
   }
-  const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-  while (struct dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  return FactsOf(::fstat(directory, &info), info);
+}
+
+EntryFacts PathFacts(const std::string& path) {
+  struct stat info {};
+  if (path.empty()) {
+    errno = ENOENT;
+    return FactsOf(-1, info);
+  }
+  return FactsOf(::lstat(path.c_str(), &info), info);
+}
+
+EntryFacts FollowedPathFacts(const std::string& path) {
+  struct stat info {};
+  if (path.empty()) {
+    errno = ENOENT;
+    return FactsOf(-1, info);
+  }
+  return FactsOf(::stat(path.c_str(), &info), info);
+}
+
+bool SameInode(const EntryFacts& a, const EntryFacts& b) {
+  return a.kind != EntryKind::None && b.kind != EntryKind::None && a.device == b.device && a.inode == b.inode;
+}
+
+bool SameUnchangedInode(const EntryFacts& a, const EntryFacts& b) {
+  return SameInode(a, b) && a.changedSeconds == b.changedSeconds && a.changedNanoseconds == b.changedNanoseconds;
+}
+
+bool RenameAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory, const std::string& toName) {
+  if (fromDirectory == kNoDirectory || toDirectory == kNoDirectory || fromName.empty() || toName.empty()) return false;
+  return ::renameat(fromDirectory, fromName.c_str(), toDirectory, toName.c_str()) == 0;
+}
+
+bool DeleteFileAt(DirHandle directory, const std::string& name) {
+  const EntryFacts facts = EntryFactsAt(directory, name);
+  if (facts.kind == EntryKind::None || facts.kind == EntryKind::Directory || facts.readOnly) return false;
+  return ::unlinkat(directory, name.c_str(), 0) == 0;
+}
+
+bool RemoveFileAt(DirHandle directory, const std::string& name) {
+  if (directory == kNoDirectory || name.empty()) return false;
+  return ::unlinkat(directory, name.c_str(), 0) == 0;
+}
+
+std::vector<DirectoryEntry> ListEntriesAt(DirHandle directory) {
+  std::vector<DirectoryEntry> entries;
+  if (directory == kNoDirectory) return entries;
+  // A copy of the handle, since closedir closes what it was given; read from the start.
+  const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return entries;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return entries;
+  }
+  while (struct dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     bool isDirectory = entry->d_type == DT_DIR;
-    bool partial = IsPartialFileName(name);
-    struct stat info {};
-    bool haveInfo = false;
-    if (entry->d_type == DT_UNKNOWN || partial) {
-      haveInfo = fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0;
-      if (!haveInfo) continue;  // gone since readdir saw it
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat info {};
+      if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since readdir saw it
       isDirectory = S_ISDIR(info.st_mode);
     }
-    if (isDirectory) continue;
-    if (partial) {
-      if (IsStalePartialFile(name, static_cast<std::int64_t>(info.st_mtim.tv_sec), now)) {
-        unlinkat(fd, entry->d_name, 0);
-      }
-      continue;
-    }
-    names.push_back(name);
+    entries.push_back({name, isDirectory});
   }
-  closedir(dir);
-  return names;
+  ::closedir(dir);
+  return entries;
 }
+
+void FlushDirectoryHandle(DirHandle directory) { FlushDirectory(directory); }

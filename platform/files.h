@@ -1,6 +1,8 @@
-// DOS-like file services over POSIX: attributes, existence, delete, rename, copy and searches.
+// DOS-like file services over POSIX: attributes, existence, delete, rename, and the handles
+// through which a command reaches every file of one directory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,23 +18,68 @@ bool OpenFileExist(const std::string& path);
 // OF_DELETE: unlink, refused for a read-only file. The result says whether it is gone.
 bool OpenFileDelete(const std::string& path);
 
-// "Make writable before deleting": adds the owner-write bit. A symbolic link is left alone,
-// since its own bits mean nothing and its target is not the file being deleted.
-void MakeFileWritable(const std::string& path);
+// A directory made private to the user (mode 0700); false when it exists already or cannot be made.
+bool MakePrivateDirectory(const std::string& path);
 
-// The DOS rename: one rename(2). It replaces a file at newPath in one step, and fails across
-// file systems (EXDEV) as it does for a missing source or directory.
-bool RenamePath(const std::string& oldPath, const std::string& newPath);
+// ---- Directory handles ----------------------------------------------------------------------
+// A directory opened once, so that a run of operations on its entries all reach that one
+// directory, whatever happens to its path meanwhile.
+using DirHandle = int;
+inline constexpr DirHandle kNoDirectory = -1;
 
-// True when both paths are one string, or lead (without following a final link) to one inode.
-bool IsSameFile(const std::string& first, const std::string& second);
+// The directory at path, links on the way followed; kNoDirectory when it cannot be opened.
+DirHandle OpenDirectory(const std::string& path);
+// The same, but its last step must be the directory itself, not a link to one.
+DirHandle OpenDirectoryNoFollow(const std::string& path);
+void CloseDirectory(DirHandle directory);
 
-// True when something that is not a directory lies at path (a link counts, not followed).
-bool IsNonDirectoryEntry(const std::string& path);
+enum class EntryKind { None, File, Directory, Link, Other };
 
-// The directory search "*.*" with hidden and system files: the names of the entries of
-// directory that are not directories (links included, not followed), in readdir order.
-// Never enters a subdirectory and never blocks on what the path names. A missing or unreadable
-// directory, or one that is a file, gives nothing. VOK's own partial copies are left out, and
-// the stale ones among them (their process gone, or untouched for minutes) are removed.
-std::vector<std::string> ListDirectoryFiles(const std::string& directory);
+// What lstat (or stat, following links) says of one entry.
+struct EntryFacts {
+  EntryKind kind = EntryKind::None;  // None: nothing there, or it could not be looked at
+  bool unknown = false;              // the look failed for another reason than "nothing there"
+  bool readOnly = false;             // the running user's write bit is clear (never for a link)
+  bool ownedByUser = false;
+  bool othersMayWrite = false;       // group or other write bit set
+  unsigned mode = 0;                 // permission bits
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  // The inode's last change, to the nanosecond: an inode number freed and given to a new file
+  // comes with a new change time.
+  std::int64_t changedSeconds = 0;
+  long changedNanoseconds = 0;
+};
+EntryFacts EntryFactsAt(DirHandle directory, const std::string& name);
+EntryFacts FollowedFactsAt(DirHandle directory, const std::string& name);
+// The directory itself (fstat of the handle).
+EntryFacts DirectoryFacts(DirHandle directory);
+// What lstat says of a path ("" for the name gives the same as EntryFactsAt of its parent).
+EntryFacts PathFacts(const std::string& path);
+EntryFacts FollowedPathFacts(const std::string& path);
+
+// One inode: same device and inode number, both present.
+bool SameInode(const EntryFacts& a, const EntryFacts& b);
+// The same inode, unchanged since the first look: also the same change time.
+bool SameUnchangedInode(const EntryFacts& a, const EntryFacts& b);
+
+// renameat; false when it failed (across file systems among other causes).
+bool RenameAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory, const std::string& toName);
+// OF_DELETE through a handle: refused for a read-only file and for a directory.
+bool DeleteFileAt(DirHandle directory, const std::string& name);
+// unlinkat without the read-only rule: only the directory's write permission counts, and the
+// file's own mode is never changed (a hard link elsewhere keeps its protection).
+bool RemoveFileAt(DirHandle directory, const std::string& name);
+
+// The entries of the directory, "." and ".." left out, in readdir order; a directory that
+// cannot be read gives nothing. Never enters a subdirectory or opens what an entry names.
+struct DirectoryEntry {
+  std::string name;
+  bool isDirectory = false;
+};
+std::vector<DirectoryEntry> ListEntriesAt(DirHandle directory);
+
+// Flushes the directory's entries to disk.
+void FlushDirectoryHandle(DirHandle directory);

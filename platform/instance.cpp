@@ -1,5 +1,5 @@
-// The instance lock: a shared flock held for the life of every run on one file of the runtime
-// directory; a window run learns of others by asking for it exclusively without waiting.
+// The instance lock (shared by every run) and the window lock (held by the one window run),
+// both flocks on files of the runtime directory.
 #include "platform/instance.h"
 
 #include <fcntl.h>
@@ -12,46 +12,60 @@
 #include <string>
 
 #include "platform/host_link.h"
+#include "platform/posix_io.h"
 
 namespace {
 
-int lockFd = -1;
+int instanceFd = -1;
 
-int LockWithoutSignals(int fd, int operation) {
-  int result;
-  do {
-    result = ::flock(fd, operation);
-  } while (result != 0 && errno == EINTR);
-  return result;
+int Lock(int fd, int operation) {
+  return RetryOnInterrupt([&] { return ::flock(fd, operation); });
+}
+
+int OpenLockFile(const std::string& name) {
+  const std::string directory = RuntimeDirectory();
+  if (directory.empty()) return -1;
+  const std::string path = directory + name;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) std::fprintf(stderr, "vok: cannot open the lock %s: %s\n", path.c_str(), std::strerror(errno));
+  return fd;
 }
 
 }  // namespace
 
 bool HoldInstanceLock() {
-  if (lockFd >= 0) return true;
-  std::string directory = RuntimeDirectory();
-  if (directory.empty()) return false;
-  std::string path = directory + "instance.lock";
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    std::fprintf(stderr, "vok: cannot open the instance lock %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  // Waits only while another run holds it exclusively, which is the instant of its question.
-  if (LockWithoutSignals(fd, LOCK_SH) != 0) {
+  if (instanceFd >= 0) return true;
+  const int fd = OpenLockFile("instance.lock");
+  if (fd < 0) return false;
+  // Waits only while a window run holds it exclusively, which is the instant of its claim.
+  if (Lock(fd, LOCK_SH) != 0) {
     ::close(fd);
     return false;
   }
-  lockFd = fd;
+  instanceFd = fd;
   return true;
 }
 
-// Our own shared lock is turned exclusive for a moment: that succeeds only when no other run
-// holds the lock. flock drops the old lock before it tries the new one, so the shared lock is
-// taken again in either case.
-bool AnotherInstanceRuns() {
-  if (lockFd < 0) return false;
-  bool alone = LockWithoutSignals(lockFd, LOCK_EX | LOCK_NB) == 0;
-  LockWithoutSignals(lockFd, LOCK_SH);
-  return !alone;
+bool ClaimWindowRun() {
+  if (RuntimeDirectory().empty()) return true;  // nothing to tell other runs by
+  // Window runs first meet at the window lock, which only one of them gets; the others never
+  // touch the instance lock, so they cannot make the winner see them as running instances.
+  const int window = OpenLockFile("window.lock");
+  if (window < 0 || Lock(window, LOCK_EX | LOCK_NB) != 0) {
+    if (window >= 0) ::close(window);
+    return window < 0;
+  }
+  const int instance = instanceFd >= 0 ? instanceFd : OpenLockFile("instance.lock");
+  if (instance < 0) return true;  // nothing more to tell runs by; the window lock still stands
+  // Exclusive succeeds only while no drop run or terminal command holds it shared. flock
+  // drops a lock this process held before it tries the new one, and it is taken back below.
+  const bool alone = Lock(instance, LOCK_EX | LOCK_NB) == 0;
+  Lock(instance, LOCK_SH);
+  if (!alone) {
+    ::close(window);
+    if (instance != instanceFd) ::close(instance);
+    return false;
+  }
+  instanceFd = instance;  // both locks are kept for the life of the run: the window fd stays open
+  return true;
 }

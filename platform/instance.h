@@ -1,8 +1,14 @@
-// The instance lock: every run holds it shared; a window run asks whether another run holds it.
+// The instance locks: every run holds the instance lock shared for its life; a window run also
+// holds the window lock, and claims both at once so that of window runs started together
+// exactly one goes on.
 #pragma once
 
-// Takes the shared lock for the life of the process; false (after a line on standard error)
-// when the runtime directory cannot be used, in which case no instance is seen either.
+// For every run that is not a window run: takes the instance lock shared for the life of the
+// process; false (after a line on standard error) when the runtime directory cannot be used,
+// in which case no instance is seen either.
 bool HoldInstanceLock();
-// True when another run of VOK holds the lock.
-bool AnotherInstanceRuns();
+
+// For a window run: true when no other run of VOK is alive, and the run then holds the window
+// lock and the instance lock (shared) for its life. False when another window run holds the
+// window lock or any other run holds the instance lock; the caller holds nothing then.
+bool ClaimWindowRun();

@@ -26,6 +26,26 @@ inline constexpr const char* kFmtReplaceOnRecover =
 inline constexpr const char* kMsgEmptyQuestion = "All recoverable files will be lost.\nContinue?";
 inline constexpr const char* kMsgCannotCreateDirectory = "Cannot create directory: \"";
 
+// Why a directory cannot be the recover directory.
+inline constexpr const char* kFmtNotAFullPath = "%s is not a full path; it cannot be the recover directory.";
+inline constexpr const char* kFmtIsALink = "%s is a link; choose the directory it leads to.";
+inline constexpr const char* kFmtHoldsHome = "%s holds your home directory; it cannot be the recover directory.";
+inline constexpr const char* kFmtVoksOwnDirectory = "%s is VOK's own directory; it cannot be the recover directory.";
+inline constexpr const char* kFmtNotYours = "%s belongs to another user; it cannot be the recover directory.";
+inline constexpr const char* kFmtOthersMayWrite = "Others may write in %s; it cannot be the recover directory.";
+
+// A drop whose index entry could not be written, and a Recover or Empty that found the
+// recover store other than the list showed it.
+inline constexpr const char* kFmtNotRecorded = "Cannot record in VOK.INI where %s came from, so it stays where it was.";
+inline constexpr const char* kFmtNotRecordedKept =
+    "Cannot record in VOK.INI where %s came from, and cannot put it back: it lies in the VOK directory as %s.";
+inline constexpr const char* kFmtChangedSinceListed =
+    "%s has changed since the list was shown, and was not recovered. The list now shows what is there.";
+inline constexpr const char* kFmtNoPlaceToRecover =
+    "%s has no full path to go back to, and was not recovered. Give it one with Set Dir.";
+inline constexpr const char* kMsgOneFileStayed = "1 file could not be deleted; it stays recoverable.";
+inline constexpr const char* kFmtFilesStayed = "%d files could not be deleted; they stay recoverable.";
+
 inline constexpr const char* kProfileFile = "VOK.INI";
 inline constexpr const char* kSectionVok = "VOK";
 inline constexpr const char* kSectionRecover = "RECOVER";

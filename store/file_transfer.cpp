@@ -1,14 +1,14 @@
-// Moving a file from one full path to another: a rename on one file system, otherwise a copy
-// that replaces the destination only once it is complete, and then the source's deletion.
+// Moving a file from one place to another: a rename on one file system, otherwise a copy that
+// replaces the destination only once it is complete, and then the source's deletion.
 #include "store/file_transfer.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "platform/file_copy.h"
-#include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "resources/texts.h"
 #include "store/run_state.h"
@@ -17,14 +17,10 @@ namespace {
 
 void ShowFailure(const std::string& text) { CtlMessageBox(Run.mainWindow, text, kCaptionVok, MB_ICONEXCLAMATION); }
 
-// format with its one %s replaced by path; any length fits.
-std::string FormatWithPath(const char* format, const std::string& path) {
-  int length = std::snprintf(nullptr, 0, format, path.c_str());
-  if (length < 0) return format;
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, path.c_str());
-  text.resize(static_cast<std::size_t>(length));
-  return text;
+void ShowFailure(const char* prefix, const std::string& path) { ShowFailure(prefix + QuoteForTerminal(path)); }
+
+void ShowFormatted(const char* format, const std::string& path) {
+  ShowFailure(FormatText(format, QuoteForTerminal(path).c_str()));
 }
 
 enum class CopyResult { kComplete, kReadFailed, kWriteFailed };
@@ -32,103 +28,136 @@ enum class CopyResult { kComplete, kReadFailed, kWriteFailed };
 CopyResult CopyContents(FileHandle source, FileHandle target) {
   static std::array<char, kCopyChunkSize> buffer;  // VOK has one thread; the buffer is not on the stack
   for (;;) {
-    long read = ReadFileChunk(source, buffer.data(), buffer.size());
+    const long read = ReadFileChunk(source, buffer.data(), buffer.size());
     if (read < 0) return CopyResult::kReadFailed;
     if (read == 0) return CopyResult::kComplete;
     if (WriteFileChunk(target, buffer.data(), static_cast<std::size_t>(read)) != read) return CopyResult::kWriteFailed;
   }
 }
 
-// The stamp goes on after the last write; the flush comes before the rename that puts the
-// copy in the destination's place, so that what replaces it is on disk.
-bool FinishCopy(FileHandle target, const FileStamp* stamp) {
-  if (stamp != nullptr) GiveFileStamp(target, *stamp);
-  bool flushed = FlushFile(target);
-  bool closed = CloseFile(target);
-  return flushed && closed;
+// The times go on after the last write; the flush comes before the rename that puts the copy in
+// the destination's place, so that what replaces it is on disk.
+bool FinishCopy(PartialFile* partial, const FilePlace& destination, const FileStamp* stamp) {
+  if (stamp != nullptr) GiveFileTimes(partial->file, *stamp);
+  if (!FlushFile(partial->file)) return false;
+  return CommitPartialFile(partial, destination.name, stamp != nullptr ? stamp->permissions : 0600);
 }
 
-// A symbolic link moves as the link: made again beside the destination, put in its place,
-// and the old link deleted.
-int CopyLinkThenDelete(const std::string& source, const std::string& destination) {
+// A symbolic link moves as the link: made again at the destination and the old link deleted.
+int CopyLinkThenDelete(const FilePlace& source, const FilePlace& destination) {
   std::string target;
-  if (!ReadLinkTarget(source, &target)) {
-    ShowFailure(kMsgCannotOpen + source);
+  if (!ReadLinkAt(source.directory, source.name, &target)) {
+    ShowFailure(kMsgCannotOpen, source.path);
     return 1;
   }
-  std::string partial;
-  if (!CreatePartialLink(destination, target, &partial)) {
-    ShowFailure(kMsgCannotCreate + destination);
+  if (!PlaceLinkAt(destination.directory, destination.name, target)) {
+    ShowFailure(kMsgCannotCreate, destination.path);
     return 1;
   }
-  if (!CommitPartialFile(partial, destination)) {
-    DiscardPartialFile(partial);
-    ShowFailure(FormatWithPath(kFmtProblemsWriting, destination));
-    return 1;
-  }
-  OpenFileDelete(source);
+  DeleteFileAt(source.directory, source.name);
   return 0;
 }
 
 }  // namespace
 
-int MoveFileTo(const std::string& source, const std::string& destination) {
-  if (IsSameFile(source, destination)) {
-    ShowFailure(kMsgOntoItself + source);
+bool LeadToSameData(const FilePlace& first, const FilePlace& second) {
+  if (first.path == second.path) return true;
+  const EntryFacts a[] = {EntryFactsAt(first.directory, first.name), FollowedFactsAt(first.directory, first.name)};
+  const EntryFacts b[] = {EntryFactsAt(second.directory, second.name), FollowedFactsAt(second.directory, second.name)};
+  for (const EntryFacts& x : a) {
+    for (const EntryFacts& y : b) {
+      if (SameInode(x, y)) return true;
+    }
+  }
+  return false;
+}
+
+int MoveFileTo(const FilePlace& source, const FilePlace& destination) {
+  if (LeadToSameData(source, destination)) {
+    ShowFailure(kMsgOntoItself, source.path);
     return 1;
   }
   // A rename replaces what lies at the destination at once, so the refusals of a create
   // (a read-only file, a directory) are applied before it.
-  if (DestinationRefused(destination)) {
-    ShowFailure(kMsgCannotCreate + destination);
+  if (destination.directory == kNoDirectory || DestinationRefusedAt(destination.directory, destination.name)) {
+    ShowFailure(kMsgCannotCreate, destination.path);
     return 1;
   }
   if (RenameFile(source, destination) == 0) return 0;
   return CopyThenDelete(source, destination);
 }
 
-int RenameFile(const std::string& source, const std::string& destination) {
-  return RenamePath(source, destination) ? 0 : 1;
+int RenameFile(const FilePlace& source, const FilePlace& destination) {
+  return RenameAt(source.directory, source.name, destination.directory, destination.name) ? 0 : 1;
 }
 
-int CopyThenDelete(const std::string& source, const std::string& destination) {
-  if (IsSymbolicLink(source)) return CopyLinkThenDelete(source, destination);
-  FileHandle input = OpenFileForReading(source);
+int CopyThenDelete(const FilePlace& source, const FilePlace& destination) {
+  if (EntryFactsAt(source.directory, source.name).kind == EntryKind::Link) {
+    return CopyLinkThenDelete(source, destination);
+  }
+  const FileHandle input = OpenFileForReadingAt(source.directory, source.name);
   if (input == kNoFileHandle) {
-    ShowFailure(kMsgCannotOpen + source);
+    ShowFailure(kMsgCannotOpen, source.path);
     return 1;
   }
   FileStamp stamp;
   const bool haveStamp = TakeFileStamp(input, &stamp);
-  std::string partial;
-  FileHandle output = CreatePartialFile(destination, &partial);
-  if (output == kNoFileHandle) {
+  PartialFile partial;
+  if (!CreatePartialFile(destination.directory, destination.name, &partial)) {
     CloseFile(input);
-    ShowFailure(kMsgCannotCreate + destination);
+    ShowFailure(kMsgCannotCreate, destination.path);
     return 1;
   }
   HCURSOR keptCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  CopyResult result = CopyContents(input, output);
+  CopyResult result = CopyContents(input, partial.file);
   CloseFile(input);
-  bool placed = false;
-  if (result == CopyResult::kComplete) {
-    placed = FinishCopy(output, haveStamp ? &stamp : nullptr) && CommitPartialFile(partial, destination);
-    if (!placed) result = CopyResult::kWriteFailed;
-  } else {
-    CloseFile(output);
+  if (result == CopyResult::kComplete && !FinishCopy(&partial, destination, haveStamp ? &stamp : nullptr)) {
+    result = CopyResult::kWriteFailed;
   }
-  if (!placed) DiscardPartialFile(partial);
+  if (result != CopyResult::kComplete) DiscardPartialFile(&partial);
   SetCursor(keptCursor);
   switch (result) {
     case CopyResult::kComplete:
-      OpenFileDelete(source);
+      DeleteFileAt(source.directory, source.name);
       return 0;
     case CopyResult::kReadFailed:
-      ShowFailure(FormatWithPath(kFmtProblemsReading, source));
+      ShowFormatted(kFmtProblemsReading, source.path);
       return 1;
     case CopyResult::kWriteFailed:
-      ShowFailure(FormatWithPath(kFmtProblemsWriting, destination));
+      ShowFormatted(kFmtProblemsWriting, destination.path);
       return 1;
   }
   return 1;
+}
+
+FilePlace OpenPlace(const std::string& path) {
+  const PathParts parts = SplitAtLastSlash(path);
+  return {OpenDirectory(parts.directory.empty() ? "." : parts.directory), parts.name, path};
+}
+
+void ClosePlace(FilePlace* place) {
+  CloseDirectory(place->directory);
+  place->directory = kNoDirectory;
+}
+
+namespace {
+
+template <typename Move>
+int WithPlaces(const std::string& source, const std::string& destination, Move move) {
+  FilePlace from = OpenPlace(source);
+  FilePlace to = OpenPlace(destination);
+  const int result = move(from, to);
+  ClosePlace(&from);
+  ClosePlace(&to);
+  return result;
+}
+
+}  // namespace
+
+int MoveFileTo(const std::string& source, const std::string& destination) {
+  return WithPlaces(source, destination, [](const FilePlace& s, const FilePlace& d) { return MoveFileTo(s, d); });
+}
+
+int CopyThenDelete(const std::string& source, const std::string& destination) {
+  return WithPlaces(source, destination, [](const FilePlace& s, const FilePlace& d) { return CopyThenDelete(s, d); });
 }

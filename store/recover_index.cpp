@@ -1,172 +1,165 @@
 // The recover index ([RECOVER] of VOK.INI) and the recover directory that it describes.
 #include "store/recover_index.h"
 
-#include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/partial_files.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
-#include "store/index_profile.h"
-#include "store/key_escape.h"
+#include "store/index_entries.h"
+#include "store/recover_directory.h"
 #include "store/settings.h"
 
 namespace {
 
-// Room for an escaped original directory: a whole path, every byte of it as %XX.
-constexpr int kValueBufferSize = 3 * 4096 + 1;
-// The listing buffer of PurgeIndex, and how far it may grow for keys longer than it.
-constexpr int kKeyListSize = 512;
-constexpr int kKeyListLimit = 1 << 20;
-// The whole listing that a spelling is looked up in: ample for any index VOK writes.
-constexpr int kFullListLimit = 64 << 20;
-// No stored value holds a line feed, so this default tells a missing entry from any entry.
-constexpr const char* kNoEntry = "\n";
+// What the last listing found under each name.
+std::unordered_map<std::string, EntryFacts> listedFiles;
 
-const IndexProfileCalls kProfileService = {GetPrivateProfileString, WritePrivateProfileString};
-const IndexProfileCalls* activeCalls = &kProfileService;
-
-// The stored (escaped) value of key, or kNoEntry.
-std::string ReadStoredValue(const std::string& storedKey, const char* fallback) {
-  char buffer[kValueBufferSize];
-  IndexProfile().getString(kSectionRecover, storedKey.c_str(), fallback, buffer, kValueBufferSize, kProfileFile);
-  return buffer;
+std::string FoldedName(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) c = LowerAscii(c);
+  return folded;
 }
 
-// All key names of [RECOVER] as stored, each followed by a zero byte; the buffer grows until
-// the listing is whole.
-std::string ListStoredKeys() {
-  for (int size = 64 * 1024;; size *= 2) {
-    std::vector<char> buffer(static_cast<std::size_t>(size));
-    int listed = IndexProfile().getString(kSectionRecover, nullptr, "", buffer.data(), size, kProfileFile);
-    if (listed < size - 2 || size >= kFullListLimit) return std::string(buffer.data(), static_cast<std::size_t>(listed));
+bool Recoverable(DirHandle directory, const std::string& name) {
+  return EntryFactsAt(directory, name).kind != EntryKind::None;
+}
+
+// A directory as the list shows it: with its "/", the root for no entry.
+std::string ShownDirectory(const IndexEntry* entry) {
+  if (entry == nullptr) return CurrentDriveRoot;
+  return WithTrailingSlash(entry->directory);
+}
+
+// The names of the recoverable files: every entry that is not a directory, VOK's own partial
+// copies set aside.
+std::vector<std::string> ListRecoverDirectory(DirHandle directory) {
+  std::vector<std::string> names;
+  for (DirectoryEntry& entry : ListEntriesAt(directory)) {
+    if (!entry.isDirectory) names.push_back(std::move(entry.name));
   }
-}
-
-// The spelling under which the index holds key, "" when it holds no entry for it.
-std::string StoredSpellingOf(const std::string& key) {
-  if (ReadStoredValue(EscapeIndexKey(key), kNoEntry) == kNoEntry) return std::string();
-  const std::string keys = ListStoredKeys();
-  for (std::size_t at = 0; at < keys.size(); at += std::strlen(keys.c_str() + at) + 1) {
-    std::string spelling = UnescapeIndexText(keys.c_str() + at);
-    if (SameIndexKey(spelling, key)) return spelling;
-  }
-  return std::string();
-}
-
-// Makes the entry of key carry key's own spelling, so that a later drop of yet another
-// spelling finds the file through it. The value is kept.
-void RespellEntry(const std::string& key) {
-  const std::string storedKey = EscapeIndexKey(key);
-  const std::string value = ReadStoredValue(storedKey, kNoEntry);
-  if (value == kNoEntry) return;
-  IndexProfile().writeString(kSectionRecover, storedKey.c_str(), nullptr, kProfileFile);
-  IndexProfile().writeString(kSectionRecover, storedKey.c_str(), value.c_str(), kProfileFile);
+  SetAsidePartialFiles(directory, &names);
+  return names;
 }
 
 }  // namespace
 
-const IndexProfileCalls& IndexProfile() { return *activeCalls; }
-
-void SetIndexProfileCalls(const IndexProfileCalls* calls) { activeCalls = calls ? calls : &kProfileService; }
-
 std::string LookupOriginal(const std::string& name) {
-  const std::string fallback = EscapeIndexValue(CurrentDriveRoot);
-  return UnescapeIndexText(ReadStoredValue(EscapeIndexKey(name), fallback.c_str()));
+  IndexEntry entry;
+  if (!Index().read(name, &entry)) return CurrentDriveRoot;
+  if (entry.name != name) {
+    RecoverDirectoryScope scope;
+    if (Recoverable(scope.handle, entry.name)) return CurrentDriveRoot;
+  }
+  return ShownDirectory(&entry);
 }
 
-void RecordOriginal(const std::string& name, const std::string& directory) {
-  IndexProfile().writeString(kSectionRecover, EscapeIndexKey(name).c_str(), EscapeIndexValue(directory).c_str(),
-                             kProfileFile);
+bool RecordOriginal(const std::string& name, const std::string& directory) {
+  IndexEntry old;
+  if (!Index().read(name, &old) || old.name == name) return Index().write(name, directory);
+  // Another spelling of the name: it goes, and the new entry is spelled as the file is, in one
+  // rewrite, so that no moment leaves the file without an entry.
+  const bool batched = BeginProfileBatch(kProfileFile);
+  bool ok = Index().erase(name) && Index().write(name, directory);
+  if (batched) ok = EndProfileBatch() && ok;
+  return ok;
 }
 
-void ForgetOriginal(const std::string& name) {
-  IndexProfile().writeString(kSectionRecover, EscapeIndexKey(name).c_str(), nullptr, kProfileFile);
+bool ForgetOriginal(const std::string& name) { return Index().erase(name); }
+
+bool RecordOriginals(const std::vector<std::string>& names, const std::string& directory) {
+  const bool batched = BeginProfileBatch(kProfileFile);
+  bool ok = true;
+  for (const std::string& name : names) ok = RecordOriginal(name, directory) && ok;
+  if (batched) ok = EndProfileBatch() && ok;
+  return ok;
 }
 
 void PurgeIndex() {
-  // The listed names are already in their stored form, so they are deleted as they are.
-  std::vector<char> keys(kKeyListSize);
-  std::string previous;
-  for (;;) {
-    const int size = static_cast<int>(keys.size());
-    const int listed = IndexProfile().getString(kSectionRecover, nullptr, "", keys.data(), size, kProfileFile);
-    if (listed <= 0) return;
-    std::string listing(keys.data(), static_cast<std::size_t>(listed));
-    if (listing == previous) {
-      // The last pass deleted nothing. When the buffer was full its last name may have been
-      // cut (a long escaped name), so the listing is tried again with more room; otherwise
-      // what is left cannot be deleted (a read-only VOK.INI) and the purge ends.
-      if (listed < size - 2 || size >= kKeyListLimit) return;
-      keys.resize(keys.size() * 2);
-      previous.clear();
-      continue;
-    }
-    // One batch per pass: the pass's deletes cost one rewrite of VOK.INI instead of one each.
-    const bool batched = BeginProfileBatch(kProfileFile);
-    for (int stepped = 0; stepped < listed;) {
-      const char* key = keys.data() + stepped;
-      IndexProfile().writeString(kSectionRecover, key, nullptr, kProfileFile);
-      stepped += static_cast<int>(std::strlen(key)) + 1;
-    }
-    if (batched) EndProfileBatch();
-    previous = std::move(listing);
+  RecoverDirectoryScope scope;
+  const std::vector<IndexEntry> entries = Index().list();
+  if (entries.empty()) return;
+  // A name is kept while any spelling of it is recoverable: a delete takes every spelling.
+  std::unordered_set<std::string> present;
+  for (const IndexEntry& entry : entries) {
+    if (Recoverable(scope.handle, entry.name)) present.insert(FoldedName(entry.name));
   }
-}
-
-void EmptyRecoverStore() {
   const bool batched = BeginProfileBatch(kProfileFile);
-  EmptyRecoverDirectory();
-  PurgeIndex();
-  if (batched) EndProfileBatch();
-}
-
-void ForgetRecovered(const std::vector<std::string>& names) {
-  if (names.empty()) return;
-  const bool batched = BeginProfileBatch(kProfileFile);
-  for (const std::string& name : names) {
-    bool readOnly = false;
-    if (!ReadFileAttributes(Settings.VOKDirectory + name, &readOnly)) ForgetOriginal(name);
+  for (const IndexEntry& entry : entries) {
+    if (present.count(FoldedName(entry.name)) == 0) Index().erase(entry.name);
   }
   if (batched) EndProfileBatch();
 }
 
-std::vector<std::string> ListRecoverable() {
+std::vector<std::string> DisplayTextsOf(const std::vector<std::string>& names) {
+  // One look at the index for all of them: the entry spelled as the file is, else one of
+  // another spelling whose own file is not among the names.
+  std::unordered_map<std::string, IndexEntry> exact;
+  std::unordered_map<std::string, IndexEntry> folded;
+  for (IndexEntry& entry : Index().list()) {
+    folded.try_emplace(FoldedName(entry.name), entry);
+    exact.try_emplace(entry.name, std::move(entry));
+  }
+  const std::unordered_set<std::string> listed(names.begin(), names.end());
   std::vector<std::string> texts;
-  for (const std::string& name : ListDirectoryFiles(Settings.VOKDirectory)) {
-    texts.push_back(MakeDisplayText(LookupOriginal(name), name));
+  texts.reserve(names.size());
+  for (const std::string& name : names) {
+    const IndexEntry* entry = nullptr;
+    if (auto found = exact.find(name); found != exact.end()) {
+      entry = &found->second;
+    } else if (auto other = folded.find(FoldedName(name)); other != folded.end() && listed.count(other->second.name) == 0) {
+      entry = &other->second;
+    }
+    texts.push_back(MakeDisplayText(ShownDirectory(entry), name));
   }
   return texts;
 }
 
-int CountRecoverable() { return static_cast<int>(ListDirectoryFiles(Settings.VOKDirectory).size()); }
+std::vector<std::string> ListRecoverable() {
+  RecoverDirectoryScope scope;
+  const std::vector<std::string> names = ListRecoverDirectory(scope.handle);
+  listedFiles.clear();
+  for (const std::string& name : names) listedFiles[name] = EntryFactsAt(scope.handle, name);
+  return DisplayTextsOf(names);
+}
 
-void EmptyRecoverDirectory() {
-  const std::string directory = Settings.VOKDirectory;
-  for (const std::string& name : ListDirectoryFiles(directory)) {
-    MakeFileWritable(directory + name);
-    OpenFileDelete(directory + name);
+int CountRecoverable() {
+  RecoverDirectoryScope scope;
+  return static_cast<int>(ListRecoverDirectory(scope.handle).size());
+}
+
+bool StillTheListedFile(const std::string& name) {
+  const auto listed = listedFiles.find(name);
+  if (listed == listedFiles.end()) return true;
+  RecoverDirectoryScope scope;
+  return SameUnchangedInode(EntryFactsAt(scope.handle, name), listed->second);
+}
+
+void ForgetRecovered(const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  RecoverDirectoryScope scope;
+  const bool batched = BeginProfileBatch(kProfileFile);
+  for (const std::string& name : names) {
+    if (!Recoverable(scope.handle, name)) ForgetOriginal(name);
   }
+  if (batched) EndProfileBatch();
 }
 
 std::string RecoverableNameFor(const std::string& key) {
-  const std::string& directory = Settings.VOKDirectory;
-  if (IsNonDirectoryEntry(directory + key)) return key;
+  RecoverDirectoryScope scope;
+  const EntryFacts facts = EntryFactsAt(scope.handle, key);
+  if (facts.kind != EntryKind::None && facts.kind != EntryKind::Directory) return key;
   // The index knows the spelling of the file it describes; on a case-sensitive file system
   // that is where another spelling of key lies, if anywhere.
-  std::string spelling = StoredSpellingOf(key);
-  if (!spelling.empty() && spelling != key && IsNonDirectoryEntry(directory + spelling)) return spelling;
-  return std::string();
-}
-
-void DropReplacedVariant(const std::string& key, const std::string& existing) {
-  if (existing.empty() || existing == key) return;
-  const std::string& directory = Settings.VOKDirectory;
-  // A case-blind file system gave the new file the old one's entry: nothing else lies there.
-  if (IsSameFile(directory + key, directory + existing)) return;
-  MakeFileWritable(directory + existing);
-  OpenFileDelete(directory + existing);
-  RespellEntry(key);
+  IndexEntry entry;
+  if (!Index().read(key, &entry) || entry.name == key) return std::string();
+  const EntryFacts other = EntryFactsAt(scope.handle, entry.name);
+  return other.kind != EntryKind::None && other.kind != EntryKind::Directory ? entry.name : std::string();
 }

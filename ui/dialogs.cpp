@@ -1,7 +1,9 @@
 // Helpers shared by the main window and its dialogs.
 #include "ui/dialogs.h"
 
+#include "platform/paths.h"
 #include "platform/window.h"
+#include "resources/ids.h"
 
 LRESULT RunDialog(TemplateIndex which, HWND owner, DLGPROC proc) {
   return CtlDialogBox(Run.instance, Run.templateNames[which].c_str(), owner, proc);
@@ -13,16 +15,12 @@ int ListDirectory(HWND dialog, const std::string& directory, int listId, int lab
   return DlgDirList(dialog, pathSpec + "*.*", listId, labelId, fileType);
 }
 
-std::string WithTrailingSlash(const std::string& path) {
-  if (!path.empty() && path.back() == '/') return path;
-  return path + "/";
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+std::vector<int> SelectedItems(HWND mainWindow) {
+  const LRESULT count = SendDlgItemMessage(mainWindow, IDC_LIST, LB_GETSELCOUNT, 0, 0);
+  std::vector<int> indices(count > 0 ? static_cast<std::size_t>(count) : 0);
+  const LRESULT n = indices.empty() ? 0
+                                    : SendDlgItemMessage(mainWindow, IDC_LIST, LB_GETSELITEMS, indices.size(),
+                                                         reinterpret_cast<LPARAM>(indices.data()));
+  indices.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return indices;
 }

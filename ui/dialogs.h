@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 #include "store/run_state.h"
@@ -21,12 +22,8 @@ int ListDirectory(HWND dialog, const std::string& directory, int listId, int lab
 // The listing of subdirectories and drives the directory dialogs show.
 constexpr unsigned kDirectoriesAndDrives = DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY;
 
-// The path with a "/" at its end.
-std::string WithTrailingSlash(const std::string& path);
-// Equal without regard to the case of the letters A to Z.
-bool SameIgnoringCase(const std::string& a, const std::string& b);
+// The positions of the items selected in the main window's list, in list order, all of them.
+std::vector<int> SelectedItems(HWND mainWindow);
 
 // Room for a path of this platform and its terminator, for GetDlgItemText.
 constexpr int kPathRoom = 4096;
-// At most this many selected items are taken from the main list.
-constexpr int kMaxSelection = 512;

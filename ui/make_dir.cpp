@@ -1,10 +1,10 @@
 // The Make-directory dialog: one name typed, created inside the directory Options shows.
 #include "ui/make_dir.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "resources/ids.h"
 #include "resources/texts.h"
@@ -16,8 +16,6 @@ struct MakeDirState {
   std::string nameTyped;
 };
 MakeDirState MakeDir;
-
-bool CreateDirectory(const std::string& path);
 
 }  // namespace
 
@@ -49,8 +47,8 @@ bool MakeDirectoryInside(HWND optionsDialog, const std::string& shown, std::stri
   std::string path = WithTrailingSlash(shown) + name;
   // An absolute name or one that climbs out would make a directory somewhere else than the
   // one the user is looking at; it fails as an invalid name does.
-  if (shown.empty() || !NameStaysInside(name) || !CreateDirectory(path)) {
-    CtlMessageBox(GetParent(optionsDialog), kMsgCannotCreateDirectory + name + "\"", kCaptionVok,
+  if (shown.empty() || !NameStaysInside(name) || !MakePrivateDirectory(path)) {
+    CtlMessageBox(GetParent(optionsDialog), kMsgCannotCreateDirectory + QuoteForTerminal(name) + "\"", kCaptionVok,
                   MB_ICONEXCLAMATION | MB_OK);
     return false;
   }
@@ -75,13 +73,3 @@ bool NameStaysInside(const std::string& name) {
   }
   return true;
 }
-
-namespace {
-
-// mkdir with 0777 less the umask; an existing name, file or directory, is a failure.
-bool CreateDirectory(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::create_directory(path, error) && !error;
-}
-
-}  // namespace

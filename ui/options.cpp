@@ -1,9 +1,13 @@
 // The Options dialog: the recover directory, browsed and made here, and the four switches.
 #include <string>
 
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "resources/ids.h"
 #include "resources/texts.h"
+#include "store/own_places.h"
 #include "store/settings.h"
 #include "ui/dialogs.h"
 #include "ui/make_dir.h"
@@ -101,6 +105,13 @@ void MakeDirectoryHere(HWND dialog) {
 // would leave the Windows-drive root, which is never a recover directory, in Settings.
 void AcceptOptions(HWND dialog) {
   if (!IsWindowEnabled(GetDlgItem(dialog, IDC_OK))) return;
+  // A directory that can never hold recoverable files (the home directory, VOK's own, one that
+  // others may write) is refused with the reason; the dialog stays open for another choice.
+  const std::string why = WhyNotRecoverDirectory(DirectoryShown(dialog));
+  if (!why.empty()) {
+    CtlMessageBox(dialog, why, kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
+    return;
+  }
   for (const Switch& s : kSwitches) Settings.*s.field = IsDlgButtonChecked(dialog, s.onId) ? 1 : 0;
   Settings.VOKDirectory = WithTrailingSlash(DirectoryShown(dialog));
   SaveOptions();
@@ -115,9 +126,9 @@ void CancelOptions(HWND dialog) {
 // OK also waits for a directory to be shown: when even the opening listing failed there is
 // none, and OK would store a lone "/".
 void ApplyEnablingRule(HWND dialog) {
-  bool okAllowed = !SameIgnoringCase(Options.workingPath, WindowsDriveRoot) && !DirectoryShown(dialog).empty();
+  bool okAllowed = !SameIgnoringAsciiCase(Options.workingPath, WindowsDriveRoot) && !DirectoryShown(dialog).empty();
   EnableWindow(GetDlgItem(dialog, IDC_OK), okAllowed);
-  EnableWindow(GetDlgItem(dialog, IDC_CANCEL), !SameIgnoringCase(Settings.VOKDirectory, WindowsDriveRoot));
+  EnableWindow(GetDlgItem(dialog, IDC_CANCEL), !SameIgnoringAsciiCase(Settings.VOKDirectory, WindowsDriveRoot));
 }
 
 std::string DirectoryShown(HWND dialog) { return GetDlgItemText(dialog, IDC_OPTIONS_DIRECTORY, kPathRoom); }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/window.h"
 #include "resources/ids.h"
 #include "store/display_text.h"
@@ -53,10 +54,7 @@ LRESULT SETDIRPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 namespace {
 
 void OpenSetDir(HWND dialog) {
-  SetDir = SetDirState{GetDlgItem(GetParent(dialog), IDC_LIST), std::vector<int>(kMaxSelection)};
-  LRESULT n = SendMessage(SetDir.mainList, LB_GETSELITEMS, kMaxSelection,
-                          reinterpret_cast<LPARAM>(SetDir.selection.data()));
-  SetDir.selection.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  SetDir = SetDirState{GetDlgItem(GetParent(dialog), IDC_LIST), SelectedItems(GetParent(dialog))};
 
   std::vector<std::string> names;
   std::string lastDirectory;
@@ -85,10 +83,9 @@ void FollowDirectoryList(HWND dialog, LPARAM lParam) {
 void AcceptSetDir(HWND dialog) {
   std::string shown = GetDlgItemText(dialog, IDC_NEW_DIRECTORY, kPathRoom);
   if (shown.empty()) return;
-  std::string directory = WithTrailingSlash(shown);
-  for (int index : SetDir.selection) {
-    RecordOriginal(SplitDisplayText(ListBoxText(SetDir.mainList, index)).name, directory);
-  }
+  std::vector<std::string> names;
+  for (int index : SetDir.selection) names.push_back(SplitDisplayText(ListBoxText(SetDir.mainList, index)).name);
+  RecordOriginals(names, WithTrailingSlash(shown));
   EndDialog(dialog, 1);
 }
 

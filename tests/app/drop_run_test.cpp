@@ -124,11 +124,14 @@ TEST_F(DropRun, EachKindOfNameGetsItsTreatment) {
     lstat(where.c_str(), &before);
 
     vok_test::Result r = RunVok(tree, {name});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // A file left as it was is a failure the exit status tells; a move or a delete is not.
+    const bool done = c.expect == Expect::Moved || c.expect == Expect::Deleted;
+    EXPECT_EQ(r.exitCode, done ? 0 : 1) << r.err;
 
-    std::size_t slash = name.rfind('/');
-    std::string key = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    std::size_t slash = where.rfind('/');
+    std::string key = where.substr(slash + 1);
+    // A bare name is recorded where it really was: the working directory (the tree's src).
+    std::string directory = where.substr(0, slash + 1);
     switch (c.expect) {
       case Expect::Moved: {
         EXPECT_EQ(r.err, "");
@@ -169,7 +172,7 @@ TEST_F(DropRun, EveryNameIsAttemptedAndEachFinishedBeforeTheNext) {
   std::string missing = tree_.src + "/missing";
   fs::create_directory(tree_.src + "/dir");
   vok_test::Result r = RunVok(tree_, {missing, first, tree_.src + "/dir", second, first});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   // The second "one.txt" is gone from where it was named by then: the read-only message.
   EXPECT_EQ(r.err, ReadOnlyLine(missing) + ReadOnlyLine(first));
   EXPECT_EQ(tree_.BinNames(), (std::vector<std::string>{"one.txt", "two.txt"}));

@@ -26,7 +26,7 @@ TEST(StartUp, DropWithoutRecoverDirectoryIsRefusedAndChangesNothing) {
     std::string file = tree.Source("FILE");
     Bar bar(tree, {"Quelmo", "Dropper"});
     vok_test::Result r = RunVok(tree, args);
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);  // nothing could be dropped
     EXPECT_EQ(r.err, Shown(kMsgMustSetDirectory));
     EXPECT_EQ(vok_test::ReadWholeFile(file), "x");
     EXPECT_FALSE(fs::exists(tree.config + "/vok"));  // nothing written at start-up
@@ -112,7 +112,7 @@ TEST(StartUp, WindowRunWithoutDisplaySaysSoAndTellsNobody) {
   tree.Configure();
   Bar bar(tree, {"Dropper"});
   vok_test::Result r = RunVok(tree, {});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, std::string(kMsgNoDisplay) + "\n");
   EXPECT_TRUE(bar.Received("Dropper").empty());
 }
@@ -136,7 +136,7 @@ TEST(StartUp, DisplayThatDoesNotAnswerCountsAsNone) {
     options.env[c.variable] = c.value;
 
     vok_test::Result window = RunVok(tree, {}, options);
-    EXPECT_EQ(window.exitCode, 0);
+    EXPECT_EQ(window.exitCode, 1);
     EXPECT_EQ(window.err, std::string(kMsgNoDisplay) + "\n");
 
     options.input = "y\n";
@@ -164,7 +164,7 @@ TEST(StartUp, SecondInstanceIsRefusedWhileAnotherRunIsAlive) {
 
   Bar bar(tree, {"Dropper"});
   vok_test::Result second = RunVok(tree, {});
-  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_EQ(second.exitCode, 1);
   EXPECT_EQ(second.err, Shown(kMsgAlreadyRunning));
   EXPECT_TRUE(bar.Received("Dropper").empty());
 
@@ -183,21 +183,76 @@ TEST(StartUp, SecondInstanceIsRefusedWhileAnotherRunIsAlive) {
   EXPECT_EQ(later.err, std::string(kMsgNoDisplay) + "\n");
 }
 
-// Asking must not cost the asker its own lock: after its question this process still counts
-// as a running instance, and another run can still take the lock shared.
-TEST(StartUp, AskingAboutOthersKeepsTheOwnLock) {
+// A run that holds the instance lock (a drop run, here this process) keeps a window run out;
+// a window run keeps other window runs out, and drop runs still go on beside it.
+TEST(StartUp, TheLocksKeepOneWindowAndLetDropsThrough) {
   Tree tree;
   tree.Configure();
   const char* old = getenv("XDG_RUNTIME_DIR");
   std::string saved = old != nullptr ? old : "";
   setenv("XDG_RUNTIME_DIR", tree.runtime.c_str(), 1);
   ASSERT_TRUE(HoldInstanceLock());
-  EXPECT_FALSE(AnotherInstanceRuns());
-  // A lock left exclusive would make this run wait at its start: it would be killed.
   vok_test::Running window = vok_test::StartVok(tree, {});
-  vok_test::Result second = vok_test::Finish(window, 10);
-  EXPECT_EQ(second.err, Shown(kMsgAlreadyRunning));
-  EXPECT_FALSE(AnotherInstanceRuns());
+  vok_test::Result refused = vok_test::Finish(window, 10);
+  EXPECT_EQ(refused.err, Shown(kMsgAlreadyRunning));
+  EXPECT_EQ(refused.exitCode, 1);
+  // This process is the only run, so it may claim the window itself; then another window
+  // run is refused, and a drop is not held up.
+  EXPECT_TRUE(ClaimWindowRun());
+  window = vok_test::StartVok(tree, {});
+  EXPECT_EQ(vok_test::Finish(window, 10).err, Shown(kMsgAlreadyRunning));
+  std::string file = tree.Source("during.txt");
+  EXPECT_EQ(RunVok(tree, {file}).exitCode, 0);
+  EXPECT_TRUE(fs::exists(tree.bin + "during.txt"));
+  if (old != nullptr) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Window runs started at the same instant: exactly one goes on, however many there are. Each
+// child claims the window as a window run does at its start, and holds what it got until all
+// have answered.
+TEST(StartUp, OfWindowRunsStartedTogetherExactlyOneGoesOn) {
+  Tree tree;
+  const char* old = getenv("XDG_RUNTIME_DIR");
+  std::string saved = old != nullptr ? old : "";
+  setenv("XDG_RUNTIME_DIR", tree.runtime.c_str(), 1);
+  constexpr int kRuns = 8;
+  for (int round = 0; round < 25; ++round) {
+    int go[2], answers[2], done[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(answers), 0);
+    ASSERT_EQ(pipe(done), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kRuns; ++i) {
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        char c;
+        close(go[1]);
+        close(done[1]);
+        if (read(go[0], &c, 1) != 0) _exit(3);  // the start: the pipe closes for all at once
+        char claimed = ClaimWindowRun() ? 'y' : 'n';
+        if (write(answers[1], &claimed, 1) != 1) _exit(4);
+        if (read(done[0], &c, 1) != 0) _exit(5);
+        _exit(0);
+      }
+      children.push_back(child);
+    }
+    close(go[0]);
+    close(answers[1]);
+    close(done[0]);
+    close(go[1]);
+    int claimed = 0;
+    for (int i = 0; i < kRuns; ++i) {
+      char c = 0;
+      ASSERT_EQ(read(answers[0], &c, 1), 1);
+      if (c == 'y') ++claimed;
+    }
+    close(done[1]);
+    for (pid_t child : children) waitpid(child, nullptr, 0);
+    close(answers[0]);
+    EXPECT_EQ(claimed, 1) << "round " << round;
+  }
   if (old != nullptr) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
   else unsetenv("XDG_RUNTIME_DIR");
 }

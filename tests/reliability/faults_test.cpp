@@ -35,7 +35,7 @@ struct OtherFileSystem {
   explicit OtherFileSystem(const std::string& size) {
     std::string point = base.path + "fs";
     rel::fs::create_directories(point);
-    if (rel::PrivateMounts && mount("tmpfs", point.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0) {
+    if (rel::PrivateMounts && mount("tmpfs", point.c_str(), "tmpfs", 0, ("size=" + size + ",mode=0700").c_str()) == 0) {
       mounted = true;
       path = point + "/";
     } else if (!rel::OtherFileSystem().empty()) {
@@ -116,7 +116,7 @@ TEST(Faults, ADestinationThatFillsUpKeepsEveryFileWholeInOnePlace) {
     rel::Launch launch = direction.recover ? WindowHelper("recover") : rel::WithArgs(args);
     if (!full.mounted) launch.fileSizeLimit = 200 * 1024;
     rel::Ended ended = rel::Run(f.home, launch);
-    EXPECT_EQ(ended.code, 0);
+    EXPECT_EQ(ended.code, direction.recover ? 0 : 1);  // a drop run's status tells of the files left
 
     std::map<std::string, std::string> entries = f.Entries();
     std::string messages;
@@ -165,7 +165,7 @@ TEST(Faults, AReadErrorKeepsTheSourceAndLeavesNoCopy) {
     rel::Launch launch = recover ? WindowHelper("recover") : rel::WithArgs({from + bad, from + good});
     launch.env["LD_PRELOAD"] = VOK_READ_FAULT;
     rel::Ended ended = rel::Run(f.home, launch);
-    EXPECT_EQ(ended.code, 0);
+    EXPECT_EQ(ended.code, recover ? 0 : 1);
     EXPECT_EQ(ended.err, ProblemsReading(from + bad));
     EXPECT_TRUE(rel::ReadFile(from + bad) == rel::ContentFor(bad, 400 * 1024));
     EXPECT_EQ(rel::Names(to), std::vector<std::string>{good});
@@ -178,7 +178,9 @@ TEST(Faults, AReadErrorKeepsTheSourceAndLeavesNoCopy) {
 
 // The recover directory goes (removed, or made read-only) while a drop run waits on its
 // replace question for the second of three files: the first has arrived, the other two stay
-// where they were, each with "Cannot create: ", and nothing is recorded for them.
+// where they were, each with "Cannot create: ", and nothing is recorded for them. The run
+// reaches the directory through what it opened at its start, so a read-only mount laid over
+// the path (root's way here) redirects nothing: the files arrive in that same directory.
 TEST(Faults, ARecoverDirectoryGoneBetweenTwoFilesOfOneDropLeavesTheRestInPlace) {
   for (bool removed : {true, false}) {
     SCOPED_TRACE(removed ? "removed" : "made read-only");
@@ -200,17 +202,26 @@ TEST(Faults, ARecoverDirectoryGoneBetweenTwoFilesOfOneDropLeavesTheRestInPlace) 
       rel::Wait(child);
       GTEST_SKIP() << "cannot make a directory read-only for root without a private mount";
     }
+    const bool overlaid = readOnly && geteuid() == 0;
     ASSERT_EQ(write(child.input, "y\n", 2), 2);
     rel::Ended ended = rel::Wait(child);
     if (readOnly) UndoReadOnly(f.bin);
-    EXPECT_EQ(ended.code, 0);
+    std::map<std::string, std::string> entries = f.Entries();
+    EXPECT_FALSE(rel::Exists(f.src + "a"));
+    EXPECT_EQ(entries["a"], f.src);
+    if (overlaid) {
+      EXPECT_EQ(ended.code, 0);
+      EXPECT_EQ(rel::ReadFile(f.bin + "b"), "new b");
+      EXPECT_EQ(rel::ReadFile(f.bin + "c"), "new c");
+      EXPECT_EQ(entries["b"], f.src);
+      EXPECT_EQ(entries["c"], f.src);
+      continue;
+    }
+    EXPECT_EQ(ended.code, 1);
     const std::string tail = Box(kMsgCannotCreate + f.bin + "b") + Box(kMsgCannotCreate + f.bin + "c");
     EXPECT_TRUE(ended.err.ends_with(tail)) << ended.err;
-    EXPECT_FALSE(rel::Exists(f.src + "a"));
     EXPECT_EQ(rel::ReadFile(f.src + "b"), "new b");
     EXPECT_EQ(rel::ReadFile(f.src + "c"), "new c");
-    std::map<std::string, std::string> entries = f.Entries();
-    EXPECT_EQ(entries["a"], f.src);
     EXPECT_EQ(entries["b"], "/old/");
     EXPECT_EQ(entries.count("c"), 0u);
     if (!removed) {
@@ -221,8 +232,8 @@ TEST(Faults, ARecoverDirectoryGoneBetweenTwoFilesOfOneDropLeavesTheRestInPlace) 
   }
 }
 
-// A VOK.INI that cannot be written: the writes fail unreported, the file stays as it was, and
-// the dropped files are still kept, not lost.
+// A VOK.INI that cannot be written: a drop would leave the file without the place it came
+// from, so each file stays where it was, with a message, and VOK.INI stays as it was.
 TEST(Faults, AReadOnlyVokIniStaysAsItWasAndTheDroppedFilesAreKept) {
   struct Case {
     const char* what;
@@ -248,10 +259,11 @@ TEST(Faults, AReadOnlyVokIniStaysAsItWasAndTheDroppedFilesAreKept) {
     rel::Ended ended = rel::Run(f.home, rel::WithArgs({f.src + "x", f.src + "y"}));
     if (c.mountReadOnly) UndoReadOnly(configDir);
     chmod(f.home.Ini().c_str(), 0600);
-    EXPECT_EQ(ended.code, 0);
-    EXPECT_EQ(ended.err, "");
-    EXPECT_EQ(rel::ReadFile(f.bin + "x"), "x");
-    EXPECT_EQ(rel::ReadFile(f.bin + "y"), "y");
+    EXPECT_EQ(ended.code, 1);
+    EXPECT_EQ(ended.err, Box(WithPath(kFmtNotRecorded, f.src + "x")) + Box(WithPath(kFmtNotRecorded, f.src + "y")));
+    EXPECT_EQ(rel::ReadFile(f.src + "x"), "x");
+    EXPECT_EQ(rel::ReadFile(f.src + "y"), "y");
+    EXPECT_TRUE(rel::Names(f.bin).empty());
     EXPECT_EQ(rel::ReadFile(f.home.Ini()), before);
   }
   if (!skipped.empty()) GTEST_SKIP() << skipped;
@@ -266,7 +278,7 @@ TEST(Faults, AMissingConfigFolderRefusesTheDropAndCreatesNothing) {
   rel::Launch launch = rel::WithArgs({f.src + "keep"});
   launch.env["XDG_CONFIG_HOME"] = missing;
   rel::Ended ended = rel::Run(f.home, launch);
-  EXPECT_EQ(ended.code, 0);
+  EXPECT_EQ(ended.code, 1);
   EXPECT_EQ(ended.err, Box(kMsgMustSetDirectory));
   EXPECT_EQ(rel::ReadFile(f.src + "keep"), "keep");
   EXPECT_TRUE(rel::Names(f.bin).empty());

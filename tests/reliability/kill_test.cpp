@@ -1,12 +1,11 @@
 // Drop runs, Recover and Empty killed with SIGKILL at random moments, again and again: after
-// each kill every file is whole where it was or in the other place, a partial copy lies only
-// under its hidden name and is never listed, and VOK.INI is whole with [VOK] unchanged.
+// each kill every file is whole where it was or in the other place, no partial copy is left
+// anywhere, and VOK.INI is whole with [VOK] unchanged.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <random>
 
-#include "platform/file_copy.h"
 #include "rel_support.h"
 #include "store/recover_index.h"
 #include "store/settings.h"
@@ -95,17 +94,16 @@ class KillTest : public ::testing::TestWithParam<bool> {
     return entries;
   }
 
-  // The partial files of dir, which the store must never list; it removes those of dead
-  // runs from the recover directory as it lists it.
+  // A copy is written without a name and named only once it is whole, and none of these
+  // copies has a destination that is taken, so a kill at any moment leaves no file of VOK's
+  // anywhere: no partial copy in either directory.
   int CheckPartials(const std::string& dir) {
     int partials = 0;
     for (const std::string& name : rel::Names(dir)) {
       if (!rel::IsPartialName(name)) continue;
       ++partials;
-      EXPECT_TRUE(acrossFileSystems_) << "a partial file on one file system: " << name;
-      EXPECT_TRUE(IsPartialFileName(name)) << name;
+      ADD_FAILURE() << "a partial copy was left behind: " << dir << name;
     }
-    EXPECT_LE(partials, 1) << "more than one copy was going on at once";
     return partials;
   }
 

@@ -99,38 +99,25 @@ TEST_F(FileServicesTest, DeleteRefusesWhatDosWouldRefuse) {
   EXPECT_EQ(ReadTextFile(At("target")), "kept");
 }
 
-TEST_F(FileServicesTest, MakeWritableAddsOnlyTheOwnerWriteBit) {
-  WriteTextFile(At("file"), "x");
-  chmod(At("file").c_str(), 0444);
-  WriteTextFile(At("target"), "x");
-  chmod(At("target").c_str(), 0400);
-  ASSERT_EQ(symlink(At("target").c_str(), At("link").c_str()), 0);
-
-  MakeFileWritable(At("file"));
-  MakeFileWritable(At("link"));
-  MakeFileWritable(At("missing"));
-
-  struct stat info;
-  ASSERT_EQ(stat(At("file").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0644u);
-  ASSERT_EQ(stat(At("target").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0400u);
-}
-
 TEST_F(FileServicesTest, RenameStaysOnOneFileSystem) {
   WriteTextFile(At("a"), "moved");
   WriteTextFile(At("b"), "replaced");
-  EXPECT_TRUE(RenamePath(At("a"), At("b")));
+  const DirHandle home = OpenDirectory(home_);
+  EXPECT_TRUE(RenameAt(home, "a", home, "b"));
   EXPECT_EQ(ReadTextFile(At("b")), "moved");
-  EXPECT_FALSE(RenamePath(At("a"), At("c")));  // no source
+  EXPECT_FALSE(RenameAt(home, "a", home, "c"));  // no source
 
   std::string far = MakeTempDirectory("/dev/shm");
   struct stat near {}, there {};
   if (far.empty() || stat(far.c_str(), &there) != 0 || stat(home_.c_str(), &near) != 0 || near.st_dev == there.st_dev) {
+    CloseDirectory(home);
     RemoveTree(far);
     GTEST_SKIP() << "skipped: /dev/shm is not a second file system to rename onto";
   }
-  EXPECT_FALSE(RenamePath(At("b"), far + "/b"));
+  const DirHandle farHandle = OpenDirectory(far);
+  EXPECT_FALSE(RenameAt(home, "b", farHandle, "b"));
+  CloseDirectory(farHandle);
+  CloseDirectory(home);
   EXPECT_EQ(ReadTextFile(At("b")), "moved");
   EXPECT_FALSE(PathExists(far + "/b"));
   RemoveTree(far);

@@ -5,15 +5,18 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <utime.h>
 
 #include <algorithm>
 #include <cstring>
 #include <set>
 
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "store/display_text.h"
-#include "store/index_profile.h"
+#include "store/index_entries.h"
+#include "store/recover_files.h"
 #include "store/recover_index.h"
 #include "store_fixture.h"
 
@@ -68,8 +71,12 @@ const ListCase kListCases[] = {
      {"REPORT.TXT"}, {"/home/ann/docs/REPORT.TXT"}},
     {"an entry without its file is not shown", "[RECOVER]\nGONE.TXT=/tmp/\nA.TXT=/srv/\n", {"A.TXT"},
      {"/srv/A.TXT"}},
-    {"a value is kept as written, backslashes and all", "[RECOVER]\nREPORT.TXT=C:\\DOCS\\\n", {"REPORT.TXT"},
-     {"C:\\DOCS\\REPORT.TXT"}},
+    {"a value is kept as written, backslashes and all, with its missing \"/\"", "[RECOVER]\nREPORT.TXT=C:\\DOCS\\\n",
+     {"REPORT.TXT"}, {"C:\\DOCS\\/REPORT.TXT"}},
+    {"a value without its trailing \"/\" is a directory all the same", "[RECOVER]\na=/x/src/b\n", {"a"}, {"/x/src/b/a"}},
+    {"a relative value lists as written", "[RECOVER]\nup.txt=../../\n", {"up.txt"}, {"../../up.txt"}},
+    {"an entry of another spelling whose own file is there belongs to that file",
+     "[RECOVER]\nREPORT.TXT=/two/\n", {"REPORT.TXT", "report.txt"}, {"/two/REPORT.TXT", "/report.txt"}},
     {"a hidden file is recoverable", "[RECOVER]\n.profile=/home/ann/\n", {".profile", "b"},
      {"/b", "/home/ann/.profile"}},
     {"an empty recover directory lists nothing", "[RECOVER]\nA.TXT=/srv/\n", {}, {}},
@@ -96,6 +103,8 @@ TEST_F(StoreTest, LookupFollowsTheCurrentDriveRootAndTheEntry) {
   EXPECT_EQ(LookupOriginal("REPORT.TXT"), "/home/ann/");  // one key whatever the ASCII case
   RecordOriginal("REPORT.TXT", "/srv/");
   EXPECT_EQ(LookupOriginal("report.txt"), "/srv/");
+  // The entry now carries the spelling last recorded, and only that one.
+  EXPECT_EQ(ReadTextFile(IniPath()), "[RECOVER]\nREPORT.TXT=/srv/\n");
   ForgetOriginal("rEpOrT.TxT");
   EXPECT_EQ(LookupOriginal("Report.txt"), "/mnt/elsewhere/");
 }
@@ -123,7 +132,7 @@ TEST_F(StoreTest, DirectorySearchSeesEveryEntryButDirectories) {
   EXPECT_EQ(Sorted(ListRecoverable()), Sorted(expected));
   EXPECT_EQ(CountRecoverable(), 6);
 
-  EmptyRecoverDirectory();
+  EmptyListedFiles(ListRecoverable());
   close(sock);
   EXPECT_EQ(CountRecoverable(), 0);
   EXPECT_TRUE(PathExists(recoverDir_ + "sub/inner"));
@@ -142,21 +151,31 @@ TEST_F(StoreTest, ARecoverDirectoryThatCannotBeSearched) {
     Settings.VOKDirectory = directory;
     EXPECT_TRUE(ListRecoverable().empty());
     EXPECT_EQ(CountRecoverable(), 0);
-    EmptyRecoverDirectory();
+    EmptyListedFiles({"/srv/afile", "/srv/afifo"});
   }
   EXPECT_EQ(ReadTextFile(plainFile), "data");
   EXPECT_TRUE(PathExists(fifo));
 }
 
-TEST_F(StoreTest, EmptyDeletesReadOnlyFilesAndLeavesTheIndex) {
+// Empty removes a read-only file without touching its mode: a hard link to it elsewhere (a
+// backup) keeps its protection. The entries of the deleted files go; others stay.
+TEST_F(StoreTest, EmptyChangesNoModeAndPurgesOnlyTheDeleted) {
   RecordOriginal("A.TXT", "/srv/");
-  PutRecoverable("A.TXT");
+  RecordOriginal("GONE.TXT", "/srv/");
+  PutRecoverable("A.TXT", "backed up");
   PutRecoverable("B.TXT");
-  chmod((recoverDir_ + "A.TXT").c_str(), 0444);
-  EmptyRecoverDirectory();
+  ASSERT_EQ(chmod((recoverDir_ + "A.TXT").c_str(), 0444), 0);
+  ASSERT_EQ(link((recoverDir_ + "A.TXT").c_str(), (home_ + "/backup").c_str()), 0);
+  EXPECT_EQ(EmptyListedFiles(ListRecoverable()), 0);
   EXPECT_FALSE(PathExists(recoverDir_ + "A.TXT"));
   EXPECT_FALSE(PathExists(recoverDir_ + "B.TXT"));
-  EXPECT_EQ(LookupOriginal("A.TXT"), "/srv/");  // the index is PurgeIndex's to clear
+  struct stat backup {};
+  ASSERT_EQ(stat((home_ + "/backup").c_str(), &backup), 0);
+  EXPECT_EQ(backup.st_mode & 07777, 0444u);
+  EXPECT_EQ(ReadTextFile(home_ + "/backup"), "backed up");
+  EXPECT_EQ(LookupOriginal("A.TXT"), CurrentDriveRoot);
+  EXPECT_EQ(LookupOriginal("GONE.TXT"), CurrentDriveRoot);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 // Recover forgets its files' entries together at its end: every name whose file is gone loses
@@ -181,200 +200,97 @@ TEST_F(StoreTest, ForgetRecoveredSparesAFileThatIsBackAndRewritesOnce) {
   EXPECT_EQ(ReadTextFile(IniPath()), "[RECOVER]\nB.TXT=/srv/\nOTHER=/elsewhere/\n");
 }
 
-// Empty holds VOK.INI from its first delete to its last purge: a drop run that records a file
-// while Empty works waits, so the entry it writes is not purged. The record is let go at the
-// purge's first listing, after the files are deleted and before any entry is.
-int releaseRecordPipe = -1;
-int ListAndReleaseTheRecord(const char* section, const char* key, const char* defaultValue, char* buffer, int size,
-                            const char* file) {
-  if (releaseRecordPipe >= 0) {
-    if (write(releaseRecordPipe, "g", 1) != 1) ADD_FAILURE() << "the recording run was not started";
-    close(releaseRecordPipe);
-    releaseRecordPipe = -1;
-    usleep(200 * 1000);  // time enough for the record to be written, were VOK.INI not held
-  }
-  return GetPrivateProfileString(section, key, defaultValue, buffer, size, file);
-}
-
-TEST_F(StoreTest, EmptyRecoverStoreMakesAConcurrentRecordWaitForThePurge) {
+// Empty deletes what was listed and nothing that came after: a file dropped since the listing,
+// and a new file under a listed name (a drop that replaced it), stay with their entries.
+TEST_F(StoreTest, EmptyLeavesWhatArrivedAfterTheListing) {
   for (const char* name : {"A", "B"}) {
     PutRecoverable(name);
     RecordOriginal(name, "/old/");
   }
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    char go;
-    close(ready[1]);
-    if (read(ready[0], &go, 1) != 1) _exit(2);
-    RecordOriginal("LATE", "/new/");
-    _exit(0);
-  }
-  close(ready[0]);
-  releaseRecordPipe = ready[1];
-  const IndexProfileCalls watched = {ListAndReleaseTheRecord, WritePrivateProfileString};
-  SetIndexProfileCalls(&watched);
-  EmptyRecoverStore();
-  SetIndexProfileCalls(nullptr);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::vector<std::string> shown = ListRecoverable();
+  PutRecoverable("LATE", "late");
+  RecordOriginal("LATE", "/new/");
+  const std::string replaced = recoverDir_ + "B";
+  ASSERT_EQ(unlink(replaced.c_str()), 0);
+  WriteTextFile(home_ + "/b-new", "new B");
+  ASSERT_EQ(rename((home_ + "/b-new").c_str(), replaced.c_str()), 0);
+
+  EXPECT_EQ(EmptyListedFiles(shown), 0);
+
+  EXPECT_FALSE(PathExists(recoverDir_ + "A"));
+  EXPECT_EQ(ReadTextFile(recoverDir_ + "LATE"), "late");
+  EXPECT_EQ(ReadTextFile(replaced), "new B");
   EXPECT_EQ(LookupOriginal("LATE"), "/new/");
+  EXPECT_EQ(LookupOriginal("B"), "/old/");
   EXPECT_EQ(LookupOriginal("A"), CurrentDriveRoot);
-  EXPECT_EQ(CountRecoverable(), 0);
 }
 
-// A partial copy of a process that is gone, or one left untouched for an hour, is removed by
-// the next listing; one that a live process is writing is left to it. None is ever listed.
-TEST_F(StoreTest, PartialCopiesAreNeverListedAndStaleOnesGo) {
+// A copy is VOK's own only when it carries VOK's mark as well as the hidden name: marked ones
+// are never listed, and those no copy will finish (process gone, or untouched for an hour) are
+// removed. A user's file that merely has such a name is an ordinary recoverable file.
+TEST_F(StoreTest, OnlyMarkedPartialCopiesAreSetAsideAndStaleOnesGo) {
   pid_t child = fork();
   if (child == 0) _exit(0);
   waitpid(child, nullptr, 0);
+  auto mark = [&](const std::string& name, pid_t pid) {
+    const std::string value = std::to_string(pid);
+    return setxattr((recoverDir_ + name).c_str(), "user.vok.partial", value.data(), value.size(), 0) == 0;
+  };
   const std::string dead = ".vok-partial-A.TXT-" + std::to_string(child);
   const std::string live = ".vok-partial-B.TXT-" + std::to_string(getppid());
   const std::string old = ".vok-partial-C.TXT-" + std::to_string(getppid());
-  const std::string notOurs = ".vok-partial-D.TXT-12x";
-  for (const std::string& name : {dead, live, old, notOurs}) PutRecoverable(name);
+  const std::string users = ".vok-partial-notes-999999";
+  for (const std::string& name : {dead, live, old, users}) PutRecoverable(name);
+  if (!mark(dead, child) || !mark(live, getppid()) || !mark(old, getppid())) {
+    GTEST_SKIP() << "skipped: this file system keeps no extended attributes";
+  }
   struct utimbuf hourAgo {
     time(nullptr) - 3600, time(nullptr) - 3600
   };
   utime((recoverDir_ + old).c_str(), &hourAgo);
+  RecordOriginal(users, "/home/ann/");
 
-  EXPECT_EQ(ListRecoverable(), std::vector<std::string>{"/" + notOurs});
+  EXPECT_EQ(ListRecoverable(), std::vector<std::string>{"/home/ann/" + users});
   EXPECT_FALSE(PathExists(recoverDir_ + dead));
   EXPECT_FALSE(PathExists(recoverDir_ + old));
   EXPECT_TRUE(PathExists(recoverDir_ + live));
   EXPECT_EQ(CountRecoverable(), 1);
-  EmptyRecoverDirectory();
-  EXPECT_TRUE(PathExists(recoverDir_ + live));
-  EXPECT_FALSE(PathExists(recoverDir_ + notOurs));
+  EXPECT_TRUE(PathExists(recoverDir_ + users));
+  EXPECT_EQ(LookupOriginal(users), "/home/ann/");
 }
 
-// ---- PurgeIndex, watched through the profile calls it makes --------------------------------
+// ---- PurgeIndex --------------------------------------------------------------------------------
 
-struct ProfileEvent {
-  bool listing;     // a listing of [RECOVER]'s keys, else a delete
-  int result;       // a listing's result
-  std::string key;  // a delete's key
-};
-
-std::vector<ProfileEvent>* recorded = nullptr;
-bool refuseDeletes = false;
-
-int RecordingGet(const char* section, const char* key, const char* fallback, char* buffer, int size,
-                 const char* file) {
-  int result = GetPrivateProfileString(section, key, fallback, buffer, size, file);
-  if (key == nullptr && std::strcmp(section, "RECOVER") == 0) recorded->push_back({true, result, ""});
-  return result;
-}
-
-bool RecordingWrite(const char* section, const char* key, const char* value, const char* file) {
-  if (value == nullptr && std::strcmp(section, "RECOVER") == 0) recorded->push_back({false, 0, key});
-  if (refuseDeletes && value == nullptr) return false;
-  return WritePrivateProfileString(section, key, value, file);
-}
-
-const IndexProfileCalls kRecordingCalls = {RecordingGet, RecordingWrite};
-
-class PurgeTest : public StoreTest {
- protected:
-  void SetUp() override {
-    StoreTest::SetUp();
-    recorded = &events_;
-    refuseDeletes = false;
-  }
-  void TearDown() override {
-    SetIndexProfileCalls(nullptr);
-    recorded = nullptr;
-    StoreTest::TearDown();
-  }
-  void Purge() {
-    SetIndexProfileCalls(&kRecordingCalls);
-    PurgeIndex();
-    SetIndexProfileCalls(nullptr);
-  }
-  int RemainingKeys() {
-    char buffer[4096];
-    return GetPrivateProfileString("RECOVER", nullptr, "", buffer, sizeof buffer, "VOK.INI");
-  }
-  std::vector<ProfileEvent> events_;
-};
-
-TEST_F(PurgeTest, HundredTwelveCharacterNamesGoInThreePasses) {
-  const std::string vokSection = "[VOK]\nSafeDelete=1\nVOKDirectory=" + recoverDir_ + "\n";
-  std::string ini = vokSection + "[RECOVER]\n";
-  std::set<std::string> names;
-  for (int i = 1; i <= 100; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "FILE%04d.TXT", i);
-    ASSERT_EQ(std::strlen(name), 12u);
-    names.insert(name);
-    ini += std::string(name) + "=/home/ann/\n";
-  }
+// Every entry whose file is gone goes, in one rewrite; an entry of a recoverable file stays,
+// whatever spelling the file has.
+TEST_F(StoreTest, PurgeIndexKeepsTheEntriesOfRecoverableFiles) {
+  std::string ini = "[VOK]\nSafeDelete=1\n[RECOVER]\n";
+  for (int i = 0; i < 100; ++i) ini += "GONE" + std::to_string(i) + "=/srv/\n";
+  ini += "KEPT.TXT=/home/ann/\nOther.Txt=/home/bob/\n";
   WriteIni(ini);
-
-  Purge();
-
-  std::vector<int> listings;
-  std::vector<int> deletedPerPass;
-  std::set<std::string> deleted;
-  for (const ProfileEvent& event : events_) {
-    if (event.listing) {
-      listings.push_back(event.result);
-      deletedPerPass.push_back(0);
-    } else if (names.count(event.key) != 0 && deleted.insert(event.key).second) {
-      ASSERT_FALSE(deletedPerPass.empty());
-      ++deletedPerPass.back();
-    }
-  }
-  ASSERT_EQ(listings.size(), 4u);
-  EXPECT_EQ(listings.back(), 0);
-  EXPECT_EQ(deletedPerPass, (std::vector<int>{39, 39, 22, 0}));
-  EXPECT_EQ(deleted, names);
-  EXPECT_EQ(RemainingKeys(), 0);
-  EXPECT_EQ(ReadTextFile(IniPath()).substr(0, vokSection.size()), vokSection);
+  PutRecoverable("KEPT.TXT");
+  PutRecoverable("Other.Txt");
+  struct stat before {};
+  ASSERT_EQ(stat(IniPath().c_str(), &before), 0);
+  PurgeIndex();
+  EXPECT_EQ(ReadTextFile(IniPath()), "[VOK]\nSafeDelete=1\n[RECOVER]\nKEPT.TXT=/home/ann/\nOther.Txt=/home/bob/\n");
+  struct stat after {};
+  ASSERT_EQ(stat(IniPath().c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  // Nothing left to purge: nothing is written at all.
+  PurgeIndex();
+  struct stat again {};
+  ASSERT_EQ(stat(IniPath().c_str(), &again), 0);
+  EXPECT_EQ(again.st_ino, after.st_ino);
 }
 
-TEST_F(PurgeTest, AnEmptyOrMissingSectionTakesOneListingAndNoWrite) {
-  const char* const kInis[] = {nullptr, "[VOK]\nSafeDelete=0\n", "[VOK]\nSafeDelete=0\n[RECOVER]\n"};
-  for (const char* ini : kInis) {
-    SCOPED_TRACE(ini ? ini : "no VOK.INI");
-    events_.clear();
-    RemoveTree(home_ + "/config/vok");
-    if (ini != nullptr) WriteIni(ini);
-    Purge();
-    ASSERT_EQ(events_.size(), 1u);
-    EXPECT_TRUE(events_[0].listing);
-    EXPECT_EQ(events_[0].result, 0);
-    EXPECT_EQ(PathExists(IniPath()), ini != nullptr);
-    if (ini != nullptr) {
-      EXPECT_EQ(ReadTextFile(IniPath()), ini);
-    }
-  }
-}
-
-TEST_F(PurgeTest, StopsWhenNothingCanBeDeleted) {
+// A VOK.INI that cannot be written leaves the purge with nothing done, and it ends.
+TEST_F(StoreTest, PurgeIndexEndsOnAReadOnlyIndex) {
   for (int i = 0; i < 60; ++i) RecordOriginal("NAME" + std::to_string(i), "/srv/");
-  refuseDeletes = true;
-  Purge();
-  int listings = static_cast<int>(std::count_if(events_.begin(), events_.end(), [](auto& e) { return e.listing; }));
-  EXPECT_GE(listings, 2);
-  EXPECT_LE(listings, 20);
+  ASSERT_EQ(chmod(IniPath().c_str(), 0444), 0);
+  PurgeIndex();
+  chmod(IniPath().c_str(), 0644);
   EXPECT_EQ(LookupOriginal("NAME0"), "/srv/");
-}
-
-// Names whose stored keys are longer than the 512-character listing are purged all the same.
-TEST_F(PurgeTest, KeysLongerThanTheListingAreDeletedToo) {
-  const std::string longName(255, '=');  // 765 characters as a key
-  RecordOriginal(longName, "/srv/");
-  RecordOriginal("SHORT.TXT", "/srv/");
-  RecordOriginal(std::string(200, '%') + "x", "/srv/");
-  ASSERT_EQ(LookupOriginal(longName), "/srv/");
-  Purge();
-  EXPECT_EQ(RemainingKeys(), 0);
-  EXPECT_EQ(LookupOriginal(longName), "/");
 }
 
 // ---- names the profile format cannot hold as they are --------------------------------------
@@ -413,8 +329,8 @@ TEST_F(StoreTest, HostileNamesRoundTripAndLeaveTheFileReadable) {
     PutRecoverable(c.name);
     ASSERT_TRUE(PathExists(recoverDir_ + c.name));
     RecordOriginal(c.name, c.directory);
-    EXPECT_EQ(LookupOriginal(c.name), c.directory);
-    expected.push_back(MakeDisplayText(c.directory, c.name));
+    EXPECT_EQ(LookupOriginal(c.name), WithTrailingSlash(c.directory));
+    expected.push_back(MakeDisplayText(WithTrailingSlash(c.directory), c.name));
   }
   PutRecoverable("REPORT.TXT");
 
@@ -422,10 +338,9 @@ TEST_F(StoreTest, HostileNamesRoundTripAndLeaveTheFileReadable) {
   EXPECT_EQ(Sorted(listed), Sorted(expected));
   for (const HostileCase& c : kHostileCases) {
     SCOPED_TRACE(c.label);
-    if (!c.directory.empty() && c.directory.back() != '/') continue;  // the name would absorb its end
-    DisplayParts parts = SplitDisplayText(MakeDisplayText(c.directory, c.name));
+    DisplayParts parts = SplitDisplayText(MakeDisplayText(WithTrailingSlash(c.directory), c.name));
     EXPECT_EQ(parts.name, c.name);
-    EXPECT_EQ(parts.directory, c.directory);
+    EXPECT_EQ(parts.directory, WithTrailingSlash(c.directory));
   }
 
   // The file still parses: [VOK] reads as before, [RECOVER] holds one key per name, and an
@@ -467,35 +382,6 @@ TEST_F(StoreTest, RecoverableNameForFindsEverySpelling) {
   EXPECT_EQ(RecoverableNameFor("gone.txt"), "");
   EXPECT_EQ(RecoverableNameFor("SUBDIR"), "");
   EXPECT_EQ(RecoverableNameFor("new.txt"), "");
-}
-
-// The drop of Report.txt over a recoverable REPORT.TXT, in the order the drop run takes.
-TEST_F(StoreTest, DropReplacedVariantLeavesOneFileUnderOneEntry) {
-  PutRecoverable("REPORT.TXT", "old");
-  RecordOriginal("REPORT.TXT", "/old/");
-  const std::string existing = RecoverableNameFor("Report.txt");
-  ASSERT_EQ(existing, "REPORT.TXT");
-  PutRecoverable("Report.txt", "new");  // what MoveFileTo put there
-  RecordOriginal("Report.txt", "/new/");
-  DropReplacedVariant("Report.txt", existing);
-
-  EXPECT_EQ(ListRecoverable(), std::vector<std::string>{"/new/Report.txt"});
-  EXPECT_EQ(ReadTextFile(recoverDir_ + "Report.txt"), "new");
-  // A third spelling finds the file through the entry's new spelling.
-  EXPECT_EQ(RecoverableNameFor("REPORT.txt"), "Report.txt");
-}
-
-TEST_F(StoreTest, DropReplacedVariantKeepsTheSameFileUnderAnotherName) {
-  PutRecoverable("Report.txt", "only copy");
-  ASSERT_EQ(link((recoverDir_ + "Report.txt").c_str(), (recoverDir_ + "REPORT.TXT").c_str()), 0);
-  RecordOriginal("Report.txt", "/new/");
-  DropReplacedVariant("Report.txt", "REPORT.TXT");
-  EXPECT_EQ(ReadTextFile(recoverDir_ + "REPORT.TXT"), "only copy");
-  EXPECT_EQ(ReadTextFile(recoverDir_ + "Report.txt"), "only copy");
-  DropReplacedVariant("Report.txt", "Report.txt");
-  DropReplacedVariant("Report.txt", "");
-  EXPECT_TRUE(PathExists(recoverDir_ + "Report.txt"));
-  EXPECT_EQ(LookupOriginal("report.txt"), "/new/");
 }
 
 }  // namespace

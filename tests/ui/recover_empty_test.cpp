@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
 #include "store/display_text.h"
+#include "store/recover_files.h"
 #include "ui/recover_empty.h"
 #include "ui_fixture.h"
 
@@ -59,18 +63,6 @@ class RecoverEmptyTest : public UiTest {
     return asked;
   }
 };
-
-TEST_F(RecoverEmptyTest, ReadFileFactsGivesTheExactSecondAndLength) {
-  std::string path = docs() + "stamped";
-  WriteFile(path, "12345");
-  struct timespec times[2] = {{1000000007, 999999999}, {1000000007, 999999999}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-  FileFacts facts;
-  ASSERT_TRUE(ReadFileFacts(path, &facts));
-  EXPECT_EQ(facts.stamp, 1000000007);
-  EXPECT_EQ(facts.length, 5);
-  EXPECT_FALSE(ReadFileFacts(docs() + "missing", &facts));
-}
 
 TEST_F(RecoverEmptyTest, ThreeFilesWithTheSecondAnsweredNo) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
@@ -182,18 +174,20 @@ TEST_F(RecoverEmptyTest, AVanishedOriginalDirectoryKeepsTheItem) {
   EXPECT_EQ(LookupOriginal("lost.txt"), gone);
 }
 
-TEST_F(RecoverEmptyTest, OnlyTheFirst512SelectedItemsAreRecovered) {
+// The selection has no fixed size: every selected file goes back, the 513th as the first.
+TEST_F(RecoverEmptyTest, EverySelectedItemIsRecovered) {
   Settings.WarnRecover = 0;
   char name[32];
-  for (int i = 0; i < 514; ++i) {
+  for (int i = 0; i < 600; ++i) {
     std::snprintf(name, sizeof name, "f%03d", i);
     AddRecoverable(name, docs());
   }
   OpenMainWindow();
   SendDlgItemMessage(window, IDC_LIST, LB_SETSEL, 1, -1);
   SendMessage(window, WM_COMMAND, Command(IDC_RECOVER), 0);
-  EXPECT_EQ(Items(window), (std::vector<std::string>{docs() + "f512", docs() + "f513"}));
-  EXPECT_TRUE(Exists(docs() + "f511"));
+  EXPECT_TRUE(Items(window).empty());
+  EXPECT_TRUE(Exists(docs() + "f000"));
+  EXPECT_TRUE(Exists(docs() + "f599"));
 }
 
 TEST_F(RecoverEmptyTest, DoubleClickQueuesRecoverForTheSelection) {
@@ -256,23 +250,37 @@ TEST_F(RecoverEmptyTest, EmptyDeletesEverythingAndPurgesTheIndex) {
   }
 }
 
-TEST_F(RecoverEmptyTest, AFileThatCannotBeDeletedIsListedUnderTheRoot) {
+// A file Empty cannot delete keeps its entry, so it stays listed where it came from, and one
+// message says so. Root deletes whatever its directory lets it, so for root the file is made
+// immutable instead.
+TEST_F(RecoverEmptyTest, AFileThatCannotBeDeletedKeepsItsEntry) {
   AddRecoverable("stuck.txt", docs());
   AddRecoverable("gone.txt", docs());
-  std::string stuck = recoverDir + "stuck.txt";
+  const std::string stuck = recoverDir + "stuck.txt";
+  int fd = -1;
   if (geteuid() == 0) {
-    // Root deletes anything writable for it: a file of another owner, read-only for others, is not.
-    ASSERT_EQ(chown(stuck.c_str(), 54321, 54321), 0);
-    ASSERT_EQ(chmod(stuck.c_str(), 0444), 0);
+    fd = open(stuck.c_str(), O_RDONLY);
+    int flags = FS_IMMUTABLE_FL;
+    if (fd < 0 || ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) {
+      if (fd >= 0) close(fd);
+      GTEST_SKIP() << "skipped: this file system cannot make a file immutable";
+    }
   } else {
-    std::remove((recoverDir + "gone.txt").c_str());
     ASSERT_EQ(chmod(recoverDir.c_str(), 0555), 0);
   }
   OpenMainWindow();
   SendMessage(window, WM_COMMAND, Command(IDC_EMPTY), 0);
-  EXPECT_TRUE(Exists(stuck));
-  EXPECT_EQ(Items(window), std::vector<std::string>{CurrentDriveRoot + "stuck.txt"});
+  if (fd >= 0) {
+    int flags = 0;
+    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    close(fd);
+  }
   chmod(recoverDir.c_str(), 0700);
+  EXPECT_TRUE(Exists(stuck));
+  EXPECT_EQ(Items(window), std::vector<std::string>{docs() + "stuck.txt"});
+  EXPECT_EQ(LookupOriginal("stuck.txt"), docs());
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, kMsgOneFileStayed);
 }
 
 }  // namespace

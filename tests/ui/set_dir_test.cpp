@@ -112,9 +112,10 @@ TEST_F(SetDirTest, ADirectoryThatCannotBeListedStartsAtTheRoot) {
   }
 }
 
-TEST_F(SetDirTest, OnlyTheFirst512SelectedFilesAreGivenTheNewDirectory) {
+// The selection has no fixed size: the 513th file gets the new directory as the first does.
+TEST_F(SetDirTest, EverySelectedFileIsGivenTheNewDirectory) {
   char name[32];
-  for (int i = 0; i < 514; ++i) {
+  for (int i = 0; i < 600; ++i) {
     std::snprintf(name, sizeof name, "f%03d", i);
     AddRecoverable(name, docs);
   }
@@ -125,9 +126,8 @@ TEST_F(SetDirTest, OnlyTheFirst512SelectedFilesAreGivenTheNewDirectory) {
     SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
   });
   EXPECT_EQ(LookupOriginal("f000"), home + "/");
-  EXPECT_EQ(LookupOriginal("f511"), home + "/");
-  EXPECT_EQ(LookupOriginal("f512"), docs);
-  EXPECT_EQ(LookupOriginal("f513"), docs);
+  EXPECT_EQ(LookupOriginal("f512"), home + "/");
+  EXPECT_EQ(LookupOriginal("f599"), home + "/");
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// VOK's own unfinished copies: the hidden name a copy may have before it is complete, the mark
+// that proves such a file VOK's, and the clean-up of those that a killed process left.
+//
+// A copy is written without any name (O_TMPFILE) wherever the file system allows it, so that a
+// process killed mid-copy leaves nothing. It gets a hidden name only for the instant between
+// being complete and being renamed over a destination that exists, or for the whole copy where
+// the file system cannot make unnamed files. A file is VOK's partial copy only when it has that
+// name *and* carries VOK's mark (an extended attribute no one else writes): a user's file is
+// never taken for one because of its name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+// ".vok-partial-<name>-<pid>" for destinationName, cut to fit a directory entry; "" for no name.
+std::string PartialNameFor(const std::string& destinationName);
+
+// Sets or takes off the mark on an open file; false where the file system keeps no such mark.
+bool MarkAsPartial(int file);
+void UnmarkPartial(int file);
+
+enum class PartialState {
+  NotPartial,  // not VOK's, whatever its name
+  Live,        // a copy another process is still writing
+  Stale,       // a copy no process will finish: its process is gone, or it lay untouched for minutes
+};
+PartialState PartialStateAt(DirHandle directory, const std::string& name);
+
+// Takes VOK's own partial copies out of names (entries of directory), and removes the stale ones.
+void SetAsidePartialFiles(DirHandle directory, std::vector<std::string>* names);

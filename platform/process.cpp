@@ -1,0 +1,6 @@
+// Process-wide settings of a VOK run.
+#include "platform/process.h"
+
+#include <signal.h>
+
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }

@@ -1,0 +1,71 @@
+// The places VOK never takes as the recover directory, and the files it never drops.
+#include "store/own_places.h"
+
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/host_link.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+#include "resources/texts.h"
+
+namespace {
+
+// The home directory and every directory above it, as they are on disk.
+std::vector<EntryFacts> HomeAndAbove() {
+  std::vector<EntryFacts> places;
+  std::string path = HomeDirectory();
+  for (;;) {
+    places.push_back(FollowedPathFacts(path));
+    if (path == "/") break;
+    const std::size_t slash = path.rfind('/');
+    path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  }
+  return places;
+}
+
+bool IsAnyOf(const EntryFacts& facts, const std::vector<EntryFacts>& places) {
+  for (const EntryFacts& place : places) {
+    if (SameInode(facts, place)) return true;
+  }
+  return false;
+}
+
+std::vector<EntryFacts> VoksOwnDirectories() {
+  return {FollowedPathFacts(GetWindowsDirectory()), FollowedPathFacts(RuntimeDirectory())};
+}
+
+}  // namespace
+
+std::string WhyNotRecoverDirectory(const std::string& directory) {
+  const std::string shown = QuoteForTerminal(directory);
+  if (directory.empty() || directory.front() != '/') return FormatText(kFmtNotAFullPath, shown.c_str());
+  const EntryFacts itself = PathFacts(directory.size() > 1 ? directory.substr(0, directory.find_last_not_of('/') + 1)
+                                                           : directory);
+  if (itself.kind == EntryKind::None) return std::string();  // missing: the callers say so
+  if (itself.kind == EntryKind::Link) return FormatText(kFmtIsALink, shown.c_str());
+  const EntryFacts followed = FollowedPathFacts(directory);
+  if (IsAnyOf(followed, HomeAndAbove())) return FormatText(kFmtHoldsHome, shown.c_str());
+  if (IsAnyOf(followed, VoksOwnDirectories())) return FormatText(kFmtVoksOwnDirectory, shown.c_str());
+  if (itself.kind != EntryKind::Directory) return std::string();  // not a directory: missing, in effect
+  if (!itself.ownedByUser) return FormatText(kFmtNotYours, shown.c_str());
+  if (itself.othersMayWrite) return FormatText(kFmtOthersMayWrite, shown.c_str());
+  return std::string();
+}
+
+std::string UsableRecoverDirectory(const std::string& value) {
+  if (!WhyNotRecoverDirectory(value).empty()) return std::string();
+  return WithTrailingSlash(value);
+}
+
+bool IsVoksOwnFile(const std::string& absoluteName) {
+  const EntryFacts itself = PathFacts(absoluteName);
+  if (itself.kind == EntryKind::None) return false;
+  const std::string profile = GetWindowsDirectory() + kProfileFile;
+  const std::vector<EntryFacts> ownFiles = {PathFacts(profile), FollowedPathFacts(profile),
+                                            FollowedPathFacts(profile + ".lock")};
+  if (IsAnyOf(itself, ownFiles)) return true;
+  const PathParts parts = SplitAtLastSlash(absoluteName);
+  return !parts.directory.empty() && IsAnyOf(FollowedPathFacts(parts.directory), VoksOwnDirectories());
+}

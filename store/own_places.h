@@ -1,0 +1,20 @@
+// VOK's own places and the user's: the directories that can never be the recover directory,
+// and VOK's own files, which are never dropped.
+#pragma once
+
+#include <string>
+
+// Why directory cannot be the recover directory, as a message; "" when it can. Refused: an
+// empty or relative path, "/", the home directory or one above it, VOK's configuration or
+// runtime directory, a link, a directory that is not the user's, and one that group or others
+// may write. A directory that does not exist is not refused here: it is missing, which the
+// callers report in their own words.
+std::string WhyNotRecoverDirectory(const std::string& directory);
+
+// A VOKDirectory value as it is used: with a trailing "/". A value that cannot be a recover
+// directory at all (see WhyNotRecoverDirectory) gives "".
+std::string UsableRecoverDirectory(const std::string& value);
+
+// True for VOK.INI and its lock (the files themselves, also through a link, or a link VOK.INI
+// is), and for anything that lies in VOK's configuration or runtime directory.
+bool IsVoksOwnFile(const std::string& absoluteName);

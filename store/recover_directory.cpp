@@ -1,0 +1,36 @@
+// One handle on the recover directory per command.
+#include "store/recover_directory.h"
+
+#include "store/own_places.h"
+#include "store/settings.h"
+
+namespace {
+
+DirHandle openHandle = kNoDirectory;
+
+DirHandle OpenCheckedRecoverDirectory() {
+  const std::string& directory = Settings.VOKDirectory;
+  if (!WhyNotRecoverDirectory(directory).empty()) return kNoDirectory;
+  const DirHandle handle = OpenDirectoryNoFollow(directory);
+  // Checked again on what was opened: the path may have changed since it was looked at.
+  const EntryFacts facts = DirectoryFacts(handle);
+  if (handle != kNoDirectory && (!facts.ownedByUser || facts.othersMayWrite)) {
+    CloseDirectory(handle);
+    return kNoDirectory;
+  }
+  return handle;
+}
+
+}  // namespace
+
+RecoverDirectoryScope::RecoverDirectoryScope() : handle(openHandle), owner(openHandle == kNoDirectory) {
+  if (owner) handle = openHandle = OpenCheckedRecoverDirectory();
+}
+
+RecoverDirectoryScope::~RecoverDirectoryScope() {
+  if (!owner) return;
+  CloseDirectory(handle);
+  openHandle = kNoDirectory;
+}
+
+DirHandle RecoverDirectoryHandle() { return openHandle; }

@@ -1,0 +1,127 @@
+// Recover and Empty as the store carries them out.
+#include "store/recover_files.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "resources/texts.h"
+#include "store/display_text.h"
+#include "store/file_transfer.h"
+#include "store/recover_directory.h"
+#include "store/recover_index.h"
+#include "store/run_state.h"
+#include "store/settings.h"
+
+namespace {
+
+void Tell(const char* format, const std::string& path) {
+  CtlMessageBox(Run.mainWindow, FormatText(format, QuoteForTerminal(path).c_str()), kCaptionVok,
+                MB_ICONEXCLAMATION | MB_OK);
+}
+
+FileFacts FactsShown(const EntryFacts& facts) { return {facts.modifiedSeconds, static_cast<long>(facts.size)}; }
+
+// Yes unless the user says No. Asked whenever something other than a directory lies at the
+// original place, a link or a file that cannot be read included; a directory there makes the
+// move refuse by itself. The recoverable copy is described as it lies, a link by the link.
+bool MayReplace(const FilePlace& copy, const FilePlace& original) {
+  if (Settings.WarnRecover == 0) return true;
+  const EntryFacts there = EntryFactsAt(original.directory, original.name);
+  if (there.kind == EntryKind::None || there.kind == EntryKind::Directory) return true;
+  const EntryFacts recoverable = EntryFactsAt(copy.directory, copy.name);
+  const std::string question =
+      RecoverQuestion(QuoteForTerminal(original.name), FactsShown(there), FactsShown(recoverable));
+  return CtlMessageBox(Run.mainWindow, question, kCaptionFileExists, MB_YESNO | MB_ICONQUESTION) != IDNO;
+}
+
+// The user's directories a command moves files back into, each opened once.
+struct OpenedDirectory {
+  std::string path;
+  DirHandle handle = kNoDirectory;
+  ~OpenedDirectory() { CloseDirectory(handle); }
+  DirHandle Open(const std::string& directory) {
+    if (directory != path) {
+      CloseDirectory(handle);
+      path = directory;
+      handle = OpenDirectory(directory);
+    }
+    return handle;
+  }
+};
+
+}  // namespace
+
+RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
+  RecoverDirectoryScope scope;
+  RecoverOutcome outcome;
+  OpenedDirectory target;
+  std::vector<std::string> recovered;
+  for (const std::string& text : displayTexts) {
+    const DisplayParts parts = SplitDisplayText(text);
+    if (parts.directory.empty() || parts.directory.front() != '/' || HasDotSegments(parts.directory)) {
+      Tell(kFmtNoPlaceToRecover, text);
+      ++outcome.failed;
+      continue;
+    }
+    // The entry is read again now: a drop since the list was made may have put another file
+    // under this name, from another place.
+    if (LookupOriginal(parts.name) + parts.name != text || !StillTheListedFile(parts.name)) {
+      Tell(kFmtChangedSinceListed, text);
+      outcome.listChanged = true;
+      ++outcome.failed;
+      continue;
+    }
+    const FilePlace copy{scope.handle, parts.name, Settings.VOKDirectory + parts.name};
+    const FilePlace original{target.Open(parts.directory), parts.name, text};
+    if (!MayReplace(copy, original)) continue;
+    if (MoveFileTo(copy, original) == 0) {
+      recovered.push_back(parts.name);
+    } else {
+      ++outcome.failed;
+    }
+  }
+  ForgetRecovered(recovered);
+  return outcome;
+}
+
+int EmptyListedFiles(const std::vector<std::string>& displayTexts) {
+  RecoverDirectoryScope scope;
+  std::vector<std::string> names;
+  names.reserve(displayTexts.size());
+  for (const std::string& text : displayTexts) names.push_back(SplitDisplayText(text).name);
+  const std::vector<std::string> now = DisplayTextsOf(names);
+  int stayed = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    // A file that is not the one listed arrived later: it was never shown, so it stays.
+    if (now[i] != displayTexts[i] || !StillTheListedFile(names[i])) continue;
+    if (EntryFactsAt(scope.handle, names[i]).kind == EntryKind::None) continue;
+    if (!RemoveFileAt(scope.handle, names[i])) ++stayed;
+  }
+  PurgeIndex();
+  if (stayed == 1) {
+    CtlMessageBox(Run.mainWindow, kMsgOneFileStayed, kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
+  } else if (stayed > 1) {
+    CtlMessageBox(Run.mainWindow, FormatText(kFmtFilesStayed, stayed), kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
+  }
+  return stayed;
+}
+
+std::string RecoverQuestion(const std::string& name, const FileFacts& original, const FileFacts& copy) {
+  std::tm at[2] = {};
+  const FileFacts* files[2] = {&original, &copy};
+  for (int i = 0; i < 2; ++i) {
+    std::time_t stamp = static_cast<std::time_t>(files[i]->stamp);
+    if (const std::tm* local = std::localtime(&stamp)) at[i] = *local;
+  }
+  // The name is the whole file name: this platform's names have no separate extension.
+  const char* extension = "";
+  return FormatText(kFmtReplaceOnRecover, name.c_str(), extension, unsigned(at[0].tm_mday), unsigned(at[0].tm_mon + 1),
+                    unsigned(at[0].tm_year + 1900), unsigned(at[0].tm_hour), unsigned(at[0].tm_min),
+                    unsigned(at[0].tm_sec), original.length, original.length == 1 ? "" : "s", name.c_str(),
+                    extension, unsigned(at[1].tm_mday), unsigned(at[1].tm_mon + 1), unsigned(at[1].tm_year + 1900),
+                    unsigned(at[1].tm_hour), unsigned(at[1].tm_min), unsigned(at[1].tm_sec), copy.length,
+                    copy.length == 1 ? "" : "s");
+}
