@@ -1,6 +1,7 @@
 // Faults under runs as processes: a destination that fills up, a source that fails to read,
 // a recover directory removed or made read-only in the middle of a drop, a read-only VOK.INI
 // and a missing config folder. Each gives its message and loses nothing.
+#include <fcntl.h>
 #include <sys/mount.h>
 
 #include <gtest/gtest.h>
@@ -235,29 +236,50 @@ TEST(Faults, ARecoverDirectoryGoneBetweenTwoFilesOfOneDropLeavesTheRestInPlace) 
 // A VOK.INI that cannot be written: a drop would leave the file without the place it came
 // from, so each file stays where it was, with a message, and VOK.INI stays as it was.
 TEST(Faults, AReadOnlyVokIniStaysAsItWasAndTheDroppedFilesAreKept) {
+  enum class Spoil { ReadOnlyMount, WriteBitsCleared, FullFileSystem };
   struct Case {
     const char* what;
-    bool mountReadOnly;
+    Spoil spoil;
   };
   std::string skipped;
-  for (Case c : {Case{"read-only file system", true}, Case{"write bits cleared", false}}) {
+  for (Case c : {Case{"read-only file system", Spoil::ReadOnlyMount}, Case{"write bits cleared", Spoil::WriteBitsCleared},
+                 Case{"a full file system", Spoil::FullFileSystem}}) {
     SCOPED_TRACE(c.what);
     Fixture f;
-    const std::string before = Home::VokSection(f.bin) + "[RECOVER]\nold=/somewhere/\n";
-    f.home.WriteIni(before);
+    std::string before = Home::VokSection(f.bin) + "[RECOVER]\nold=/somewhere/\n";
     rel::WriteFile(f.src + "x", "x");
     rel::WriteFile(f.src + "y", "y");
     const std::string configDir = f.home.config + "/vok";
-    if (c.mountReadOnly) {
+    bool mounted = false;
+    if (c.spoil == Spoil::FullFileSystem) {
+      if (!rel::PrivateMounts || mount("tmpfs", configDir.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+        skipped += "no small file system can be mounted here. ";
+        continue;
+      }
+      mounted = true;
+      // A VOK.INI that fills its page exactly, so that an appended line needs room there is
+      // none of once the rest of the file system is filled.
+      before += ";" + std::string(4096 - before.size() - 2, 'p') + "\n";
+      f.home.WriteIni(before);
+      rel::WriteFile(f.home.Ini() + ".lock", "");
+      const int filler = open((configDir + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+      const std::string block(4096, 'f');
+      while (write(filler, block.data(), block.size()) > 0) {
+      }
+      close(filler);
+    } else {
+      f.home.WriteIni(before);
+    }
+    if (c.spoil == Spoil::ReadOnlyMount) {
       if (!MakeReadOnly(configDir)) {
         skipped += "no read-only mount can be made here. ";
         continue;
       }
-    } else {
+    } else if (c.spoil == Spoil::WriteBitsCleared) {
       chmod(f.home.Ini().c_str(), 0444);
     }
     rel::Ended ended = rel::Run(f.home, rel::WithArgs({f.src + "x", f.src + "y"}));
-    if (c.mountReadOnly) UndoReadOnly(configDir);
+    if (c.spoil == Spoil::ReadOnlyMount) UndoReadOnly(configDir);
     chmod(f.home.Ini().c_str(), 0600);
     EXPECT_EQ(ended.code, 1);
     EXPECT_EQ(ended.err, Box(WithPath(kFmtNotRecorded, f.src + "x")) + Box(WithPath(kFmtNotRecorded, f.src + "y")));
@@ -265,6 +287,7 @@ TEST(Faults, AReadOnlyVokIniStaysAsItWasAndTheDroppedFilesAreKept) {
     EXPECT_EQ(rel::ReadFile(f.src + "y"), "y");
     EXPECT_TRUE(rel::Names(f.bin).empty());
     EXPECT_EQ(rel::ReadFile(f.home.Ini()), before);
+    if (mounted) umount2(configDir.c_str(), MNT_DETACH);
   }
   if (!skipped.empty()) GTEST_SKIP() << skipped;
 }

@@ -254,6 +254,41 @@ TEST_P(KillTest, RecoverKilledAnywhereLosesNothing) {
   Report("Recover", kWindowTrials, ranOut, midway, partials);
 }
 
+// A drop of Report.txt over a recoverable REPORT.TXT killed at random: the entry is recorded
+// and re-spelled in one write, so no moment leaves the recover directory holding the new file
+// alone without its entry, or any file without one.
+TEST_P(KillTest, ACaseVariantDropKilledAnywhereKeepsTheFileRecorded) {
+  const std::string oldName = "REPORT.TXT", newName = "Report.txt";
+  auto lay = [&] {
+    for (const std::string& name : rel::Names(bin_)) unlink((bin_ + name).c_str());
+    unlink((src_ + newName).c_str());
+    rel::WriteFile(bin_ + oldName, "old");
+    rel::WriteFile(src_ + newName, "new");
+    home_.WriteIni(vokSection_ + "[RECOVER]\n" + oldName + "=" + src_ + "\n");
+  };
+  lay();
+  const auto span = TimeWholeRun([&] { return rel::Start(home_, rel::WithArgs({src_ + newName})); }, false) * 11 / 10;
+  int ranOut = 0, caught = 0;
+  for (int trial = 0; trial < kDropTrials && !HasFailure(); ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    lay();
+    ranOut += KillAtRandom(rel::Start(home_, rel::WithArgs({src_ + newName})), span);
+    std::map<std::string, std::string> entries = CheckIni();
+    const std::vector<std::string> names = rel::Names(bin_);
+    const bool moved = !rel::Exists(src_ + newName);
+    EXPECT_TRUE(moved || rel::ReadFile(src_ + newName) == "new");
+    if (moved) {
+      EXPECT_EQ(rel::ReadFile(bin_ + newName), "new") << "the dropped file is lost";
+    }
+    EXPECT_FALSE(entries.empty()) << "no entry at all";
+    if (names == std::vector<std::string>{newName}) {
+      EXPECT_EQ(entries, (std::map<std::string, std::string>{{newName, src_}}));
+    }
+    caught += moved && names.size() == 2;
+  }
+  Report("case-variant drop", kDropTrials, ranOut, caught, 0);
+}
+
 // Empty only deletes, so it is killed on one file system only.
 class EmptyKillTest : public KillTest {};
 

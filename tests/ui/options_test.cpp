@@ -150,6 +150,9 @@ TEST_F(OptionsTest, MakeDirCreatesInsideTheDirectoryShownOrRefuses) {
       EXPECT_EQ(Shown(dialog), c.entered ? tree + c.entered : tree);
       if (c.entered) {
         EXPECT_TRUE(Exists(tree + c.entered));
+        struct stat made {};
+        ASSERT_EQ(stat((tree + c.entered).c_str(), &made), 0);
+        EXPECT_EQ(made.st_mode & 0777, 0700u) << "a new directory is private, as trash folders are";
         EXPECT_TRUE(Enabled(dialog, IDC_OK));
         std::vector<std::string> items = Items(dialog);
         EXPECT_EQ(std::count(items.begin(), items.end(), "[..]"), 1);
@@ -170,6 +173,50 @@ TEST_F(OptionsTest, MakeDirCreatesInsideTheDirectoryShownOrRefuses) {
   EXPECT_FALSE(Exists(tree + "/never"));
   EXPECT_FALSE(Exists(home + "/escape"));
   EXPECT_FALSE(Exists(absolute));
+}
+
+// OK on a directory that can never be the recover directory says why and keeps the dialog
+// open: a click on a folder and Enter must not make the home directory the wastebasket.
+TEST_F(OptionsTest, OkRefusesADirectoryThatCanNeverHoldRecoverableFiles) {
+  const char* oldHome = getenv("HOME");
+  const std::string savedHome = oldHome != nullptr ? oldHome : "";
+  setenv("HOME", home.c_str(), 1);
+  ASSERT_EQ(mkdir((home + "/config/vok").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((tree + "/shared").c_str(), 0700), 0);
+  ASSERT_EQ(chmod((tree + "/shared").c_str(), 0770), 0);
+  struct Case {
+    std::string directory;
+    const char* format;
+  };
+  const Case kCases[] = {
+      {home, kFmtHoldsHome},
+      {"/", kFmtHoldsHome},
+      {home + "/config/vok", kFmtVoksOwnDirectory},
+      {tree + "/shared", kFmtOthersMayWrite},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.directory);
+    boxes.clear();
+    std::shared_ptr<bool> stillOpen;
+    RunOptions([&](HWND dialog) {
+      BrowseTo(dialog, IDC_OPTIONS_DIRECTORY, c.directory);
+      ASSERT_EQ(Shown(dialog), c.directory);
+      SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);  // at "/" OK is disabled: not taken
+      stillOpen = IfStillOpen(dialog, [dialog] { SendMessage(dialog, WM_COMMAND, Command(IDC_CANCEL), 0); });
+    });
+    EXPECT_TRUE(*stillOpen);
+    EXPECT_EQ(Settings.VOKDirectory, tree + "/");
+    if (c.directory != "/") {
+      ASSERT_EQ(boxes.size(), 1u);
+      std::string shown = c.directory;
+      std::string expected(std::snprintf(nullptr, 0, c.format, shown.c_str()), '\0');
+      std::snprintf(expected.data(), expected.size() + 1, c.format, shown.c_str());
+      EXPECT_EQ(boxes[0].text, expected);
+    }
+  }
+  EXPECT_EQ(IniValue(kSectionVok, "VOKDirectory"), "<none>");  // nothing was saved
+  if (oldHome != nullptr) setenv("HOME", savedHome.c_str(), 1);
+  else unsetenv("HOME");
 }
 
 TEST_F(OptionsTest, AboutAndHelpLeaveTheDialogAsItWas) {
