@@ -97,8 +97,13 @@ Dropped DropOne(const std::string& asWritten, DropRun& run) {
     Show(kFmtNotRecorded, asWritten);
     return Dropped::Failed;
   }
-  if (MoveFileTo(source, destination) != 0) return Dropped::Failed;
+  // The lock taken as the file is put in place is held until its entry is written: a second run
+  // dropping the same name at the same instant then records after this one, as its file came after.
+  MoveOptions ordered;
+  ordered.holdIndexWhilePlacing = true;
+  if (MoveFileTo(source, destination, ordered) != 0) return Dropped::Failed;
   const Dropped recorded = Record(asWritten, parts.directory, source, destination);
+  ReleaseProfileLock();
   if (recorded == Dropped::Done && !existing.empty() && existing != parts.name) {
     const FilePlace variant{run.recover, existing, Settings.VOKDirectory + existing};
     // A case-blind file system gave the new file the old one's name: nothing else lies there.

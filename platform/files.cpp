@@ -134,13 +134,15 @@ EntryFacts EntryFactsAt(DirHandle directory, const std::string& name) {
 
 EntryFacts FollowedFactsAt(DirHandle directory, const std::string& name) { return StatAt(directory, name, 0); }
 
-EntryFacts DirectoryFacts(DirHandle directory) {
+EntryFacts DirectoryFacts(DirHandle directory) { return OpenFileFacts(directory); }
+
+EntryFacts OpenFileFacts(int fd) {
   struct stat info {};
-  if (directory == kNoDirectory) {
+  if (fd < 0) {
     errno = ENOENT;
     return FactsOf(-1, info);
   }
-  return FactsOf(::fstat(directory, &info), info);
+  return FactsOf(::fstat(fd, &info), info);
 }
 
 EntryFacts PathFacts(const std::string& path) {

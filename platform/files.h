@@ -56,6 +56,8 @@ EntryFacts EntryFactsAt(DirHandle directory, const std::string& name);
 EntryFacts FollowedFactsAt(DirHandle directory, const std::string& name);
 // The directory itself (fstat of the handle).
 EntryFacts DirectoryFacts(DirHandle directory);
+// A file open at fd (fstat).
+EntryFacts OpenFileFacts(int fd);
 // What lstat says of a path ("" for the name gives the same as EntryFactsAt of its parent).
 EntryFacts PathFacts(const std::string& path);
 EntryFacts FollowedPathFacts(const std::string& path);

@@ -63,6 +63,18 @@ struct WriteBatch {
 
 WriteBatch batch;
 
+// The exclusive lock a caller holds across a run of its own steps (HoldProfileLock): the
+// profile calls of this process then work under it instead of taking it themselves, which
+// flock would refuse them as a second lock of the same process.
+struct HeldLock {
+  int fd = -1;
+  std::string path;
+  int depth = 0;
+};
+HeldLock held;
+
+bool HoldsLock(const std::string& path) { return held.fd >= 0 && held.path == path; }
+
 bool InBatch(const std::string& path) { return batch.open && batch.parse.path == path; }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -124,6 +136,10 @@ std::string ProfilePath(const char* file) {
 }
 
 std::string LockPathFor(const std::string& path) { return path + ".lock"; }
+
+int OpenLock(const std::string& path) {
+  return ::open(LockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+}
 std::string TemporaryPathFor(const std::string& path) { return path + ".new"; }
 
 std::string DirectoryOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
@@ -187,7 +203,7 @@ const IniDocument& CurrentDocument(const std::string& path) {
   }
   if (Reusable(path, IdentityOf(st))) return cache.doc;
   // A writer appends while holding the lock: sharing it keeps a half-written line out of view.
-  int lock = ::open(LockPathFor(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int lock = HoldsLock(path) ? -1 : ::open(LockPathFor(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (lock >= 0) LockQuietly(lock, LOCK_SH);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   bool taken = fd >= 0 && TakeFromDescriptor(path, fd);
@@ -349,7 +365,8 @@ bool WriteProfile(const char* sectionName, const char* keyName, const char* valu
   if (valueText ? entry && IniLineValue(doc, *entry) == value : entry == nullptr) return true;
   if (InBatch(path)) return WriteInBatch(plan, section, key, value);
   if (ProfileIsReadOnly(path) || !MakeDirectories(DirectoryOf(path))) return false;
-  int lock = ::open(LockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+  if (HoldsLock(path)) return WriteUnderLock(path, plan, section, key, value);
+  int lock = OpenLock(path);
   if (lock < 0) return false;
   LockQuietly(lock, LOCK_EX);
   bool ok = WriteUnderLock(path, plan, section, key, value);
@@ -443,9 +460,13 @@ bool BeginProfileBatch(const char* file) {
   if (batch.open) return false;
   const std::string path = ProfilePath(file);
   if (path.empty() || ProfileIsReadOnly(path) || !MakeDirectories(DirectoryOf(path))) return false;
-  int lock = ::open(LockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+  const bool lockHeld = HoldsLock(path);
+  int lock = lockHeld ? held.fd : OpenLock(path);
   if (lock < 0) return false;
-  LockQuietly(lock, LOCK_EX);
+  if (!lockHeld) LockQuietly(lock, LOCK_EX);
+  auto releaseLock = [&] {
+    if (!lockHeld) ::close(lock);
+  };
   // Opened for writing, as a write opens it, so a file that is not ours to write is refused
   // here rather than at the end.
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -456,17 +477,17 @@ bool BeginProfileBatch(const char* file) {
     ::close(fd);
     if (!taken) {
       Forget();
-      ::close(lock);
+      releaseLock();
       return false;
     }
   } else if (errno == ENOENT) {
     RememberNoFile(path);
   } else {
-    ::close(lock);
+    releaseLock();
     return false;
   }
   batch.open = true;
-  batch.lock = lock;
+  batch.lock = lockHeld ? -1 : lock;  // a held lock stays with its holder
   batch.existed = fd >= 0;
   batch.mode = st.st_mode;
   batch.changed = false;
@@ -505,7 +526,7 @@ bool EndProfileBatch() {
       }
     }
   }
-  ::close(batch.lock);
+  if (batch.lock >= 0) ::close(batch.lock);
   batch = WriteBatch{};
   return ok;
 }
@@ -538,4 +559,25 @@ std::vector<ProfileEntry> GetProfileSectionEntries(const char* section, const ch
     }
   }
   return entries;
+}
+
+bool HoldProfileLock(const char* file) {
+  const std::string path = ProfilePath(file);
+  if (path.empty()) return false;
+  if (HoldsLock(path)) {
+    ++held.depth;
+    return true;
+  }
+  if (held.fd >= 0 || batch.open || !MakeDirectories(DirectoryOf(path))) return false;
+  const int lock = OpenLock(path);
+  if (lock < 0) return false;
+  LockQuietly(lock, LOCK_EX);
+  held = HeldLock{lock, path, 1};
+  return true;
+}
+
+void ReleaseProfileLock() {
+  if (held.fd < 0 || --held.depth > 0) return;
+  ::close(held.fd);
+  held = HeldLock{};
 }

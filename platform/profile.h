@@ -62,3 +62,12 @@ bool ProfileWritable(const char* file);
 // the old content. With no batch open End does nothing and returns true.
 bool BeginProfileBatch(const char* file);
 bool EndProfileBatch();
+
+// Holds the file's exclusive lock across steps of the caller's own that must not interleave
+// with other runs' writes (a file put in the recover directory and its entry written): other
+// writers wait, and this process's profile calls and batches on the file work under the held
+// lock. Nested holds count; each is ended by one ReleaseProfileLock. False when the lock cannot
+// be taken (the calls then lock for themselves). Never hold it across anything that waits on
+// the user.
+bool HoldProfileLock(const char* file);
+void ReleaseProfileLock();

@@ -8,6 +8,7 @@
 #include "platform/file_copy.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "resources/texts.h"
@@ -35,27 +36,98 @@ CopyResult CopyContents(FileHandle source, FileHandle target) {
   }
 }
 
+// Takes and lets go of VOK.INI's lock around the steps that place a file, for the callers
+// that order their bookkeeping with them.
+struct IndexHold {
+  const MoveOptions& options;
+  bool held = false;
+  void Take() {
+    if (options.holdIndexWhilePlacing && !held) held = HoldProfileLock(kProfileFile);
+  }
+  void Let() {
+    if (held) ReleaseProfileLock();
+    held = false;
+  }
+};
+
 // The times go on after the last write; the flush comes before the rename that puts the copy in
 // the destination's place, so that what replaces it is on disk.
-bool FinishCopy(PartialFile* partial, const FilePlace& destination, const FileStamp* stamp) {
+bool FinishCopy(PartialFile* partial, const FilePlace& destination, const FileStamp* stamp, IndexHold& hold) {
   if (stamp != nullptr) GiveFileTimes(partial->file, *stamp);
   if (!FlushFile(partial->file)) return false;
+  hold.Take();
   return CommitPartialFile(partial, destination.name, stamp != nullptr ? stamp->permissions : 0600);
 }
 
 // A symbolic link moves as the link: made again at the destination and the old link deleted.
-int CopyLinkThenDelete(const FilePlace& source, const FilePlace& destination) {
+int CopyLinkThenDelete(const FilePlace& source, const FilePlace& destination, IndexHold& hold) {
   std::string target;
   if (!ReadLinkAt(source.directory, source.name, &target)) {
     ShowFailure(kMsgCannotOpen, source.path);
     return 1;
   }
+  hold.Take();
   if (!PlaceLinkAt(destination.directory, destination.name, target)) {
+    hold.Let();
     ShowFailure(kMsgCannotCreate, destination.path);
     return 1;
   }
   DeleteFileAt(source.directory, source.name);
   return 0;
+}
+
+// The copy of a file already open at input: the source is deleted afterwards only while it is
+// still the file that was copied, so a file that took its name meanwhile is never lost.
+int CopyOpenFile(FileHandle input, const FilePlace& source, const FilePlace& destination, IndexHold& hold) {
+  FileStamp stamp;
+  const bool haveStamp = TakeFileStamp(input, &stamp);
+  const EntryFacts copied = OpenFileFacts(input);
+  PartialFile partial;
+  if (!CreatePartialFile(destination.directory, destination.name, &partial)) {
+    CloseFile(input);
+    ShowFailure(kMsgCannotCreate, destination.path);
+    return 1;
+  }
+  HCURSOR keptCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  CopyResult result = CopyContents(input, partial.file);
+  CloseFile(input);
+  if (result == CopyResult::kComplete && !FinishCopy(&partial, destination, haveStamp ? &stamp : nullptr, hold)) {
+    result = CopyResult::kWriteFailed;
+  }
+  if (result != CopyResult::kComplete) {
+    DiscardPartialFile(&partial);
+    hold.Let();
+  }
+  SetCursor(keptCursor);
+  switch (result) {
+    case CopyResult::kComplete:
+      if (SameUnchangedInode(EntryFactsAt(source.directory, source.name), copied)) {
+        DeleteFileAt(source.directory, source.name);
+      }
+      return 0;
+    case CopyResult::kReadFailed:
+      ShowFormatted(kFmtProblemsReading, source.path);
+      return 1;
+    case CopyResult::kWriteFailed:
+      ShowFormatted(kFmtProblemsWriting, destination.path);
+      return 1;
+  }
+  return 1;
+}
+
+int CopyThenDelete(const FilePlace& source, const FilePlace& destination, IndexHold& hold) {
+  if (EntryFactsAt(source.directory, source.name).kind == EntryKind::Link) {
+    hold.Let();
+    return CopyLinkThenDelete(source, destination, hold);
+  }
+  // Opened before the lock is let go: the file copied is the one the caller checked.
+  const FileHandle input = OpenFileForReadingAt(source.directory, source.name);
+  hold.Let();
+  if (input == kNoFileHandle) {
+    ShowFailure(kMsgCannotOpen, source.path);
+    return 1;
+  }
+  return CopyOpenFile(input, source, destination, hold);
 }
 
 }  // namespace
@@ -72,7 +144,7 @@ bool LeadToSameData(const FilePlace& first, const FilePlace& second) {
   return false;
 }
 
-int MoveFileTo(const FilePlace& source, const FilePlace& destination) {
+int MoveFileTo(const FilePlace& source, const FilePlace& destination, const MoveOptions& options) {
   if (LeadToSameData(source, destination)) {
     ShowFailure(kMsgOntoItself, source.path);
     return 1;
@@ -83,8 +155,14 @@ int MoveFileTo(const FilePlace& source, const FilePlace& destination) {
     ShowFailure(kMsgCannotCreate, destination.path);
     return 1;
   }
+  IndexHold hold{options};
+  hold.Take();
+  if (options.stillWanted != nullptr && !options.stillWanted(options.context)) {
+    hold.Let();
+    return 1;
+  }
   if (RenameFile(source, destination) == 0) return 0;
-  return CopyThenDelete(source, destination);
+  return CopyThenDelete(source, destination, hold);
 }
 
 int RenameFile(const FilePlace& source, const FilePlace& destination) {
@@ -92,42 +170,9 @@ int RenameFile(const FilePlace& source, const FilePlace& destination) {
 }
 
 int CopyThenDelete(const FilePlace& source, const FilePlace& destination) {
-  if (EntryFactsAt(source.directory, source.name).kind == EntryKind::Link) {
-    return CopyLinkThenDelete(source, destination);
-  }
-  const FileHandle input = OpenFileForReadingAt(source.directory, source.name);
-  if (input == kNoFileHandle) {
-    ShowFailure(kMsgCannotOpen, source.path);
-    return 1;
-  }
-  FileStamp stamp;
-  const bool haveStamp = TakeFileStamp(input, &stamp);
-  PartialFile partial;
-  if (!CreatePartialFile(destination.directory, destination.name, &partial)) {
-    CloseFile(input);
-    ShowFailure(kMsgCannotCreate, destination.path);
-    return 1;
-  }
-  HCURSOR keptCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  CopyResult result = CopyContents(input, partial.file);
-  CloseFile(input);
-  if (result == CopyResult::kComplete && !FinishCopy(&partial, destination, haveStamp ? &stamp : nullptr)) {
-    result = CopyResult::kWriteFailed;
-  }
-  if (result != CopyResult::kComplete) DiscardPartialFile(&partial);
-  SetCursor(keptCursor);
-  switch (result) {
-    case CopyResult::kComplete:
-      DeleteFileAt(source.directory, source.name);
-      return 0;
-    case CopyResult::kReadFailed:
-      ShowFormatted(kFmtProblemsReading, source.path);
-      return 1;
-    case CopyResult::kWriteFailed:
-      ShowFormatted(kFmtProblemsWriting, destination.path);
-      return 1;
-  }
-  return 1;
+  const MoveOptions none;
+  IndexHold hold{none};
+  return CopyThenDelete(source, destination, hold);
 }
 
 FilePlace OpenPlace(const std::string& path) {

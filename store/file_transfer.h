@@ -13,9 +13,23 @@ struct FilePlace {
   std::string path;
 };
 
+// How a move is ordered with the recover index. Two runs that put files under one name must
+// record them in the order the files arrived, or the entry names the wrong file's place; so a
+// caller may have VOK.INI's lock held from just before the file is put at its destination (the
+// rename, or the rename of a finished copy) until it has written the entry. The long part of a
+// copy runs without the lock.
+struct MoveOptions {
+  // On success MoveFileTo returns with VOK.INI's lock held (ReleaseProfileLock ends it).
+  bool holdIndexWhilePlacing = false;
+  // Called with the lock held, just before the file is first put in place: false stops the
+  // move (it has said why itself), and MoveFileTo returns 1.
+  bool (*stillWanted)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
 // 0 when the file now lies at destination and no longer at source; 1 after a failure that
 // it has shown to the user itself (owned by the main window, 0 in a drop run).
-int MoveFileTo(const FilePlace& source, const FilePlace& destination);
+int MoveFileTo(const FilePlace& source, const FilePlace& destination, const MoveOptions& options = {});
 int RenameFile(const FilePlace& source, const FilePlace& destination);
 int CopyThenDelete(const FilePlace& source, const FilePlace& destination);
 

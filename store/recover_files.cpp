@@ -6,6 +6,7 @@
 
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
@@ -52,6 +53,27 @@ struct OpenedDirectory {
   }
 };
 
+// The entry is read again just before the move: a drop since the list was made may have put
+// another file under this name, from another place.
+bool StillAsListed(const std::string& text, const DisplayParts& parts) {
+  return LookupOriginal(parts.name) + parts.name == text && StillTheListedFile(parts.name);
+}
+
+struct ListedFile {
+  const std::string& text;
+  const DisplayParts& parts;
+  RecoverOutcome& outcome;
+};
+
+// Checked once more under VOK.INI's lock, after the question, as the file is put back.
+bool StillWanted(void* context) {
+  auto* listed = static_cast<ListedFile*>(context);
+  if (StillAsListed(listed->text, listed->parts)) return true;
+  Tell(kFmtChangedSinceListed, listed->text);
+  listed->outcome.listChanged = true;
+  return false;
+}
+
 }  // namespace
 
 RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
@@ -66,18 +88,20 @@ RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
       ++outcome.failed;
       continue;
     }
-    // The entry is read again now: a drop since the list was made may have put another file
-    // under this name, from another place.
-    if (LookupOriginal(parts.name) + parts.name != text || !StillTheListedFile(parts.name)) {
-      Tell(kFmtChangedSinceListed, text);
-      outcome.listChanged = true;
+    ListedFile listed{text, parts, outcome};
+    if (!StillWanted(&listed)) {
       ++outcome.failed;
       continue;
     }
     const FilePlace copy{scope.handle, parts.name, Settings.VOKDirectory + parts.name};
     const FilePlace original{target.Open(parts.directory), parts.name, text};
     if (!MayReplace(copy, original)) continue;
-    if (MoveFileTo(copy, original) == 0) {
+    MoveOptions ordered;
+    ordered.holdIndexWhilePlacing = true;
+    ordered.stillWanted = StillWanted;
+    ordered.context = &listed;
+    if (MoveFileTo(copy, original, ordered) == 0) {
+      ReleaseProfileLock();
       recovered.push_back(parts.name);
     } else {
       ++outcome.failed;
@@ -92,6 +116,9 @@ int EmptyListedFiles(const std::vector<std::string>& displayTexts) {
   std::vector<std::string> names;
   names.reserve(displayTexts.size());
   for (const std::string& text : displayTexts) names.push_back(SplitDisplayText(text).name);
+  // VOK.INI's lock is held throughout: a drop run putting a file under a listed name waits, so
+  // no file can take a listed name between its check and its delete.
+  const bool held = HoldProfileLock(kProfileFile);
   const std::vector<std::string> now = DisplayTextsOf(names);
   int stayed = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -101,6 +128,7 @@ int EmptyListedFiles(const std::vector<std::string>& displayTexts) {
     if (!RemoveFileAt(scope.handle, names[i])) ++stayed;
   }
   PurgeIndex();
+  if (held) ReleaseProfileLock();
   if (stayed == 1) {
     CtlMessageBox(Run.mainWindow, kMsgOneFileStayed, kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
   } else if (stayed > 1) {

@@ -93,6 +93,33 @@ TEST(Concurrency, EightDropRunsAtOnceLeaveEveryFileRecoverableUnderItsDirectory)
   }
 }
 
+// Runs dropping one name from different directories at the same instant: the last file to
+// arrive is the one recoverable, and its entry names its own directory, never the other's.
+TEST(Concurrency, TheSameNameDroppedByRunsAtOnceIsRecordedWithTheFileThatStayed) {
+  Home home;
+  const std::string bin = home.dir.path + "bin/";
+  rel::fs::create_directories(bin);
+  std::vector<std::string> dirs;
+  for (int run = 0; run < 4; ++run) {
+    dirs.push_back(home.dir.path + "src" + std::to_string(run) + "/");
+    rel::fs::create_directories(dirs.back());
+  }
+  int wrong = 0;
+  for (int round = 0; round < 100; ++round) {
+    home.WriteIni(Home::VokSection(bin));
+    unlink((bin + "same.txt").c_str());
+    for (const std::string& dir : dirs) rel::WriteFile(dir + "same.txt", dir);
+    std::vector<rel::Child> children;
+    for (const std::string& dir : dirs) children.push_back(rel::Start(home, rel::WithArgs({dir + "same.txt"})));
+    ExpectAllEndedCleanly(children);
+    const std::map<std::string, std::string> entries = rel::RecoverLines(rel::ParseIniText(rel::ReadFile(home.Ini())));
+    const std::string kept = rel::ReadFile(bin + "same.txt");
+    ASSERT_EQ(entries.count("same.txt"), 1u);
+    wrong += entries.at("same.txt") != kept;
+  }
+  EXPECT_EQ(wrong, 0) << "of 100 rounds, the entry named another run's directory";
+}
+
 TEST(Concurrency, AnOpenWindowListsEveryFileDroppedMeanwhileAtItsNextRefresh) {
   Home home;
   Sources sources(home);
