@@ -6,15 +6,21 @@
 #include <sys/un.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/files.h"
-#include "store_fixture.h"
+#include "profile_home.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
-class FileServicesTest : public StoreTest {
+constexpr auto* WriteTextFile = &test_files::WriteWholeFile;
+constexpr auto* ReadTextFile = &test_files::ReadWholeFile;
+using test_files::PathExists;
+
+class FileServicesTest : public profile_test::ProfileHome {
  protected:
-  std::string At(const std::string& name) const { return home_ + "/" + name; }
+  std::string At(const std::string& name) const { return root_ + "/" + name; }
 };
 
 // The write bit of the class that applies decides, for root as for anyone: a file of another
@@ -124,16 +130,17 @@ TEST_F(FileServicesTest, RenameStaysOnOneFileSystem) {
   EXPECT_EQ(ReadTextFile(At("b")), "moved");
   EXPECT_FALSE(RenamePath(At("a"), At("c")));  // no source
 
-  std::string far = MakeTempDirectory("/dev/shm");
+  char pattern[] = "/dev/shm/vok-files-XXXXXX";
+  const std::string far = mkdtemp(pattern) ? pattern : "";
   struct stat near {}, there {};
-  if (far.empty() || stat(far.c_str(), &there) != 0 || stat(home_.c_str(), &near) != 0 || near.st_dev == there.st_dev) {
-    RemoveTree(far);
+  if (far.empty() || stat(far.c_str(), &there) != 0 || stat(root_.c_str(), &near) != 0 || near.st_dev == there.st_dev) {
+    std::filesystem::remove_all(far);
     GTEST_SKIP() << "skipped: /dev/shm is not a second file system to rename onto";
   }
   EXPECT_FALSE(RenamePath(At("b"), far + "/b"));
   EXPECT_EQ(ReadTextFile(At("b")), "moved");
   EXPECT_FALSE(PathExists(far + "/b"));
-  RemoveTree(far);
+  std::filesystem::remove_all(far);
 }
 
 }  // namespace
