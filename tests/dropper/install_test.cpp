@@ -1,10 +1,12 @@
-// Installing into a fresh prefix: exactly the files that belong there, the installed programs
-// working from it, a real launcher client using the desktop entry, and uninstalling again.
+// Installing into a fresh prefix: exactly the files that belong there, each passing its own
+// format's checker, the installed programs working from it, a real launcher client using the
+// desktop entry, and uninstalling again.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QImage>
 #include <QMap>
+#include <QStandardPaths>
 #include <memory>
 
 #include "dropper_fixture.h"
@@ -28,6 +30,7 @@ const QStringList kInstalled = {
     "share/icons/hicolor/64x64/apps/vok.png",
     "share/icons/hicolor/scalable/apps/vok.svg",
     "share/man/man1/vok.1",
+    "share/metainfo/io.github.vok.vok.metainfo.xml",
 };
 
 QStringList FilesUnder(const QString& root) {
@@ -94,10 +97,37 @@ TEST_F(InstallTest, PutsExactlyTheProgramsTheModuleTheEntryTheIconsAndTheManPage
   EXPECT_EQ(entry.value("Icon"), "vok");
   EXPECT_EQ(entry.value("Type"), "Application");
   EXPECT_FALSE(entry.value("Comment").isEmpty());
+}
 
-  Finished page = RunProgram("groff", {"-t", "-man", "-ww", "-z", prefix_ + "/share/man/man1/vok.1"}, tree_.Environment());
-  EXPECT_EQ(page.exitCode, 0);
-  EXPECT_EQ(page.err, "") << "the man page has faults";
+// A warning is a fault: the man page checkers must say nothing, and appstreamcli's --strict
+// fails on any warning.
+TEST_F(InstallTest, TheManPageAndTheAppStreamDataPassTheirCheckersWithoutAWarning) {
+  struct Check {
+    QString program;
+    QStringList arguments;
+    bool silent;
+  };
+  const QString page = prefix_ + "/share/man/man1/vok.1";
+  const Check kChecks[] = {
+      {"groff", {"-t", "-man", "-ww", "-z", page}, true},
+      {"mandoc", {"-Tlint", page}, true},
+      // The installed tree as a whole, so the desktop entry the data names must be there too.
+      {"appstreamcli", {"validate-tree", "--no-net", "--strict", prefix_}, false},
+  };
+  QStringList missing;
+  for (const Check& check : kChecks) {
+    SCOPED_TRACE(check.program.toStdString());
+    if (QStandardPaths::findExecutable(check.program).isEmpty()) {
+      missing.append(check.program);
+      continue;
+    }
+    Finished run = RunProgram(check.program, check.arguments, tree_.Environment());
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    if (check.silent) {
+      EXPECT_EQ(run.out + run.err, "");
+    }
+  }
+  if (!missing.isEmpty()) GTEST_SKIP() << "not installed here (scripts/deps test installs them): " << missing.join(", ").toStdString();
 }
 
 TEST_F(InstallTest, TheInstalledBarAndVokWorkFromThePrefixAndVokLoadsTheInstalledModule) {
