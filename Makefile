@@ -2,6 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
+DESTDIR ?=
+# `make install` builds apart from the developers' tree: a release build, stripped as it is installed.
+RELEASE ?= $(BUILD)/release
 
 .PHONY: all build run test bench shots install uninstall clean
 
@@ -38,12 +41,15 @@ bench:
 shots: build
 	cmake --build $(BUILD) --target shots
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+install:
+	@scripts/deps run
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DVOK_BUILD_BENCHMARKS=OFF -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+	@DESTDIR="$(DESTDIR)" scripts/install "$(RELEASE)" "$(PREFIX)"
 
 uninstall:
-	@if [ -f $(BUILD)/install_manifest.txt ]; then xargs -d '\n' rm -fv < $(BUILD)/install_manifest.txt; \
-	else echo "nothing recorded as installed in $(BUILD)"; fi
+	@DESTDIR="$(DESTDIR)" scripts/install --uninstall "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD)
