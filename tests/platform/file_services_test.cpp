@@ -6,7 +6,6 @@
 #include <sys/un.h>
 
 #include <cstring>
-#include <filesystem>
 
 #include "platform/files.h"
 #include "profile_home.h"
@@ -16,11 +15,19 @@ namespace {
 
 constexpr auto* WriteTextFile = &test_files::WriteWholeFile;
 constexpr auto* ReadTextFile = &test_files::ReadWholeFile;
+using test_files::MakeTempDirectory;
 using test_files::PathExists;
+using test_files::RemoveTree;
 
+// The profile tests' private folder, which is all these services need.
 class FileServicesTest : public profile_test::ProfileHome {
  protected:
-  std::string At(const std::string& name) const { return root_ + "/" + name; }
+  void SetUp() override {
+    ProfileHome::SetUp();
+    home_ = root_;
+  }
+  std::string At(const std::string& name) const { return home_ + "/" + name; }
+  std::string home_;
 };
 
 // The write bit of the class that applies decides, for root as for anyone: a file of another
@@ -130,17 +137,16 @@ TEST_F(FileServicesTest, RenameStaysOnOneFileSystem) {
   EXPECT_EQ(ReadTextFile(At("b")), "moved");
   EXPECT_FALSE(RenamePath(At("a"), At("c")));  // no source
 
-  char pattern[] = "/dev/shm/vok-files-XXXXXX";
-  const std::string far = mkdtemp(pattern) ? pattern : "";
+  std::string far = MakeTempDirectory("/dev/shm");
   struct stat near {}, there {};
-  if (far.empty() || stat(far.c_str(), &there) != 0 || stat(root_.c_str(), &near) != 0 || near.st_dev == there.st_dev) {
-    std::filesystem::remove_all(far);
+  if (far.empty() || stat(far.c_str(), &there) != 0 || stat(home_.c_str(), &near) != 0 || near.st_dev == there.st_dev) {
+    RemoveTree(far);
     GTEST_SKIP() << "skipped: /dev/shm is not a second file system to rename onto";
   }
   EXPECT_FALSE(RenamePath(At("b"), far + "/b"));
   EXPECT_EQ(ReadTextFile(At("b")), "moved");
   EXPECT_FALSE(PathExists(far + "/b"));
-  std::filesystem::remove_all(far);
+  RemoveTree(far);
 }
 
 }  // namespace
