@@ -1,37 +1,55 @@
-# The two commands a newcomer needs: `make run` and `make test`. Both install what is missing first.
+# The two commands a newcomer needs: `make run` and `make test`. Each installs what it is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
+DESTDIR ?=
+# `make install` builds apart from the developers' tree: a release build, stripped as it is installed.
+RELEASE ?= $(BUILD)/release
 
-.PHONY: all deps build run test bench shots install uninstall clean
+.PHONY: all build run test bench shots install uninstall clean
 
 all: build
 
-deps:
-	@scripts/deps
+# A new tree starts without the tests and the benchmarks, so that building needs neither
+# GoogleTest nor Google Benchmark; `make test` and `make bench` turn on theirs, and it stays on.
+new_tree = $(if $(wildcard $(BUILD)/CMakeCache.txt),,1)
+switch = $(if $(2),-D$(1)=$(2),$(if $(new_tree),-D$(1)=OFF))
 
-build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+# build_with(PACKAGES,TESTS,BENCHMARKS): scripts/deps for that set, then the tree configured
+# (ON turns a part on, empty leaves it as it is) and built.
+define build_with
+	@scripts/deps $(1)
+	@cmake -S . -B $(BUILD) $(if $(new_tree),-DCMAKE_BUILD_TYPE=) \
+	  $(call switch,BUILD_TESTING,$(2)) $(call switch,VOK_BUILD_BENCHMARKS,$(3)) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+endef
+
+build:
+	$(call build_with,run,,)
 
 run: build
 	$(BUILD)/vok
 
-test: build
+test:
+	$(call build_with,test,ON,)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench:
+	$(call build_with,bench,,ON)
 	bench/compare $(BUILD)
 
 shots: build
 	cmake --build $(BUILD) --target shots
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+install:
+	@scripts/deps run
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DVOK_BUILD_BENCHMARKS=OFF -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+	@DESTDIR="$(DESTDIR)" scripts/install "$(RELEASE)" "$(PREFIX)"
 
 uninstall:
-	@if [ -f $(BUILD)/install_manifest.txt ]; then xargs -d '\n' rm -fv < $(BUILD)/install_manifest.txt; \
-	else echo "nothing recorded as installed in $(BUILD)"; fi
+	@DESTDIR="$(DESTDIR)" scripts/install --uninstall "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD)

@@ -1,10 +1,12 @@
-// Installing into a fresh prefix: exactly the files that belong there, the installed programs
-// working from it, a real launcher client using the desktop entry, and uninstalling again.
+// Installing into a fresh prefix: exactly the files that belong there, each passing its own
+// format's checker, the installed programs working from it, a real launcher client using the
+// desktop entry; and `make uninstall` taking away what was installed, staged or not.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QImage>
 #include <QMap>
+#include <QStandardPaths>
 #include <memory>
 
 #include "dropper_fixture.h"
@@ -28,6 +30,7 @@ const QStringList kInstalled = {
     "share/icons/hicolor/64x64/apps/vok.png",
     "share/icons/hicolor/scalable/apps/vok.svg",
     "share/man/man1/vok.1",
+    "share/metainfo/io.github.vok.vok.metainfo.xml",
 };
 
 QStringList FilesUnder(const QString& root) {
@@ -94,10 +97,37 @@ TEST_F(InstallTest, PutsExactlyTheProgramsTheModuleTheEntryTheIconsAndTheManPage
   EXPECT_EQ(entry.value("Icon"), "vok");
   EXPECT_EQ(entry.value("Type"), "Application");
   EXPECT_FALSE(entry.value("Comment").isEmpty());
+}
 
-  Finished page = RunProgram("groff", {"-t", "-man", "-ww", "-z", prefix_ + "/share/man/man1/vok.1"}, tree_.Environment());
-  EXPECT_EQ(page.exitCode, 0);
-  EXPECT_EQ(page.err, "") << "the man page has faults";
+// A warning is a fault: the man page checkers must say nothing, and appstreamcli's --strict
+// fails on any warning.
+TEST_F(InstallTest, TheManPageAndTheAppStreamDataPassTheirCheckersWithoutAWarning) {
+  struct Check {
+    QString program;
+    QStringList arguments;
+    bool silent;
+  };
+  const QString page = prefix_ + "/share/man/man1/vok.1";
+  const Check kChecks[] = {
+      {"groff", {"-t", "-man", "-ww", "-z", page}, true},
+      {"mandoc", {"-Tlint", page}, true},
+      // The installed tree as a whole, so the desktop entry the data names must be there too.
+      {"appstreamcli", {"validate-tree", "--no-net", "--strict", prefix_}, false},
+  };
+  QStringList missing;
+  for (const Check& check : kChecks) {
+    SCOPED_TRACE(check.program.toStdString());
+    if (QStandardPaths::findExecutable(check.program).isEmpty()) {
+      missing.append(check.program);
+      continue;
+    }
+    Finished run = RunProgram(check.program, check.arguments, tree_.Environment());
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    if (check.silent) {
+      EXPECT_EQ(run.out + run.err, "");
+    }
+  }
+  if (!missing.isEmpty()) GTEST_SKIP() << "not installed here (scripts/deps test installs them): " << missing.join(", ").toStdString();
 }
 
 TEST_F(InstallTest, TheInstalledBarAndVokWorkFromThePrefixAndVokLoadsTheInstalledModule) {
@@ -141,15 +171,133 @@ TEST_F(InstallTest, GioLaunchOfTheEntryWithThreeFilesMovesAndRecordsEachOfThem) 
   }
 }
 
-TEST_F(InstallTest, MakeUninstallRemovesWhatWasInstalledAndNothingElse) {
-  const QString mine = prefix_ + "/share/applications/someone-else.desktop";
-  dropper_test::WriteFile(mine, "[Desktop Entry]\n");
-  // make uninstall reads install_manifest.txt of the build folder it is given.
-  const QString build = tree_.root + "/build";
-  dropper_test::WriteFile(build + "/install_manifest.txt", manifest_.join('\n').toUtf8());
-  Finished uninstall = RunProgram("make", {"-s", "-C", VOK_SOURCE_DIR, "uninstall", "BUILD=" + build}, tree_.Environment());
+// Installs as `make install` does (scripts/install over the built tree, optionally staged
+// under DESTDIR) and removes as `make uninstall` does. Removing is given a build folder that
+// holds no build, as after `make clean`: it must need nothing from the build tree.
+class RecordedInstallTest : public ::testing::Test {
+ protected:
+  Finished Install(const QString& prefix, const QString& destdir = QString()) {
+    QProcessEnvironment env = tree_.Environment();
+    env.remove("DESTDIR");
+    if (!destdir.isEmpty()) env.insert("DESTDIR", destdir);
+    return RunProgram(QString(VOK_SOURCE_DIR) + "/scripts/install", {VOK_BUILD_DIR, prefix}, env, QString(), 120000);
+  }
+  Finished Uninstall(const QString& prefix, const QString& destdir = QString()) {
+    return RunProgram("make",
+                      {"-s", "-C", VOK_SOURCE_DIR, "uninstall", "BUILD=" + tree_.root + "/cleaned",
+                       "PREFIX=" + prefix, "DESTDIR=" + destdir},
+                      tree_.Environment());
+  }
+  // Every entry under the tree, folders marked with a trailing "/", so that a folder left
+  // behind or taken away shows as plainly as a file.
+  QStringList Entries() const {
+    QStringList entries;
+    QDirIterator it(tree_.root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      const QFileInfo info = it.fileInfo();
+      entries.append(QDir(tree_.root).relativeFilePath(path) + (info.isDir() && !info.isSymLink() ? "/" : ""));
+    }
+    entries.sort();
+    return entries;
+  }
+
+  Tree tree_;
+};
+
+// Three installs: into a prefix that exists and already holds someone else's files and an empty
+// folder the install uses too; twice into a prefix whose parent does not exist yet; and the
+// first prefix again, staged into a DESTDIR that does not exist yet. Each uninstall, in another
+// order, puts the tree back exactly as it was before that install.
+TEST_F(RecordedInstallTest, EachInstallIsRemovedAloneAndTheTreeIsLeftAsItWas) {
+  const QString usr = tree_.root + "/usr";
+  const QString opt = tree_.root + "/opt/vok";
+  const QString stage = tree_.root + "/stage";
+  dropper_test::WriteFile(usr + "/share/applications/someone-else.desktop", "[Desktop Entry]\n");
+  ASSERT_TRUE(QDir().mkpath(usr + "/share/icons/hicolor"));
+  const QStringList before = Entries();
+
+  Finished install = Install(usr);
+  ASSERT_EQ(install.exitCode, 0) << install.err.toStdString();
+  const QStringList withUsr = Entries();
+  for (int time = 1; time <= 2; ++time) {
+    install = Install(opt);
+    ASSERT_EQ(install.exitCode, 0) << "install " << time << " into opt: " << install.err.toStdString();
+  }
+  const QStringList withOpt = Entries();
+  install = Install(usr, stage);
+  ASSERT_EQ(install.exitCode, 0) << install.err.toStdString();
+
+  QStringList staged = kInstalled;
+  staged.append("share/vok/installed");
+  staged.sort();
+  EXPECT_EQ(FilesUnder(stage + usr), staged);
+
+  struct Step {
+    const char* what;
+    QString prefix, destdir;
+    const QStringList& left;
+  };
+  const Step kSteps[] = {
+      {"the staged install, from the stage alone", usr, stage, withOpt},
+      {"the install into opt, twice over, and the folders it made", opt, "", withUsr},
+      {"the install into usr, and nothing that was there before it", usr, "", before},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    Finished uninstall = Uninstall(step.prefix, step.destdir);
+    ASSERT_EQ(uninstall.exitCode, 0) << uninstall.err.toStdString();
+    EXPECT_EQ(Entries(), step.left);
+  }
+}
+
+// An install cut short between copying a file under its partial name and renaming it over its
+// place: uninstalling takes the partial copy and the folders away as well.
+TEST_F(RecordedInstallTest, AnInstallCutShortIsTakenAwayWhole) {
+  const QStringList before = Entries();
+  const QString prefix = tree_.root + "/prefix";
+  ASSERT_EQ(Install(prefix).exitCode, 0);
+  ASSERT_TRUE(QFile::rename(prefix + "/bin/vok-dropper", prefix + "/bin/vok-dropper.installing"));
+  ASSERT_TRUE(QFile::remove(prefix + "/share/man/man1/vok.1"));
+  Finished uninstall = Uninstall(prefix);
   ASSERT_EQ(uninstall.exitCode, 0) << uninstall.err.toStdString();
-  EXPECT_EQ(FilesUnder(prefix_), QStringList{"share/applications/someone-else.desktop"});
+  EXPECT_EQ(Entries(), before);
+}
+
+// The record lies in the prefix, where others may have written: a line naming anything outside
+// the prefix (or what is not a line of the record at all) stops the uninstall before it removes
+// anything. Without a record there is nothing to remove, and it says so.
+TEST_F(RecordedInstallTest, AnUntrustworthyOrMissingRecordRemovesNothing) {
+  const QString prefix = tree_.root + "/prefix";
+  Finished nothing = Uninstall(prefix);
+  EXPECT_NE(nothing.exitCode, 0);
+  EXPECT_TRUE(nothing.err.contains("nothing is recorded as installed")) << nothing.err.toStdString();
+
+  dropper_test::WriteFile(tree_.root + "/outside", "kept");
+  ASSERT_EQ(Install(prefix).exitCode, 0);
+  const QString record = prefix + "/share/vok/installed";
+  const QByteArray recorded = ReadFile(record);
+  ASSERT_TRUE(recorded.contains("file bin/vok\n")) << recorded.toStdString();
+  const QStringList installed = Entries();
+
+  const QString kLines[] = {
+      "file ../outside",
+      "file share/../../outside",
+      "file " + tree_.root + "/outside",
+      "file ",
+      "folder share/..",
+      "folder ../../x",
+      "rm -rf " + tree_.root,
+  };
+  for (const QString& line : kLines) {
+    SCOPED_TRACE(line.toStdString());
+    dropper_test::WriteFile(record, recorded + line.toUtf8() + "\n");
+    Finished uninstall = Uninstall(prefix);
+    EXPECT_NE(uninstall.exitCode, 0);
+    EXPECT_TRUE(uninstall.err.contains("names no installed file")) << uninstall.err.toStdString();
+    EXPECT_EQ(Entries(), installed);
+  }
 }
 
 }  // namespace

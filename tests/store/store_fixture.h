@@ -25,31 +25,14 @@ struct RecordedBox {
   unsigned flags;
 };
 
-// A fresh directory under base; empty when base cannot take one.
-inline std::string MakeTempDirectory(const std::string& base) {
-  std::string pattern = base + "/vok-store-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) return std::string();
-  return buffer.data();
-}
+using test_files::MakeTempDirectory;
+using test_files::RemoveTree;
 
 inline void WriteTextFile(const std::string& path, const std::string& content) {
   test_files::WriteWholeFile(path, content);
 }
 inline std::string ReadTextFile(const std::string& path) { return test_files::ReadWholeFile(path); }
 using test_files::PathExists;
-
-// Everything under root, made writable first so read-only leftovers go too.
-inline void RemoveTree(const std::string& root) {
-  if (root.empty()) return;
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(root, error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (!it->is_symlink()) chmod(it->path().c_str(), 0700);
-  }
-  std::filesystem::remove_all(root, error);
-}
 
 class StoreTest : public ::testing::Test {
  protected:

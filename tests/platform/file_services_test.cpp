@@ -8,13 +8,26 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "store_fixture.h"
+#include "profile_home.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
-class FileServicesTest : public StoreTest {
+constexpr auto* WriteTextFile = &test_files::WriteWholeFile;
+constexpr auto* ReadTextFile = &test_files::ReadWholeFile;
+using test_files::MakeTempDirectory;
+using test_files::PathExists;
+using test_files::RemoveTree;
+
+// The profile tests' private folder, which is all these services need.
+class FileServicesTest : public profile_test::ProfileHome {
  protected:
+  void SetUp() override {
+    ProfileHome::SetUp();
+    home_ = root_;
+  }
   std::string At(const std::string& name) const { return home_ + "/" + name; }
+  std::string home_;
 };
 
 // The write bit of the class that applies decides, for root as for anyone: a file of another
