@@ -1,6 +1,8 @@
 // The profile file's text rules: lines, sections, keys and values, and the edits of one key.
 #include "platform/ini_document.h"
 
+#include "platform/text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -160,9 +162,7 @@ std::string_view TrimIniText(std::string_view text) {
 
 std::string FoldIniName(std::string_view name) {
   std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : folded) c = LowerAscii(c);
   return folded;
 }
 

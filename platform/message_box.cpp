@@ -10,6 +10,8 @@
 
 #include "platform/gui_api.h"
 #include "platform/gui_loader.h"
+#include "platform/posix_io.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -20,28 +22,13 @@ MessageBoxAnswerer& Answerer() {
 
 bool IsQuestion(unsigned flags) { return (flags & 0x0F) == MB_YESNO; }
 
-void WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
-
 // One line of standard input, read a byte at a time so that nothing past the line is taken
 // from a pipe that later boxes (or a later process) will read. False at end of input.
 bool ReadLine(std::string& line) {
   line.clear();
   char c;
   for (;;) {
-    ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = RetryOnInterrupt([&] { return ::read(STDIN_FILENO, &c, 1); });
     if (n <= 0) return !line.empty();
     if (c == '\n') return true;
     line.push_back(c);
@@ -54,10 +41,7 @@ bool IsYes(std::string answer) {
   std::size_t start = 0;
   while (start < answer.size() && blank(answer[start])) ++start;
   answer.erase(0, start);
-  for (char& c : answer) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return answer == "y" || answer == "yes";
+  return SameIgnoringAsciiCase(answer, "y") || SameIgnoringAsciiCase(answer, "yes");
 }
 
 int AnswerFromInput(unsigned flags) {

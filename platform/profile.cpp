@@ -142,7 +142,7 @@ int OpenLock(const std::string& path) {
 }
 std::string TemporaryPathFor(const std::string& path) { return path + ".new"; }
 
-std::string DirectoryOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+std::string DirectoryOf(const std::string& path) { return SplitAtLastSlash(path).directory; }
 
 void LockQuietly(int fd, int operation) {
   RetryOnInterrupt([&] { return ::flock(fd, operation); });

@@ -45,7 +45,11 @@ LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SIZE:
     case WM_USER:
-      RefreshList(window);
+      if (Run.DirMissing) {
+        PromptForDirectory(window);
+      } else {
+        RefreshList(window);
+      }
       return 0;
     case WM_COMMAND:
       RunCommand(window, static_cast<int>(wParam & 0xFFFF), lParam);
@@ -55,14 +59,15 @@ LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// The first refresh of a first run: the prompt, once, and Options once the prompt's loop has
+// ended. The label and the list stay as the template made them.
+void PromptForDirectory(HWND window) {
+  Run.DirMissing = 0;
+  RunDialog(kWarnTemplate, window, WARNDLGPROC);
+  PostMessage(window, WM_COMMAND, IDC_OPTIONS, 0);
+}
+
 void RefreshList(HWND window) {
-  if (Run.DirMissing) {
-    // First run: prompt once, then let Options follow once the prompt's loop has ended.
-    Run.DirMissing = 0;
-    RunDialog(kWarnTemplate, window, WARNDLGPROC);
-    PostMessage(window, WM_COMMAND, IDC_OPTIONS, 0);
-    return;
-  }
   if (ListDirectory(window, Settings.VOKDirectory, 0, IDC_DIRECTORY_LABEL, 0) == 0) {
     Settings.VOKDirectory = WindowsDriveRoot;  // in memory only: VOK.INI keeps the old value
     CtlMessageBox(window, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);

@@ -4,6 +4,9 @@
 #include "platform/win_types.h"
 
 LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// What the refresh request does: the first-run prompt while no recover directory has been
+// chosen yet, else the directory label and the list rebuilt.
+void PromptForDirectory(HWND window);
 void RefreshList(HWND window);
 void ResetButtons(HWND window, int id);
 
