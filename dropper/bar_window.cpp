@@ -34,6 +34,15 @@ QPixmap DrawPicture(int state, qreal pixelRatio) {
   return pixmap;
 }
 
+void LetIn(QDragMoveEvent* event) {
+  if (event->possibleActions() & Qt::CopyAction) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->acceptProposedAction();
+  }
+}
+
 QString RefusalText(const QStringList& refused) {
   return QStringLiteral("Only local files can be dropped on VOK. Not taken:\n%1").arg(refused.join(QLatin1Char('\n')));
 }
@@ -59,18 +68,20 @@ void BarWindow::ShowFillState(int state) {
   emit FillStateShown(state_, title);
 }
 
-void BarWindow::TakeDrop(const QList<QUrl>& urls) {
+bool BarWindow::TakeDrop(const QList<QUrl>& urls) {
   QStringList refused;
-  QStringList arguments = DropArguments(urls, &refused);
+  QByteArrayList arguments = DropArguments(urls, &refused);
   if (!refused.isEmpty()) emit Complaint(RefusalText(refused));
-  if (!arguments.isEmpty()) Start(arguments);
+  return !arguments.isEmpty() && Start(arguments);
 }
 
-void BarWindow::OpenVok() { Start(QStringList()); }
+void BarWindow::OpenVok() { Start(QByteArrayList()); }
 
-void BarWindow::Start(const QStringList& arguments) {
+bool BarWindow::Start(const QByteArrayList& arguments) {
   QString error;
-  if (!starter_(arguments, &error)) emit Complaint(error);
+  if (starter_(arguments, &error)) return true;
+  emit Complaint(error);
+  return false;
 }
 
 void BarWindow::paintEvent(QPaintEvent*) {
@@ -96,17 +107,26 @@ void BarWindow::contextMenuEvent(QContextMenuEvent* event) {
   menu.exec(event->globalPos());
 }
 
-// Every drag is let in, so that what cannot be taken gets a message instead of a silent refusal.
-void BarWindow::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
+// Every drag is let in, so that what cannot be taken gets a message instead of a silent refusal;
+// as a copy where the source allows one, for the reason dropEvent gives.
+void BarWindow::dragEnterEvent(QDragEnterEvent* event) { LetIn(event); }
 
-void BarWindow::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction(); }
+void BarWindow::dragMoveEvent(QDragMoveEvent* event) { LetIn(event); }
 
 void BarWindow::dropEvent(QDropEvent* event) {
   const QMimeData* data = event->mimeData();
   if (data == nullptr || !data->hasUrls()) {
+    event->ignore();
     emit Complaint(QStringLiteral("Only files can be dropped on VOK."));
     return;
   }
-  event->acceptProposedAction();
-  TakeDrop(data->urls());
+  // Only a copy is ever reported: vok moves the files itself, and a source told of a move
+  // would delete its original, even one vok had to leave where it was. A drop that passed
+  // nothing on is reported as not taken at all.
+  if (TakeDrop(data->urls()) && (event->possibleActions() & Qt::CopyAction)) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
 }

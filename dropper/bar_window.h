@@ -1,6 +1,7 @@
 // The bar's window: VOK's fill-state picture to drop files on, click, or quit from its menu.
 #pragma once
 
+#include <QByteArrayList>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -8,7 +9,7 @@
 #include <functional>
 
 // Starts vok with the arguments; false, with the reason in error, when it could not.
-using VokStarter = std::function<bool(const QStringList& arguments, QString* error)>;
+using VokStarter = std::function<bool(const QByteArrayList& arguments, QString* error)>;
 
 class BarWindow : public QWidget {
   Q_OBJECT
@@ -24,7 +25,8 @@ class BarWindow : public QWidget {
   int ShownFillState() const { return state_; }
 
   // A drop: the local files start one drop run; everything else is refused with a complaint.
-  void TakeDrop(const QList<QUrl>& urls);
+  // True when a run was started for some of them.
+  bool TakeDrop(const QList<QUrl>& urls);
   // A click: a window run.
   void OpenVok();
 
@@ -43,7 +45,7 @@ class BarWindow : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void Start(const QStringList& arguments);
+  bool Start(const QByteArrayList& arguments);
 
   VokStarter starter_;
   int state_ = 0;

@@ -89,6 +89,6 @@ int main(int argc, char** argv) {
 
   // vok answers "/setup" with nothing but the fill state, so the bar starts with the true one.
   QString error;
-  if (!StartVok(QStringList{QStringLiteral("/setup")}, &error)) ShowComplaint(&bar, error);
+  if (!StartVok(QByteArrayList{"/setup"}, &error)) ShowComplaint(&bar, error);
   return app.exec();
 }

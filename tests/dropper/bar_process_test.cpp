@@ -1,5 +1,7 @@
 // The bar as a process beside real vok runs: under an X server, without vok, and fed by a drop.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,31 @@ TEST(BarDrop, ADropStartsVokWithEachFileIntactAndNoShellInBetween) {
       return QString::fromUtf8(dropper_test::ReadFile(tree.Ini())).contains(name + "=" + tree.src + "/");
     })) << name.toStdString() << " in " << ini.toStdString();
   }
+}
+
+// QString cannot hold a byte that is not UTF-8: the name must reach vok, and the recover
+// directory, byte for byte.
+TEST(BarDrop, ANameThatIsNotUtf8ReachesVokByteForByte) {
+  Tree tree;
+  tree.Configure();
+  dropper_test::ScopedEnv config("XDG_CONFIG_HOME", tree.config);
+  dropper_test::ScopedEnv runtime("XDG_RUNTIME_DIR", tree.runtime);
+  const QByteArray name("caf\xE9 \xFF.txt");
+  const QByteArray source = QFile::encodeName(tree.src) + "/" + name;
+  int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+
+  BarWindow bar(StartVok);
+  QString complaint;
+  QObject::connect(&bar, &BarWindow::Complaint, [&](const QString& text) { complaint = text; });
+  ASSERT_TRUE(bar.TakeDrop({QUrl::fromEncoded("file://" + source.toPercentEncoding("/"))}));
+
+  const QByteArray kept = QFile::encodeName(tree.bin) + name;
+  EXPECT_TRUE(WaitUntil([&] { return ::access(kept.constData(), F_OK) == 0; }, 20000)) << complaint.toStdString();
+  EXPECT_NE(::access(source.constData(), F_OK), 0);
+  EXPECT_TRUE(WaitUntil([&] { return dropper_test::ReadFile(tree.Ini()).contains(name + "=" + QFile::encodeName(tree.src) + "/"); }))
+      << dropper_test::ReadFile(tree.Ini()).toStdString();
 }
 
 }  // namespace
