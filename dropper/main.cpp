@@ -12,6 +12,7 @@
 #include "dropper/bar_socket.h"
 #include "dropper/bar_window.h"
 #include "dropper/vok_launcher.h"
+#include "platform/gui_loader.h"
 #include "resources/texts.h"
 
 namespace {
@@ -64,6 +65,11 @@ void QuitOnSignals(QApplication* app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt would abort the whole process on a display it cannot open.
+  if (!HaveDisplay()) {
+    Say(QStringLiteral("no display: the bar needs a graphical session"));
+    return kExitFailed;
+  }
   QApplication app(argc, argv);
   // The window class on X11 comes from the application's name; VOK finds bars by class.
   QApplication::setApplicationName(QString::fromLatin1(kHostClassDropper));

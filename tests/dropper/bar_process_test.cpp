@@ -96,6 +96,30 @@ TEST(BarProcess, WithoutVokItSaysSoAndKeepsShowingWhatItIsSent) {
   EXPECT_EQ(bar.Stop(), 0);
 }
 
+// Qt would abort on a display it cannot open; the bar says why and ends with 1 instead.
+TEST(BarProcess, WithoutADisplayItSaysSoInOneLineAndEndsWithOne) {
+  Tree tree;
+  struct Case {
+    const char* what;
+    const char* variable;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"no display named at all", nullptr, nullptr},
+      {"an X display nobody serves", "DISPLAY", ":93"},
+      {"a Wayland display nobody serves", "WAYLAND_DISPLAY", "wayland-93"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QProcessEnvironment env = tree.Environment();
+    if (c.variable != nullptr) env.insert(c.variable, c.value);
+    Finished bar = RunProgram(VOK_DROPPER, {}, env, QString(), 20000);
+    EXPECT_EQ(bar.exitCode, 1);
+    EXPECT_EQ(bar.err, "vok-dropper: no display: the bar needs a graphical session\n");
+    EXPECT_FALSE(QFileInfo::exists(tree.runtime + "/vok/bar/Dropper"));
+  }
+}
+
 // The window's own start of vok: found beside this test program, as it is beside the bar.
 TEST(BarDrop, ADropStartsVokWithEachFileIntactAndNoShellInBetween) {
   Tree tree;
