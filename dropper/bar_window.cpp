@@ -1,6 +1,7 @@
-// The bar's window: the picture, its title, drops, the click and the menu.
+// The bar's window: the picture, its title, drops, the click, the menu and its place at an edge.
 #include "dropper/bar_window.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -10,8 +11,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSvgRenderer>
 #include <QUrl>
+#include <QWindow>
 
 #include "dropper/fill_states.h"
 #include "dropper/vok_launcher.h"
@@ -19,6 +22,15 @@
 namespace {
 
 constexpr int kMargin = 4;
+constexpr char kEmptyOption[] = "--empty";
+
+// A utility window, not a dock: window managers keep docks above everything, and the bar must
+// never hide one of VOK's questions. It takes no focus, so a click on it leaves the keyboard
+// where it was.
+constexpr Qt::WindowFlags kBarFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+
+// Wayland lets no program place its own windows.
+bool CanPlaceWindows() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 QPixmap DrawPicture(int state, qreal pixelRatio) {
   QSvgRenderer renderer(FillStateIcon(state));
@@ -50,7 +62,7 @@ QString RefusalText(const QStringList& refused) {
 }  // namespace
 
 BarWindow::BarWindow(VokStarter starter, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), starter_(std::move(starter)) {
+    : QWidget(parent, kBarFlags), starter_(std::move(starter)) {
   setAcceptDrops(true);
   setFixedSize(kPictureSize + 2 * kMargin, kPictureSize + 2 * kMargin);
   ShowFillState(0);
@@ -77,6 +89,50 @@ bool BarWindow::TakeDrop(const QList<QUrl>& urls) {
 
 void BarWindow::OpenVok() { Start(QByteArrayList()); }
 
+void BarWindow::EmptyVok() { Start(QByteArrayList{kEmptyOption}); }
+
+void BarWindow::FillMenu(QMenu* menu) {
+  menu->addAction(QStringLiteral("&Open VOK"), this, &BarWindow::OpenVok);
+  menu->addAction(QStringLiteral("&Empty VOK"), this, &BarWindow::EmptyVok);
+  menu->addSeparator();
+  menu->addAction(QStringLiteral("&Quit"), qApp, &QCoreApplication::quit);
+}
+
+void BarWindow::KeepTo(const BarPlace& place) {
+  place_ = place;
+  if (!CanPlaceWindows()) return;
+  QScreen* screen = ScreenOf(place_);
+  disconnect(screenWatch_);
+  if (screen == nullptr) return;
+  screenWatch_ = connect(screen, &QScreen::availableGeometryChanged, this, &BarWindow::ApplyPlace);
+  ApplyPlace();
+}
+
+QScreen* BarWindow::ScreenOf(const BarPlace& place) const {
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (!place.screen.isEmpty() && screen->name() == place.screen) return screen;
+  }
+  return QGuiApplication::primaryScreen();
+}
+
+void BarWindow::ApplyPlace() {
+  QScreen* screen = ScreenOf(place_);
+  if (screen == nullptr) return;
+  if (windowHandle() != nullptr) windowHandle()->setScreen(screen);
+  move(CornerOnEdge(place_, screen->availableGeometry(), size()));
+}
+
+// Wherever the drag let go, the bar goes to the nearest edge of the screen it was let go on.
+void BarWindow::SettleAfterDrag() {
+  QScreen* screen = QGuiApplication::screenAt(geometry().center());
+  if (screen == nullptr) screen = ScreenOf(place_);
+  if (screen == nullptr) return;
+  BarPlace place = NearestPlace(geometry(), screen->availableGeometry());
+  place.screen = screen->name();
+  KeepTo(place);
+  emit PlaceChosen(place_);
+}
+
 bool BarWindow::Start(const QByteArrayList& arguments) {
   QString error;
   if (starter_(arguments, &error)) return true;
@@ -91,19 +147,34 @@ void BarWindow::paintEvent(QPaintEvent*) {
 
 void BarWindow::mousePressEvent(QMouseEvent* event) {
   pressedInside_ = event->button() == Qt::LeftButton;
+  dragging_ = false;
+  pressGlobal_ = event->globalPosition().toPoint();
+  pressCorner_ = pos();
+}
+
+// A press that moves further than a click may is a drag of the bar itself.
+void BarWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressedInside_ || !(event->buttons() & Qt::LeftButton) || !CanPlaceWindows()) return;
+  const QPoint moved = event->globalPosition().toPoint() - pressGlobal_;
+  if (!dragging_ && moved.manhattanLength() < QApplication::startDragDistance()) return;
+  dragging_ = true;
+  move(pressCorner_ + moved);
 }
 
 void BarWindow::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = pressedInside_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  const bool left = pressedInside_ && event->button() == Qt::LeftButton;
   pressedInside_ = false;
-  if (click) OpenVok();
+  if (left && dragging_) {
+    dragging_ = false;
+    SettleAfterDrag();
+  } else if (left && rect().contains(event->position().toPoint())) {
+    OpenVok();
+  }
 }
 
 void BarWindow::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  menu.addAction(QStringLiteral("&Open VOK"), this, &BarWindow::OpenVok);
-  menu.addSeparator();
-  menu.addAction(QStringLiteral("&Quit"), qApp, &QCoreApplication::quit);
+  FillMenu(&menu);
   menu.exec(event->globalPos());
 }
 
