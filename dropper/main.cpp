@@ -9,7 +9,9 @@
 #include <csignal>
 #include <cstdio>
 
+#include "dropper/bar_place.h"
 #include "dropper/bar_socket.h"
+#include "dropper/bar_tray.h"
 #include "dropper/bar_window.h"
 #include "dropper/vok_launcher.h"
 #include "platform/gui_loader.h"
@@ -62,6 +64,17 @@ void QuitOnSignals(QApplication* app) {
   sigaction(SIGINT, &action, nullptr);
 }
 
+// The bar starts where it was last put, and each new place is written at once: a session
+// that ends by killing the bar loses nothing.
+void KeepPlace(BarWindow* bar) {
+  const QString file = BarPlaceFile();
+  bar->KeepTo(ReadBarPlace(file));
+  QObject::connect(bar, &BarWindow::PlaceChosen, bar, [file](const BarPlace& place) {
+    QString error;
+    if (!WriteBarPlace(file, place, &error)) Say(error);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,7 +104,9 @@ int main(int argc, char** argv) {
   QObject::connect(&bar, &BarWindow::Complaint, &bar, [&bar](const QString& text) { ShowComplaint(&bar, text); });
   QObject::connect(&bar, &BarWindow::FillStateShown, &ReportState);
   QObject::connect(&socket, &BarSocket::FillStateReceived, &bar, &BarWindow::ShowFillState);
+  KeepPlace(&bar);
   bar.show();
+  ShowInTray(&bar);
 
   // vok answers "/setup" with nothing but the fill state, so the bar starts with the true one.
   QString error;
