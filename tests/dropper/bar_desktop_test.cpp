@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "dropper_fixture.h"
+#include "platform/host_link.h"
 
 using dropper_test::Finished;
 using dropper_test::RunProgram;
@@ -17,11 +18,13 @@ using dropper_test::XServer;
 
 namespace {
 
-// The id of the client window with that title, as xwininfo lists it; empty when there is none.
-QString WindowTitled(const QProcessEnvironment& env, const QString& title) {
+// The id of the window with that title (and, if given, of that program), as xwininfo lists
+// it; empty when there is none.
+QString WindowTitled(const QProcessEnvironment& env, const QString& title, const QString& program = QString()) {
+  const QString wanted = "\"" + title + "\": (" + (program.isEmpty() ? QString() : "\"" + program + "\"");
   const QString tree = RunProgram("xwininfo", {"-root", "-tree"}, env).out;
   for (const QString& line : tree.split('\n')) {
-    if (line.contains("\"" + title + "\":")) return line.trimmed().section(' ', 0, 0);
+    if (line.contains(wanted)) return line.trimmed().section(' ', 0, 0);
   }
   return QString();
 }
@@ -101,6 +104,49 @@ TEST(BarDesktop, AUtilityWindowAtTheRememberedEdgeThatVoksQuestionsCover) {
     return barAt >= 0 && boxAt > barAt;
   }, 5000)) << Stacking(env).join(' ').toStdString() << " bar " << barId.toStdString() << " box " << boxId.toStdString();
   question.Stop();
+  EXPECT_EQ(bar.Stop(), 0);
+}
+
+// The tray icon: an XEmbed client window of the tray, whose picture follows the fill state.
+TEST(BarDesktop, WithASystemTrayTheFillStateShowsThereToo) {
+  if (QStandardPaths::findExecutable("trayer").isEmpty()) GTEST_SKIP() << "trayer is not installed (scripts/deps)";
+  XServer x;
+  ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+  Tree tree;
+  tree.Configure();
+  QProcessEnvironment env = tree.Environment();
+  env.insert("DISPLAY", x.Display());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  // Without a session bus Qt looks for a tray on the X server itself.
+  env.remove("DBUS_SESSION_BUS_ADDRESS");
+
+  Watched tray;
+  ASSERT_TRUE(tray.Start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                                    "--height", "32", "--transparent", "false"}, env));
+  ASSERT_TRUE(WaitUntil([&] { return RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, env).exitCode == 0 &&
+                                     RunProgram("xwininfo", {"-root", "-tree"}, env).out.contains("(\"panel\" \"trayer\")"); }))
+      << tray.Errors().toStdString();
+
+  Watched bar;
+  ASSERT_TRUE(bar.Start(VOK_DROPPER, {}, env));
+  ASSERT_TRUE(bar.WaitForLine("VOK - 1 (empty)")) << bar.Errors().toStdString();
+  // The tray's client is the bar's one window titled by its class rather than by its state.
+  QString iconId;
+  ASSERT_TRUE(WaitUntil([&] { return !(iconId = WindowTitled(env, "Dropper", "vok-dropper")).isEmpty(); })) << bar.Errors().toStdString();
+  const QString before = tree.root + "/icon-1.png";
+  const QString after = tree.root + "/icon-4.png";
+  ASSERT_EQ(RunProgram("import", {"-window", iconId, before}, env).exitCode, 0);
+
+  dropper_test::ScopedEnv runtime("XDG_RUNTIME_DIR", tree.runtime);
+  HWND found = FindWindow("Dropper", nullptr);
+  ASSERT_NE(found, nullptr);
+  ASSERT_TRUE(PostHostMessage(found, WM_COMMAND, 2124, 4));
+  ASSERT_TRUE(bar.WaitForLine("VOK - 4 (15 files or more)"));
+  // compare prints how many pixels differ, on standard error.
+  EXPECT_TRUE(WaitUntil([&] {
+    RunProgram("import", {"-window", iconId, after}, env);
+    return RunProgram("compare", {"-metric", "AE", before, after, "null:"}, env).err.trimmed().toInt() > 0;
+  }, 5000)) << "the tray icon still shows the empty bin";
   EXPECT_EQ(bar.Stop(), 0);
 }
 
