@@ -78,6 +78,9 @@ void KeepPlace(BarWindow* bar) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Standard output is only a report: closed by whoever started the bar (a launcher that has
+  // ended, a terminal gone), it must not end the bar.
+  std::signal(SIGPIPE, SIG_IGN);
   // Qt would abort the whole process on a display it cannot open.
   if (!HaveDisplay()) {
     Say(QStringLiteral("no display: the bar needs a graphical session"));

@@ -85,6 +85,10 @@ int SpawnDetached(const QByteArray& program, const QByteArrayList& arguments) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The bar ignores SIGPIPE, and an ignored signal stays ignored across exec.
+    struct sigaction usual {};
+    usual.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &usual, nullptr);
     // vok asks its questions on the terminal when its input is one; started from the bar, the
     // user is looking at the screen, not at whatever terminal started the bar.
     int nothing = ::open("/dev/null", O_RDONLY);

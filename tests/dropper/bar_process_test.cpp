@@ -96,6 +96,34 @@ TEST(BarProcess, WithoutVokItSaysSoAndKeepsShowingWhatItIsSent) {
   EXPECT_EQ(bar.Stop(), 0);
 }
 
+// Started by a launcher that has ended, the bar writes its states into a pipe nobody reads.
+TEST(BarProcess, AClosedStandardOutputDoesNotEndTheBar) {
+  Tree tree;
+  QProcessEnvironment env = tree.Environment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcess bar;
+  QProcess reader;
+  bar.setStandardOutputProcess(&reader);
+  bar.setProcessEnvironment(env);
+  reader.start("true");
+  ASSERT_TRUE(reader.waitForFinished());
+  bar.start(VOK_DROPPER);
+  ASSERT_TRUE(bar.waitForStarted());
+
+  dropper_test::ScopedEnv runtime("XDG_RUNTIME_DIR", tree.runtime);
+  ASSERT_TRUE(WaitUntil([] { return FindWindow("Dropper", nullptr) != nullptr; }));
+  for (int state : {2, 3, 4}) {
+    HWND found = FindWindow("Dropper", nullptr);
+    ASSERT_NE(found, nullptr) << "the bar went before state " << state;
+    EXPECT_TRUE(PostHostMessage(found, WM_COMMAND, 2124, state));
+    QThread::msleep(100);
+  }
+  EXPECT_EQ(bar.state(), QProcess::Running);
+  bar.terminate();
+  EXPECT_TRUE(bar.waitForFinished());
+  EXPECT_EQ(bar.exitStatus(), QProcess::NormalExit);
+}
+
 // Qt would abort on a display it cannot open; the bar says why and ends with 1 instead.
 TEST(BarProcess, WithoutADisplayItSaysSoInOneLineAndEndsWithOne) {
   Tree tree;
