@@ -74,26 +74,43 @@ TEST(BarProcess, UnderXTheTitleFollowsDropRunsAndSetupRunsAndASecondBarEnds) {
   EXPECT_FALSE(QFileInfo::exists(tree.runtime + "/vok/bar/Dropper"));
 }
 
-TEST(BarProcess, WithoutVokItSaysSoAndKeepsShowingWhatItIsSent) {
-  Tree tree;
-  const QString lonely = tree.root + "/lonely/vok-dropper";
-  QDir().mkpath(QFileInfo(lonely).path());
-  ASSERT_TRUE(QFile::copy(VOK_DROPPER, lonely));
-  QProcessEnvironment env = tree.Environment();
-  env.insert("PATH", tree.root + "/no-such-folder");
-  env.insert("QT_QPA_PLATFORM", "offscreen");
+TEST(BarProcess, WithoutAVokToStartItSaysSoAndKeepsShowingWhatItIsSent) {
+  struct Case {
+    const char* what;
+    QByteArray vokBeside;  // empty: none
+    const char* said;
+  };
+  const Case cases[] = {
+      {"no vok beside it or on PATH", "", "vok was not found"},
+      {"a vok beside it that cannot be executed", "\x7F" "ELF but not really", "Exec format error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tree tree;
+    const QString lonely = tree.root + "/lonely/vok-dropper";
+    QDir().mkpath(QFileInfo(lonely).path());
+    ASSERT_TRUE(QFile::copy(VOK_DROPPER, lonely));
+    if (!c.vokBeside.isEmpty()) {
+      const QString vok = tree.root + "/lonely/vok";
+      dropper_test::WriteFile(vok, c.vokBeside);
+      QFile::setPermissions(vok, QFile::permissions(vok) | QFileDevice::ExeOwner);
+    }
+    QProcessEnvironment env = tree.Environment();
+    env.insert("PATH", tree.root + "/no-such-folder");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
 
-  Watched bar;
-  ASSERT_TRUE(bar.Start(lonely, {}, env));
-  ASSERT_TRUE(WaitUntil([&] { return bar.Errors().contains("vok was not found"); }));
-  ASSERT_TRUE(bar.Running());
+    Watched bar;
+    ASSERT_TRUE(bar.Start(lonely, {}, env));
+    ASSERT_TRUE(WaitUntil([&] { return bar.Errors().contains(c.said); })) << bar.Errors().toStdString();
+    ASSERT_TRUE(bar.Running());
 
-  dropper_test::ScopedEnv runtime("XDG_RUNTIME_DIR", tree.runtime);
-  HWND found = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (found = FindWindow("Dropper", nullptr)) != nullptr; }));
-  EXPECT_TRUE(PostHostMessage(found, WM_COMMAND, 2124, 5));
-  EXPECT_TRUE(bar.WaitForLine("VOK - 5 (dropped files are deleted)")) << bar.Seen().toStdString();
-  EXPECT_EQ(bar.Stop(), 0);
+    dropper_test::ScopedEnv runtime("XDG_RUNTIME_DIR", tree.runtime);
+    HWND found = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (found = FindWindow("Dropper", nullptr)) != nullptr; }));
+    EXPECT_TRUE(PostHostMessage(found, WM_COMMAND, 2124, 5));
+    EXPECT_TRUE(bar.WaitForLine("VOK - 5 (dropped files are deleted)")) << bar.Seen().toStdString();
+    EXPECT_EQ(bar.Stop(), 0);
+  }
 }
 
 // Started by a launcher that has ended, the bar writes its states into a pipe nobody reads.
