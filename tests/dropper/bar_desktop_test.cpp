@@ -56,17 +56,27 @@ qsizetype IndexOfId(const QStringList& ids, const QString& id) {
   return -1;
 }
 
-TEST(BarDesktop, AUtilityWindowAtTheRememberedEdgeThatVoksQuestionsCover) {
-  if (QStandardPaths::findExecutable("openbox").isEmpty()) GTEST_SKIP() << "openbox is not installed (scripts/deps)";
-  XServer x;
-  ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+// An X server of its own for each test, and the tree's environment pointed at it. Without a
+// session bus Qt looks for the tray on the X server itself.
+class BarDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x_.Start()) << "Xvfb did not start";
+    tree.Configure();
+    env = tree.Environment();
+    env.insert("DISPLAY", x_.Display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+  }
+
+  XServer x_;
   Tree tree;
-  tree.Configure();
+  QProcessEnvironment env;
+};
+
+TEST_F(BarDesktop, AUtilityWindowAtTheRememberedEdgeThatVoksQuestionsCover) {
+  if (QStandardPaths::findExecutable("openbox").isEmpty()) GTEST_SKIP() << "openbox is not installed (scripts/deps)";
   dropper_test::WriteFile(tree.config + "/vok/vok-dropper.conf", "edge=left\nalong=0.5\n");
-  QProcessEnvironment env = tree.Environment();
-  env.insert("DISPLAY", x.Display());
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.remove("DBUS_SESSION_BUS_ADDRESS");
 
   Watched wm;
   ASSERT_TRUE(wm.Start("openbox", {}, env));
@@ -108,17 +118,8 @@ TEST(BarDesktop, AUtilityWindowAtTheRememberedEdgeThatVoksQuestionsCover) {
 }
 
 // The tray icon: an XEmbed client window of the tray, whose picture follows the fill state.
-TEST(BarDesktop, WithASystemTrayTheFillStateShowsThereToo) {
+TEST_F(BarDesktop, WithASystemTrayTheFillStateShowsThereToo) {
   if (QStandardPaths::findExecutable("trayer").isEmpty()) GTEST_SKIP() << "trayer is not installed (scripts/deps)";
-  XServer x;
-  ASSERT_TRUE(x.Start()) << "Xvfb did not start";
-  Tree tree;
-  tree.Configure();
-  QProcessEnvironment env = tree.Environment();
-  env.insert("DISPLAY", x.Display());
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  // Without a session bus Qt looks for a tray on the X server itself.
-  env.remove("DBUS_SESSION_BUS_ADDRESS");
 
   Watched tray;
   ASSERT_TRUE(tray.Start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
