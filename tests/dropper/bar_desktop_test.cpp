@@ -119,7 +119,9 @@ TEST_F(BarDesktop, AUtilityWindowAtTheRememberedEdgeThatVoksQuestionsCover) {
 
 // The tray icon: an XEmbed client window of the tray, whose picture follows the fill state.
 TEST_F(BarDesktop, WithASystemTrayTheFillStateShowsThereToo) {
-  if (QStandardPaths::findExecutable("trayer").isEmpty()) GTEST_SKIP() << "trayer is not installed (scripts/deps)";
+  for (const char* tool : {"trayer", "import", "compare"}) {
+    if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed (scripts/deps)";
+  }
 
   Watched tray;
   ASSERT_TRUE(tray.Start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
