@@ -59,7 +59,7 @@ std::optional<QByteArray> LocalPathOf(const QUrl& url) {
   return path;
 }
 
-void Report(int fd, int error) { [[maybe_unused]] ssize_t written = ::write(fd, &error, sizeof error); }
+void ReportErrno(int fd, int error) { [[maybe_unused]] ssize_t written = ::write(fd, &error, sizeof error); }
 
 // The start of vok in a grandchild that init adopts, so the bar never has to reap it. 0 when
 // vok runs, else the errno of what failed. Only async-signal-safe calls follow the fork: the
@@ -77,7 +77,7 @@ int SpawnDetached(const QByteArray& program, const QByteArrayList& arguments) {
     ::close(report[0]);
     pid_t grandchild = ::fork();
     if (grandchild != 0) {
-      if (grandchild < 0) Report(report[1], errno);
+      if (grandchild < 0) ReportErrno(report[1], errno);
       ::_exit(0);
     }
     // Its own session: a Ctrl-C meant for the bar's terminal must not end a drop half way.
@@ -94,7 +94,7 @@ int SpawnDetached(const QByteArray& program, const QByteArrayList& arguments) {
     int nothing = ::open("/dev/null", O_RDONLY);
     if (nothing >= 0) ::dup2(nothing, STDIN_FILENO);
     ::execv(argv[0], argv.data());
-    Report(report[1], errno);
+    ReportErrno(report[1], errno);
     ::_exit(127);
   }
   int error = child < 0 ? errno : 0;
