@@ -9,9 +9,12 @@
 #include <csignal>
 #include <cstdio>
 
+#include "dropper/bar_place.h"
 #include "dropper/bar_socket.h"
+#include "dropper/bar_tray.h"
 #include "dropper/bar_window.h"
 #include "dropper/vok_launcher.h"
+#include "platform/gui_loader.h"
 #include "resources/texts.h"
 
 namespace {
@@ -61,9 +64,28 @@ void QuitOnSignals(QApplication* app) {
   sigaction(SIGINT, &action, nullptr);
 }
 
+// The bar starts where it was last put, and each new place is written at once: a session
+// that ends by killing the bar loses nothing.
+void KeepPlace(BarWindow* bar) {
+  const QString file = BarPlaceFile();
+  bar->KeepTo(ReadBarPlace(file));
+  QObject::connect(bar, &BarWindow::PlaceChosen, bar, [file](const BarPlace& place) {
+    QString error;
+    if (!WriteBarPlace(file, place, &error)) Say(error);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Standard output is only a report: closed by whoever started the bar (a launcher that has
+  // ended, a terminal gone), it must not end the bar.
+  std::signal(SIGPIPE, SIG_IGN);
+  // Qt would abort the whole process on a display it cannot open.
+  if (!HaveDisplay()) {
+    Say(QStringLiteral("no display: the bar needs a graphical session"));
+    return kExitFailed;
+  }
   QApplication app(argc, argv);
   // The window class on X11 comes from the application's name; VOK finds bars by class.
   QApplication::setApplicationName(QString::fromLatin1(kHostClassDropper));
@@ -85,10 +107,12 @@ int main(int argc, char** argv) {
   QObject::connect(&bar, &BarWindow::Complaint, &bar, [&bar](const QString& text) { ShowComplaint(&bar, text); });
   QObject::connect(&bar, &BarWindow::FillStateShown, &ReportState);
   QObject::connect(&socket, &BarSocket::FillStateReceived, &bar, &BarWindow::ShowFillState);
+  KeepPlace(&bar);
   bar.show();
+  ShowInTray(&bar);
 
   // vok answers "/setup" with nothing but the fill state, so the bar starts with the true one.
   QString error;
-  if (!StartVok(QStringList{QStringLiteral("/setup")}, &error)) ShowComplaint(&bar, error);
+  if (!StartVok(QByteArrayList{"/setup"}, &error)) ShowComplaint(&bar, error);
   return app.exec();
 }

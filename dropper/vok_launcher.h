@@ -1,6 +1,7 @@
 // Starting vok from the bar: where it lies, the arguments a drop gives, and the start itself.
 #pragma once
 
+#include <QByteArrayList>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,10 +11,11 @@
 // there is none.
 QString FindVok(const QString& besideDirectory);
 
-// The arguments for the local files among urls, one each, in their order; the others are
-// added to refused as the user gave them.
-QStringList DropArguments(const QList<QUrl>& urls, QStringList* refused);
+// One argument per file URL of this machine that names an absolute path, in their order, as the
+// bytes of that path (a name need not be valid UTF-8); the others are added to refused as the
+// user gave them.
+QByteArrayList DropArguments(const QList<QUrl>& urls, QStringList* refused);
 
 // Starts vok with those arguments, no shell in between, and does not wait for it. On failure
 // error says why in words for the user.
-bool StartVok(const QStringList& arguments, QString* error);
+bool StartVok(const QByteArrayList& arguments, QString* error);

@@ -1,6 +1,7 @@
 // The runtime directory and the link to the launcher bar over Unix datagram sockets.
 #include "platform/host_link.h"
 
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -39,39 +40,75 @@ int SlotForHandle(HWND window) {
 void SayRefused(const std::string& why) { std::fprintf(stderr, "vok: %s\n", why.c_str()); }
 
 // The directory exists as a real directory (not a link), belongs to us and nobody else can
-// enter it: otherwise another user could read our lock or stand in for the bar.
-bool IsPrivateDirectory(const std::string& path) {
+// enter it: otherwise another user could read our lock or stand in for the bar. Empty when it
+// is, else why not.
+std::string WhyNotPrivate(const std::string& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    SayRefused("cannot use the runtime directory " + path + ": " + std::strerror(errno));
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
-    SayRefused("the runtime directory " + path +
-               " is not a directory private to this user; not using it");
-    return false;
-  }
-  return true;
+  if (::lstat(path.c_str(), &st) != 0)
+    return "cannot use the runtime directory " + path + ": " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+    return "the runtime directory " + path + " is not a directory private to this user; not using it";
+  return "";
 }
 
-std::string MakeRuntimeDirectory(const std::string& base) {
-  std::string path = base;
+// path + "/" when it is (or has just been made) a private directory of ours; else empty, with
+// the reason in why.
+std::string UsePrivateDirectory(const std::string& path, std::string* why) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    SayRefused("cannot create the runtime directory " + path + ": " + std::strerror(errno));
+    *why = "cannot create the runtime directory " + path + ": " + std::strerror(errno);
     return "";
   }
-  if (!IsPrivateDirectory(path)) return "";
-  return path + "/";
+  *why = WhyNotPrivate(path);
+  return why->empty() ? path + "/" : "";
 }
 
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string AbsoluteVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] == '/' ? WithoutTrailingSlashes(value) : std::string();
+}
+
+// $XDG_CACHE_HOME, or ~/.cache; a relative value is no value, as the XDG Base Directory
+// specification asks.
+std::string CacheHome() {
+  std::string cache = AbsoluteVariable("XDG_CACHE_HOME");
+  if (!cache.empty()) return cache;
+  std::string home = AbsoluteVariable("HOME");
+  if (home.empty()) {
+    const passwd* entry = ::getpwuid(::getuid());
+    home = entry != nullptr && entry->pw_dir[0] == '/' ? WithoutTrailingSlashes(entry->pw_dir) : "";
+  }
+  return (home == "/" ? "" : home) + "/.cache";
+}
+
+// /tmp is everybody's: another user can take /tmp/vok-UID first, and the directory of our own
+// cache is the place nobody else can. Both VOK and the bar look in the same order, so they
+// meet in whichever is first usable.
 std::string FindRuntimeDirectory() {
+  std::string why;
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   if (xdg != nullptr && xdg[0] != '\0') {
-    std::string base = xdg;
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    return MakeRuntimeDirectory(base + "/vok");
+    std::string directory = UsePrivateDirectory(WithoutTrailingSlashes(xdg) + "/vok", &why);
+    if (directory.empty()) SayRefused(why);
+    return directory;
   }
-  return MakeRuntimeDirectory("/tmp/vok-" + std::to_string(::getuid()));
+  std::string directory = UsePrivateDirectory("/tmp/vok-" + std::to_string(::getuid()), &why);
+  if (!directory.empty()) return directory;
+  const std::string cacheRun = CacheHome() + "/vok/run";
+  std::string whyNotCache;
+  if (!MakePrivateDirectories(cacheRun))
+    whyNotCache = "cannot create the runtime directory " + cacheRun + ": " + std::strerror(errno);
+  else
+    directory = UsePrivateDirectory(cacheRun, &whyNotCache);
+  if (directory.empty()) {
+    SayRefused(why);
+    SayRefused(whyNotCache);
+  }
+  return directory;
 }
 
 bool IsPlainClassName(const char* className) {
@@ -82,13 +119,25 @@ bool IsPlainClassName(const char* className) {
 
 }  // namespace
 
-// Worked out once per value of XDG_RUNTIME_DIR, so its complaint is printed once per run.
+bool MakePrivateDirectories(const std::string& directory) {
+  for (std::size_t slash = directory.find('/', 1); slash != std::string::npos; slash = directory.find('/', slash + 1)) {
+    if (::mkdir(directory.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Worked out once per value of the variables it reads, so its complaint is printed once per run.
 std::string RuntimeDirectory() {
   static bool known = false;
   static std::string knownFor;
   static std::string directory;
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  std::string key = xdg != nullptr ? std::string("=") + xdg : std::string();
+  std::string key;
+  for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) {
+    const char* value = std::getenv(name);
+    key += value != nullptr ? std::string("=") + value + '\0' : std::string(1, '\0');
+  }
   if (!known || key != knownFor) {
     directory = FindRuntimeDirectory();
     knownFor = key;

@@ -5,9 +5,14 @@
 
 #include "platform/win_types.h"
 
-// $XDG_RUNTIME_DIR/vok/ (or /tmp/vok-UID/), ending in "/"; empty, after a line on standard
-// error, when it cannot be used safely.
+// $XDG_RUNTIME_DIR/vok/, ending in "/"; with XDG_RUNTIME_DIR unset /tmp/vok-UID/, or
+// $XDG_CACHE_HOME/vok/run/ when someone else holds that. Empty, after a line on standard error
+// for each place refused, when none can be used safely.
 std::string RuntimeDirectory();
+
+// Makes the directory and any missing parents, each one made private (0700); true when the
+// directory is there at the end.
+bool MakePrivateDirectories(const std::string& directory);
 
 // A bar window of that class: found when a datagram can be sent to its socket. 0 otherwise.
 HWND FindWindow(const char* className, const char* windowName);

@@ -15,11 +15,11 @@ namespace {
 
 // Stands in for starting vok: records each start, and fails when told to.
 struct Starts {
-  std::vector<QStringList> calls;
+  std::vector<QByteArrayList> calls;
   QString failure;  // empty: every start succeeds
 
   VokStarter Starter() {
-    return [this](const QStringList& arguments, QString* error) {
+    return [this](const QByteArrayList& arguments, QString* error) {
       calls.push_back(arguments);
       if (failure.isEmpty()) return true;
       *error = failure;
@@ -28,65 +28,132 @@ struct Starts {
   }
 };
 
-void Drop(BarWindow* bar, QMimeData* data) {
-  const QPointF middle(bar->width() / 2.0, bar->height() / 2.0);
-  QDragEnterEvent enter(middle.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(bar, &enter);
-  QDropEvent drop(middle, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(bar, &drop);
-}
-
-void DropUrls(BarWindow* bar, const QList<QUrl>& urls) {
-  QMimeData data;
-  data.setUrls(urls);
-  Drop(bar, &data);
-}
-
-struct DropCase {
-  const char* what;
-  QList<QUrl> urls;
-  std::vector<QStringList> starts;  // the argument lists vok is started with
-  QStringList refusedMentions;      // what the complaint must name; none: no complaint
+struct DropOutcome {
+  bool accepted;
+  Qt::DropAction action;
 };
 
-TEST(BarWindowDrop, LocalFilesStartOneRunEachAsItsOwnArgumentAndTheRestIsRefused) {
-  const DropCase cases[] = {
-      {"local files, one with a space and shell characters",
-       {QUrl::fromLocalFile("/home/u/a b.txt"), QUrl::fromLocalFile("/home/u/$(rm -rf x);`y`.txt")},
-       {{"/home/u/a b.txt", "/home/u/$(rm -rf x);`y`.txt"}},
-       {}},
-      {"an escaped file URL", {QUrl("file:///tmp/caf%C3%A9%20menu.txt")}, {{QString::fromUtf8("/tmp/café menu.txt")}}, {}},
-      {"local files mixed with remote ones",
-       {QUrl("https://example.org/a.txt"), QUrl::fromLocalFile("/tmp/keep.txt"), QUrl("smb://server/share/b.txt")},
-       {{"/tmp/keep.txt"}},
-       {"https://example.org/a.txt", "smb://server/share/b.txt"}},
-      {"file URLs naming this machine and another one",
-       {QUrl("file://localhost/tmp/here.txt"), QUrl("file://" + QSysInfo::machineHostName() + "/tmp/mine.txt"),
-        QUrl("file://fileserver/tmp/there.txt")},
-       {{"/tmp/here.txt", "/tmp/mine.txt"}},
-       {"file://fileserver/tmp/there.txt"}},
-      {"remote files only", {QUrl("sftp://host/etc/passwd")}, {}, {"sftp://host/etc/passwd"}},
-      {"a file named setup in the root folder, alone", {QUrl::fromLocalFile("/SETUP")}, {{"/./SETUP"}}, {}},
-      {"the root folder's setup with another file",
-       {QUrl::fromLocalFile("/setup"), QUrl::fromLocalFile("/tmp/x")},
-       {{"/setup", "/tmp/x"}},
-       {}},
-  };
-  for (const DropCase& c : cases) {
-    SCOPED_TRACE(c.what);
+DropOutcome Drop(BarWindow* bar, QMimeData* data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const QPointF middle(bar->width() / 2.0, bar->height() / 2.0);
+  QDragEnterEvent enter(middle.toPoint(), offered, data, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(bar, &enter);
+  QDropEvent drop(middle, offered, data, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(bar, &drop);
+  return {drop.isAccepted(), drop.dropAction()};
+}
+
+DropOutcome DropUrls(BarWindow* bar, const QList<QUrl>& urls, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMimeData data;
+  data.setUrls(urls);
+  return Drop(bar, &data, offered, modifiers);
+}
+
+const QString kHere = QSysInfo::machineHostName();
+
+struct UrlCase {
+  QString url;
+  QByteArray argument;  // empty: refused
+};
+
+// One URL at a time: the argument vok gets for it, or a refusal.
+const UrlCase kUrls[] = {
+    {"file:///tmp/a.txt", "/tmp/a.txt"},
+    {"file://localhost/tmp/a.txt", "/tmp/a.txt"},
+    {"file://LOCALHOST/tmp/a.txt", "/tmp/a.txt"},
+    {"file://" + kHere + "/tmp/a.txt", "/tmp/a.txt"},
+    {"file:/tmp/a.txt", "/tmp/a.txt"},
+    {"FILE:///tmp/a.txt", "/tmp/a.txt"},
+    {"file:///tmp/caf%C3%A9%20menu.txt", "/tmp/caf\xC3\xA9 menu.txt"},
+    {"file:///tmp/%FF%FEname", "/tmp/\xFF\xFEname"},
+    {"file:///tmp/100%25%0Aline", "/tmp/100%\nline"},
+    {"file:///tmp/-rf", "/tmp/-rf"},
+    {"file:///home/u/folder/", "/home/u/folder"},
+    {"file:///home/u/folder//", "/home/u/folder"},
+    {"file:///", "/"},
+    {"file:///SETUP", "/./SETUP"},
+    {"file:.bashrc", ""},
+    {"file:../../etc/passwd", ""},
+    {"file:-rf", ""},
+    {"file:tmp/a.txt", ""},
+    {"file:", ""},
+    {"file://", ""},
+    {"file://localhost", ""},
+    {"file:///tmp/a%00.txt", ""},
+    {"file:///tmp/%00", ""},
+    {"file:///tmp/../etc/passwd", ""},
+    {"file:///tmp/%2E%2E/etc/passwd", ""},
+    {"file:///tmp/./a.txt", ""},
+    {"file:///tmp/a.txt?x=1", ""},
+    {"file:///tmp/a.txt#top", ""},
+    {"file://user@localhost/tmp/a.txt", ""},
+    {"file://localhost:21/tmp/a.txt", ""},
+    {"file://fileserver/tmp/a.txt", ""},
+    {"https://example.org/a.txt", ""},
+    {"sftp://host/etc/passwd", ""},
+    {"/tmp/a.txt", ""},
+};
+
+TEST(BarWindowDrop, EachUrlGivesTheBytesOfItsAbsoluteLocalPathOrIsRefused) {
+  for (const UrlCase& c : kUrls) {
+    SCOPED_TRACE(c.url.toStdString());
     Starts starts;
     BarWindow bar(starts.Starter());
     QSignalSpy complaints(&bar, &BarWindow::Complaint);
-    DropUrls(&bar, c.urls);
-    EXPECT_EQ(starts.calls, c.starts);
-    if (c.refusedMentions.isEmpty()) {
+    const DropOutcome outcome = DropUrls(&bar, {QUrl(c.url)});
+    if (c.argument.isEmpty()) {
+      EXPECT_TRUE(starts.calls.empty());
+      EXPECT_FALSE(outcome.accepted) << "the source was told the drop was taken";
+      ASSERT_EQ(complaints.count(), 1);
+      EXPECT_TRUE(complaints[0][0].toString().contains("Only local files")) << complaints[0][0].toString().toStdString();
+    } else {
+      EXPECT_EQ(starts.calls, std::vector<QByteArrayList>{{c.argument}});
+      EXPECT_TRUE(outcome.accepted);
       EXPECT_EQ(complaints.count(), 0);
-      continue;
     }
-    ASSERT_EQ(complaints.count(), 1);
-    const QString text = complaints[0][0].toString();
-    EXPECT_TRUE(text.contains("Only local files")) << text.toStdString();
-    for (const QString& mention : c.refusedMentions) EXPECT_TRUE(text.contains(mention)) << text.toStdString();
+  }
+}
+
+TEST(BarWindowDrop, ManyFilesStartOneRunWithTheLocalOnesInOrderAndTheRestAreNamed) {
+  Starts starts;
+  BarWindow bar(starts.Starter());
+  QSignalSpy complaints(&bar, &BarWindow::Complaint);
+  DropUrls(&bar, {QUrl("https://example.org/a.txt"), QUrl::fromLocalFile("/home/u/a b.txt"), QUrl("file:.profile"),
+                  QUrl::fromLocalFile("/home/u/$(rm -rf x);`y`.txt"), QUrl::fromLocalFile("/setup")});
+  EXPECT_EQ(starts.calls, (std::vector<QByteArrayList>{{"/home/u/a b.txt", "/home/u/$(rm -rf x);`y`.txt", "/setup"}}));
+  ASSERT_EQ(complaints.count(), 1);
+  const QString text = complaints[0][0].toString();
+  EXPECT_TRUE(text.contains("https://example.org/a.txt")) << text.toStdString();
+  EXPECT_TRUE(text.contains("file:.profile")) << text.toStdString();
+}
+
+// A source told of a move deletes its original: the bar reports a copy, or nothing.
+TEST(BarWindowDrop, ATakenDropIsReportedAsACopyAndOneThatStartedNothingIsNotTaken) {
+  struct Case {
+    const char* what;
+    Qt::DropActions offered;
+    Qt::KeyboardModifiers modifiers;
+    QString failure;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"copy or move offered", Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, "", true},
+      {"move proposed with Shift", Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, "", true},
+      {"only a move offered", Qt::MoveAction, Qt::NoModifier, "", false},
+      {"vok cannot be started", Qt::CopyAction, Qt::NoModifier, "vok was not found beside vok-dropper or on PATH.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Starts starts;
+    starts.failure = c.failure;
+    BarWindow bar(starts.Starter());
+    const DropOutcome outcome = DropUrls(&bar, {QUrl::fromLocalFile("/tmp/a.txt")}, c.offered, c.modifiers);
+    EXPECT_EQ(starts.calls.size(), 1u);
+    EXPECT_EQ(outcome.accepted, c.accepted);
+    if (outcome.accepted) {
+      EXPECT_EQ(outcome.action, Qt::CopyAction);
+    }
   }
 }
 
@@ -96,7 +163,7 @@ TEST(BarWindowDrop, SomethingThatIsNotFilesGetsAMessageAndStartsNothing) {
   QSignalSpy complaints(&bar, &BarWindow::Complaint);
   QMimeData text;
   text.setText("/tmp/looks-like-a-path.txt");
-  Drop(&bar, &text);
+  EXPECT_FALSE(Drop(&bar, &text).accepted);
   EXPECT_TRUE(starts.calls.empty());
   ASSERT_EQ(complaints.count(), 1);
   EXPECT_TRUE(complaints[0][0].toString().contains("Only files"));

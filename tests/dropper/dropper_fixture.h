@@ -109,6 +109,19 @@ inline Finished RunProgram(const QString& program, const QStringList& arguments,
   return finished;
 }
 
+// `cmake --install` of this build into prefix; the files it put there, from its manifest.
+// Under a component of its own name the manifest goes beside, not over, the one that
+// `make uninstall` reads.
+inline QStringList InstallInto(const QString& prefix, const QProcessEnvironment& env, QString* output) {
+  Finished install = RunProgram("cmake", {"--install", VOK_BUILD_DIR, "--prefix", prefix, "--component", "Unspecified"}, env);
+  *output = install.out + install.err;
+  if (install.exitCode != 0) return QStringList();
+  const QString manifestPath = QString(VOK_BUILD_DIR) + "/install_manifest_Unspecified.txt";
+  QStringList manifest = QString::fromUtf8(ReadFile(manifestPath)).split('\n', Qt::SkipEmptyParts);
+  QFile::remove(manifestPath);
+  return manifest;
+}
+
 // A program left running, whose standard output is read line by line; ended when it goes.
 class Watched {
  public:

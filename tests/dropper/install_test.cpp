@@ -24,13 +24,16 @@ const QStringList kInstalled = {
     "bin/vok",
     "bin/vok-dropper",
     "lib/vok/vok-gui.so",
+    "share/applications/vok-dropper.desktop",
     "share/applications/vok.desktop",
     "share/icons/hicolor/32x32/apps/vok.png",
     "share/icons/hicolor/48x48/apps/vok.png",
     "share/icons/hicolor/64x64/apps/vok.png",
     "share/icons/hicolor/scalable/apps/vok.svg",
+    "share/man/man1/vok-dropper.1",
     "share/man/man1/vok.1",
     "share/metainfo/io.github.vok.vok.metainfo.xml",
+    "share/vok/autostart/vok-dropper.desktop",
 };
 
 QStringList FilesUnder(const QString& root) {

@@ -1,0 +1,156 @@
+// The bar on an X desktop with a window manager: the kind of window it is, the edge it keeps
+// to, and VOK's questions shown above it.
+#include <gtest/gtest.h>
+
+#include <QPoint>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "dropper_fixture.h"
+#include "platform/host_link.h"
+
+using dropper_test::Finished;
+using dropper_test::RunProgram;
+using dropper_test::Tree;
+using dropper_test::WaitUntil;
+using dropper_test::Watched;
+using dropper_test::XServer;
+
+namespace {
+
+// The id of the window with that title (and, if given, of that program), as xwininfo lists
+// it; empty when there is none.
+QString WindowTitled(const QProcessEnvironment& env, const QString& title, const QString& program = QString()) {
+  const QString wanted = "\"" + title + "\": (" + (program.isEmpty() ? QString() : "\"" + program + "\"");
+  const QString tree = RunProgram("xwininfo", {"-root", "-tree"}, env).out;
+  for (const QString& line : tree.split('\n')) {
+    if (line.contains(wanted)) return line.trimmed().section(' ', 0, 0);
+  }
+  return QString();
+}
+
+QString Property(const QProcessEnvironment& env, const QString& window, const QString& name) {
+  return RunProgram("xprop", {"-id", window, name}, env).out.trimmed();
+}
+
+QPoint CornerOf(const QProcessEnvironment& env, const QString& window) {
+  const QString info = RunProgram("xwininfo", {"-id", window}, env).out;
+  const auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(info);
+  const auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info);
+  return {x.captured(1).toInt(), y.captured(1).toInt()};
+}
+
+// Client ids from bottom to top, as the window manager stacks them.
+QStringList Stacking(const QProcessEnvironment& env) {
+  const QString out = RunProgram("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}, env).out;
+  QStringList ids;
+  for (const auto& match : QRegularExpression("0x[0-9a-f]+").globalMatch(out)) ids.append(match.captured(0));
+  return ids;
+}
+
+// Numbers as xwininfo prints them and as xprop does may differ in leading zeros.
+qsizetype IndexOfId(const QStringList& ids, const QString& id) {
+  for (qsizetype i = 0; i < ids.size(); ++i) {
+    if (ids[i].toULongLong(nullptr, 16) == id.toULongLong(nullptr, 16)) return i;
+  }
+  return -1;
+}
+
+// An X server of its own for each test, and the tree's environment pointed at it. Without a
+// session bus Qt looks for the tray on the X server itself.
+class BarDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x_.Start()) << "Xvfb did not start";
+    tree.Configure();
+    env = tree.Environment();
+    env.insert("DISPLAY", x_.Display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+  }
+
+  XServer x_;
+  Tree tree;
+  QProcessEnvironment env;
+};
+
+TEST_F(BarDesktop, AUtilityWindowAtTheRememberedEdgeThatVoksQuestionsCover) {
+  if (QStandardPaths::findExecutable("openbox").isEmpty()) GTEST_SKIP() << "openbox is not installed (scripts/deps)";
+  dropper_test::WriteFile(tree.config + "/vok/vok-dropper.conf", "edge=left\nalong=0.5\n");
+
+  Watched wm;
+  ASSERT_TRUE(wm.Start("openbox", {}, env));
+  ASSERT_TRUE(WaitUntil([&] { return RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, env).out.contains("window id"); }))
+      << wm.Errors().toStdString();
+
+  Watched bar;
+  ASSERT_TRUE(bar.Start(VOK_DROPPER, {}, env));
+  ASSERT_TRUE(bar.WaitForLine("VOK - 1 (empty)")) << bar.Errors().toStdString();
+  QString barId;
+  ASSERT_TRUE(WaitUntil([&] { return !(barId = WindowTitled(env, "VOK - 1 (empty)")).isEmpty(); }));
+
+  const QString type = Property(env, barId, "_NET_WM_WINDOW_TYPE");
+  EXPECT_TRUE(type.contains("= _NET_WM_WINDOW_TYPE_UTILITY")) << type.toStdString();
+  EXPECT_FALSE(type.contains("_NET_WM_WINDOW_TYPE_DOCK")) << type.toStdString();
+  const QString state = Property(env, barId, "_NET_WM_STATE");
+  EXPECT_FALSE(state.contains("_NET_WM_STATE_ABOVE")) << state.toStdString();
+  EXPECT_TRUE(Property(env, barId, "WM_HINTS").contains("accepts input or input focus: False"));
+  // The screen is 800 by 600 and the bar 72 square: half way down the left edge.
+  EXPECT_TRUE(WaitUntil([&] { return CornerOf(env, barId) == QPoint(0, 264); }, 5000))
+      << CornerOf(env, barId).x() << "," << CornerOf(env, barId).y();
+
+  // A drop that must ask before replacing a recoverable file: its box comes above the bar.
+  Finished first = RunProgram(VOK_BINARY, {tree.Source("same.txt")}, tree.Environment(), tree.src);
+  ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+  Watched question;
+  ASSERT_TRUE(question.Start(VOK_BINARY, {tree.Source("same.txt")}, env));
+  QString boxId;
+  ASSERT_TRUE(WaitUntil([&] { return !(boxId = WindowTitled(env, "File exists")).isEmpty(); }, 20000))
+      << question.Errors().toStdString();
+  EXPECT_TRUE(WaitUntil([&] {
+    const QStringList stacking = Stacking(env);
+    const qsizetype barAt = IndexOfId(stacking, barId);
+    const qsizetype boxAt = IndexOfId(stacking, boxId);
+    return barAt >= 0 && boxAt > barAt;
+  }, 5000)) << Stacking(env).join(' ').toStdString() << " bar " << barId.toStdString() << " box " << boxId.toStdString();
+  question.Stop();
+  EXPECT_EQ(bar.Stop(), 0);
+}
+
+// The tray icon: an XEmbed client window of the tray, whose picture follows the fill state.
+TEST_F(BarDesktop, WithASystemTrayTheFillStateShowsThereToo) {
+  for (const char* tool : {"trayer", "import", "compare"}) {
+    if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed (scripts/deps)";
+  }
+
+  Watched tray;
+  ASSERT_TRUE(tray.Start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                                    "--height", "32", "--transparent", "false"}, env));
+  ASSERT_TRUE(WaitUntil([&] { return RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, env).exitCode == 0 &&
+                                     RunProgram("xwininfo", {"-root", "-tree"}, env).out.contains("(\"panel\" \"trayer\")"); }))
+      << tray.Errors().toStdString();
+
+  Watched bar;
+  ASSERT_TRUE(bar.Start(VOK_DROPPER, {}, env));
+  ASSERT_TRUE(bar.WaitForLine("VOK - 1 (empty)")) << bar.Errors().toStdString();
+  // The tray's client is the bar's one window titled by its class rather than by its state.
+  QString iconId;
+  ASSERT_TRUE(WaitUntil([&] { return !(iconId = WindowTitled(env, "Dropper", "vok-dropper")).isEmpty(); })) << bar.Errors().toStdString();
+  const QString before = tree.root + "/icon-1.png";
+  const QString after = tree.root + "/icon-4.png";
+  ASSERT_EQ(RunProgram("import", {"-window", iconId, before}, env).exitCode, 0);
+
+  dropper_test::ScopedEnv runtime("XDG_RUNTIME_DIR", tree.runtime);
+  HWND found = FindWindow("Dropper", nullptr);
+  ASSERT_NE(found, nullptr);
+  ASSERT_TRUE(PostHostMessage(found, WM_COMMAND, 2124, 4));
+  ASSERT_TRUE(bar.WaitForLine("VOK - 4 (15 files or more)"));
+  // compare prints how many pixels differ, on standard error.
+  EXPECT_TRUE(WaitUntil([&] {
+    RunProgram("import", {"-window", iconId, after}, env);
+    return RunProgram("compare", {"-metric", "AE", before, after, "null:"}, env).err.trimmed().toInt() > 0;
+  }, 5000)) << "the tray icon still shows the empty bin";
+  EXPECT_EQ(bar.Stop(), 0);
+}
+
+}  // namespace
