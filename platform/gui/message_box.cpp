@@ -5,7 +5,7 @@
 
 namespace vokgui {
 
-int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags) {
+int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned flags) noexcept {
   EnsureApplication();
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (flags & 0xF0) {
@@ -28,7 +28,7 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
   QMessageBox::StandardButtons buttons = question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
   // Shown over the dialog the user is looking at, which may be one the owner has opened.
   QWidget* parent = TopmostVokWindow(owner);
-  QMessageBox box(icon, DisplayText(caption), DisplayText(text), buttons, parent);
+  QMessageBox box(icon, DisplayText(caption ? caption : ""), DisplayText(text ? text : ""), buttons, parent);
   box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   if (question) {
     box.setDefaultButton(QMessageBox::Yes);

@@ -10,8 +10,10 @@
 #include <QStyle>
 #include <QWindow>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <unordered_set>
 
@@ -23,7 +25,7 @@ namespace {
 
 // A window class registered by RegisterClass.
 struct ClassRecord {
-  WNDPROC proc = nullptr;
+  Procedure proc;
   HICON icon = nullptr;
 };
 
@@ -36,7 +38,8 @@ struct ModuleState {
   QEventLoop* mainLoop = nullptr;
   bool quitReceived = false;
   int quitCode = 0;
-  DialogShownHook shownHook;
+  GuiDialogShownProc shownHook = nullptr;
+  void* shownContext = nullptr;
   Poster* poster = nullptr;
 };
 
@@ -93,7 +96,7 @@ class TopLevel : public QWidget {
     event->ignore();
     // A window disabled under a modal dialog takes no input, its close box included.
     if (!IsLive(record_) || !record_->enabled) return;
-    if (record_->wndProc) {
+    if (record_->windowProc) {
       Send(record_, WM_CLOSE, 0, 0);
     } else if (Send(record_, WM_CLOSE, 0, 0) == 0) {
       Send(record_, WM_COMMAND, IDCANCEL, 0);  // a dialog's default answer to its close box
@@ -238,7 +241,7 @@ void PlaceDialog(HWND dialog, const DialogTemplate& tpl, HWND owner) {
 
 // Builds the window and its controls from a template. The class a template names must be
 // BorDlg or one registered with RegisterClass; anyClass lets the picture tool show the rest.
-HWND CreateFromTemplate(const char* templateName, HWND owner, DLGPROC proc, Kind kind, bool anyClass) {
+HWND CreateFromTemplate(const char* templateName, HWND owner, Procedure proc, Kind kind, bool anyClass) {
   EnsureApplication();
   const DialogTemplate* tpl = templateName ? FindDialogTemplate(templateName) : nullptr;
   if (tpl == nullptr) {
@@ -246,7 +249,7 @@ HWND CreateFromTemplate(const char* templateName, HWND owner, DLGPROC proc, Kind
     return nullptr;
   }
   std::string className = LowerCase(tpl->className);
-  WNDPROC classProc = nullptr;
+  Procedure classProc;
   HICON classIcon = nullptr;
   if (auto it = State().classes.find(className); it != State().classes.end()) {
     classProc = it->second.proc;
@@ -258,8 +261,8 @@ HWND CreateFromTemplate(const char* templateName, HWND owner, DLGPROC proc, Kind
 
   auto* record = new HWND__;
   record->kind = kind;
-  record->wndProc = classProc;
-  record->dlgProc = proc;
+  record->windowProc = classProc;
+  record->dialogProc = proc;
   record->owner = owner;
   record->className = className;
   record->templateName = tpl->name;
@@ -287,7 +290,7 @@ HWND CreateFromTemplate(const char* templateName, HWND owner, DLGPROC proc, Kind
     widget->move(UnitsToX(tpl->x, record->charWidth), UnitsToY(tpl->y, record->charHeight));
   }
 
-  if (record->wndProc && Send(record, WM_CREATE, 0, 0) == -1) {
+  if (record->windowProc && Send(record, WM_CREATE, 0, 0) == -1) {
     vokgui::DestroyWindow(record);
     return nullptr;
   }
@@ -350,8 +353,7 @@ void Activate(HWND window) {
 
 void CallShownHook(HWND dialog) {
   if (!IsLive(dialog) || dialog->ended || !State().shownHook) return;
-  DialogShownHook hook = State().shownHook;  // the hook may replace itself
-  hook(dialog, dialog->templateName);
+  State().shownHook(State().shownContext, dialog, dialog->templateName.c_str());
 }
 
 }  // namespace
@@ -407,8 +409,8 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window->kind == Kind::Control) {
     return window->behaviour ? window->behaviour->Message(message, wParam, lParam) : 0;
   }
-  if (window->wndProc) return window->wndProc(window, message, wParam, lParam);
-  if (window->dlgProc) return window->dlgProc(window, message, wParam, lParam);
+  if (window->windowProc) return window->windowProc(window, message, wParam, lParam);
+  if (window->dialogProc) return window->dialogProc(window, message, wParam, lParam);
   return vokgui::CtlDefWindowProc(window, message, wParam, lParam);
 }
 
@@ -426,18 +428,19 @@ QWidget* TopmostVokWindow(HWND owner) {
 
 // The window calls.
 
-HWND CtlCreateDialog(HINSTANCE, const char* templateName, HWND parent, DLGPROC proc) {
-  HWND window = CreateFromTemplate(templateName, IsLive(parent) ? parent : nullptr, proc, Kind::Window, false);
-  if (window && window->dlgProc && !window->wndProc) {
+HWND CtlCreateDialog(HINSTANCE, const char* templateName, HWND parent, GuiMessageProc proc, void* context) noexcept {
+  HWND window = CreateFromTemplate(templateName, IsLive(parent) ? parent : nullptr, Procedure{proc, context},
+                                   Kind::Window, false);
+  if (window && window->dialogProc && !window->windowProc) {
     HWND first = FirstTabStop(window);
     if (Send(window, WM_INITDIALOG, 0, 0) != 0 && first && IsLive(window)) first->widget->setFocus();
   }
   return IsLive(window) ? window : nullptr;
 }
 
-LRESULT CtlDialogBox(HINSTANCE, const char* templateName, HWND owner, DLGPROC proc) {
+LRESULT CtlDialogBox(HINSTANCE, const char* templateName, HWND owner, GuiMessageProc proc, void* context) noexcept {
   if (!IsLive(owner)) owner = nullptr;
-  HWND dialog = CreateFromTemplate(templateName, owner, proc, Kind::Dialog, false);
+  HWND dialog = CreateFromTemplate(templateName, owner, Procedure{proc, context}, Kind::Dialog, false);
   if (dialog == nullptr) return -1;
   const bool ownerWasEnabled = owner && owner->enabled;
   if (ownerWasEnabled) SetEnabled(owner, false);
@@ -465,25 +468,23 @@ LRESULT CtlDialogBox(HINSTANCE, const char* templateName, HWND owner, DLGPROC pr
   return result;
 }
 
-LRESULT CtlDefWindowProc(HWND window, UINT message, WPARAM, LPARAM) {
+LRESULT CtlDefWindowProc(HWND window, UINT message, WPARAM, LPARAM) noexcept {
   if (!IsLive(window)) return 0;
   if (message == WM_CLOSE) vokgui::DestroyWindow(window);
   return 0;
 }
 
-bool RegisterClass(const WNDCLASS* windowClass) {
+int RegisterClass(const char* className, HICON icon, GuiMessageProc proc, void* context) noexcept {
   EnsureApplication();
-  if (windowClass == nullptr || windowClass->lpszClassName == nullptr || windowClass->lpfnWndProc == nullptr) {
-    return false;
-  }
-  std::string name = LowerCase(windowClass->lpszClassName);
+  if (className == nullptr || proc == nullptr) return false;
+  std::string name = LowerCase(className);
   if (name == "bordlg") return false;  // the library's own
   // Registering a class again replaces it: each test run of a window registers it anew.
-  State().classes[name] = ClassRecord{windowClass->lpfnWndProc, windowClass->hIcon};
+  State().classes[name] = ClassRecord{Procedure{proc, context}, icon};
   return true;
 }
 
-void ShowWindow(HWND window, int showCommand) {
+void ShowWindow(HWND window, int showCommand) noexcept {
   if (!IsLive(window) || !window->widget) return;
   if (showCommand == SW_HIDE) {
     window->widget->hide();
@@ -499,10 +500,10 @@ void ShowWindow(HWND window, int showCommand) {
   }
 }
 
-bool DestroyWindow(HWND window) {
+int DestroyWindow(HWND window) noexcept {
   if (!IsLive(window)) return false;
   if (window->kind != Kind::Control) {
-    if (window->wndProc || window->dlgProc) Send(window, WM_DESTROY, 0, 0);
+    if (window->windowProc || window->dialogProc) Send(window, WM_DESTROY, 0, 0);
     if (!IsLive(window)) return true;  // destroyed again from its own WM_DESTROY
   }
   window->alive = false;
@@ -521,7 +522,7 @@ bool DestroyWindow(HWND window) {
   return true;
 }
 
-bool SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, unsigned flags) {
+int SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, unsigned flags) noexcept {
   if (!IsLive(window) || !window->widget) return false;
   QWidget* w = window->widget;
   if (!(flags & SWP_NOSIZE) && window->kind == Kind::Control) w->resize(cx, cy);
@@ -530,7 +531,7 @@ bool SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, unsigned flag
   return true;
 }
 
-int GetSystemMetrics(int index) {
+int GetSystemMetrics(int index) noexcept {
   QScreen* screen = QGuiApplication::primaryScreen();
   switch (index) {
     case SM_CXSCREEN:
@@ -549,11 +550,11 @@ int GetSystemMetrics(int index) {
   }
 }
 
-void PostQuitMessage(int exitCode) {
+void PostQuitMessage(int exitCode) noexcept {
   QCoreApplication::postEvent(ThePoster(), new PostedMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0));
 }
 
-int RunMessageLoop(HWND) {
+int RunMessageLoop(HWND) noexcept {
   ModuleState& state = State();
   if (!state.quitReceived) {
     QEventLoop loop;
@@ -565,40 +566,40 @@ int RunMessageLoop(HWND) {
   return state.quitCode;
 }
 
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   return Send(window, message, wParam, lParam);
 }
 
-bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+int PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (!IsLive(window)) return false;
   QCoreApplication::postEvent(ThePoster(), new PostedMessage(window, message, wParam, lParam));
   return true;
 }
 
-HWND GetDlgItem(HWND dialog, int id) {
+HWND GetDlgItem(HWND dialog, int id) noexcept {
   HWND control = FindControl(dialog, id);
   assert(control != nullptr || !IsLive(dialog));  // an id the template does not have
   return control;
 }
 
-int GetDlgCtrlID(HWND control) { return IsLive(control) && control->kind == Kind::Control ? control->id : 0; }
+int GetDlgCtrlID(HWND control) noexcept { return IsLive(control) && control->kind == Kind::Control ? control->id : 0; }
 
-HWND GetParent(HWND window) {
+HWND GetParent(HWND window) noexcept {
   if (!IsLive(window)) return nullptr;
   return IsLive(window->owner) ? window->owner : nullptr;
 }
 
 // Like Windows, the answer is whether the window was disabled before.
-bool EnableWindow(HWND window, bool enable) {
+int EnableWindow(HWND window, int enable) noexcept {
   if (!IsLive(window)) return false;
   bool wasDisabled = !window->enabled;
-  SetEnabled(window, enable);
+  SetEnabled(window, enable != 0);
   return wasDisabled;
 }
 
-bool IsWindowEnabled(HWND window) { return IsLive(window) && window->enabled; }
+int IsWindowEnabled(HWND window) noexcept { return IsLive(window) && window->enabled; }
 
-HWND SetFocus(HWND window) {
+HWND SetFocus(HWND window) noexcept {
   HWND previous = GetFocus();
   if (IsLive(window) && window->widget && window->enabled) window->widget->setFocus(Qt::OtherFocusReason);
   return previous;
@@ -606,7 +607,7 @@ HWND SetFocus(HWND window) {
 
 // The focused control of the active window; while no window is active (a window system that
 // has not yet activated the window), that of the innermost modal dialog or the main window.
-HWND GetFocus() {
+HWND GetFocus() noexcept {
   if (HWND focused = RecordOf(QApplication::focusWidget())) return focused;
   QWidget* top = nullptr;
   for (auto it = State().modalStack.rbegin(); it != State().modalStack.rend() && !top; ++it) {
@@ -620,23 +621,26 @@ HWND GetFocus() {
   return top ? RecordOf(top->focusWidget()) : nullptr;
 }
 
-void SetDlgItemText(HWND dialog, int id, const std::string& text) {
+void SetDlgItemText(HWND dialog, int id, const char* text) noexcept {
   HWND control = vokgui::GetDlgItem(dialog, id);
   if (!IsLive(control)) return;
-  control->text = text;
+  control->text = text ? text : "";
   if (control->behaviour) control->behaviour->TextChanged();
 }
 
-std::string GetDlgItemText(HWND dialog, int id, int maxChars) {
+std::size_t GetDlgItemText(HWND dialog, int id, char* buffer, std::size_t size) noexcept {
+  if (buffer == nullptr || size == 0) return 0;
+  buffer[0] = '\0';
   HWND control = vokgui::GetDlgItem(dialog, id);
-  if (!IsLive(control) || maxChars <= 0) return {};
+  if (!IsLive(control)) return 0;
   if (control->behaviour) control->behaviour->TakeText();
-  std::string text = control->text;
-  if (text.size() > static_cast<std::size_t>(maxChars - 1)) text.resize(static_cast<std::size_t>(maxChars - 1));
-  return text;
+  std::size_t length = std::min(control->text.size(), size - 1);
+  std::memcpy(buffer, control->text.data(), length);
+  buffer[length] = '\0';
+  return length;
 }
 
-bool CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
+int CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) noexcept {
   if (!IsLive(dialog)) return false;
   for (HWND control : dialog->controls) {
     if (control->id >= firstId && control->id <= lastId) {
@@ -646,18 +650,21 @@ bool CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
   return true;
 }
 
-void EndDialog(HWND dialog, LRESULT result) {
+void EndDialog(HWND dialog, LRESULT result) noexcept {
   if (!IsLive(dialog) || dialog->kind != Kind::Dialog) return;
   dialog->ended = true;
   dialog->result = result;
   if (dialog->loop) dialog->loop->exit();
 }
 
-void SetDialogShownHook(DialogShownHook hook) { State().shownHook = std::move(hook); }
+void SetDialogShownHook(GuiDialogShownProc hook, void* context) noexcept {
+  State().shownHook = hook;
+  State().shownContext = context;
+}
 
 // The picture tool's way in: a window from any template, its class registered or not.
 HWND CreateForPicture(const char* templateName) {
-  return CreateFromTemplate(templateName, nullptr, nullptr, Kind::Dialog, true);
+  return CreateFromTemplate(templateName, nullptr, Procedure{}, Kind::Dialog, true);
 }
 
 }  // namespace vokgui

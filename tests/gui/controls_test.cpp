@@ -161,10 +161,10 @@ TEST_F(ControlTest, TheNameBoxTakesNoMoreTextThanItShows) {
 // The three faces of every picture button, drawn to files and read back.
 class FaceTest : public ::testing::Test {
  protected:
-  QImage Face(int id, FaceKind kind) {
+  QImage Face(int id, int face) {
     std::string path = (std::filesystem::temp_directory_path() /
                         ("vok-face-test-" + std::to_string(::getpid()) + ".png")).string();
-    if (!Gui().SaveButtonFaceImage(id, kind, 54, 39, path)) return {};
+    if (!Gui().SaveButtonFaceImage(id, face, 54, 39, path.c_str())) return {};
     QImage image(QString::fromStdString(path));
     std::filesystem::remove(path);
     return image.convertToFormat(QImage::Format_RGB32);
@@ -174,9 +174,9 @@ class FaceTest : public ::testing::Test {
 TEST_F(FaceTest, EveryButtonHasThreeDistinctFacesRaisedSunkenAndFramed) {
   for (const ButtonFace& face : AllButtonFaces()) {
     SCOPED_TRACE(face.id);
-    QImage normal = Face(face.id, FaceKind::Normal);
-    QImage pressed = Face(face.id, FaceKind::Pressed);
-    QImage focused = Face(face.id, FaceKind::Focused);
+    QImage normal = Face(face.id, GUI_FACE_NORMAL);
+    QImage pressed = Face(face.id, GUI_FACE_PRESSED);
+    QImage focused = Face(face.id, GUI_FACE_FOCUSED);
     ASSERT_FALSE(normal.isNull());
     EXPECT_NE(normal, pressed);
     EXPECT_NE(normal, focused);
@@ -191,11 +191,11 @@ TEST_F(FaceTest, EveryButtonHasThreeDistinctFacesRaisedSunkenAndFramed) {
 }
 
 TEST_F(FaceTest, FacesAreFoundByIdAndAButtonWithoutOneShowsItsText) {
-  EXPECT_NE(Face(IDC_EXIT, FaceKind::Normal), Face(IDC_EMPTY, FaceKind::Normal));
-  EXPECT_NE(Face(IDC_OK, FaceKind::Normal), Face(IDC_CANCEL, FaceKind::Normal));
-  QImage unknown = Face(4242, FaceKind::Normal);
+  EXPECT_NE(Face(IDC_EXIT, GUI_FACE_NORMAL), Face(IDC_EMPTY, GUI_FACE_NORMAL));
+  EXPECT_NE(Face(IDC_OK, GUI_FACE_NORMAL), Face(IDC_CANCEL, GUI_FACE_NORMAL));
+  QImage unknown = Face(4242, GUI_FACE_NORMAL);
   ASSERT_FALSE(unknown.isNull());
-  EXPECT_NE(unknown, Face(IDC_EXIT, FaceKind::Normal));
+  EXPECT_NE(unknown, Face(IDC_EXIT, GUI_FACE_NORMAL));
 }
 
 }  // namespace

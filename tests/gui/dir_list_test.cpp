@@ -129,6 +129,8 @@ TEST_F(DirListTest, WithoutAListItOnlyShowsTheDirectoryAndTellsWhetherItExists) 
 }
 
 TEST_F(DirListTest, SelectGivesASubdirectoryTheParentOrADrivePath) {
+  const std::string longest(255, 'n');  // the longest name there is: its selection is 256 bytes
+  fs::create_directory(root_ + "/" + longest);
   ASSERT_NE(List(root_ + "/*.*"), 0);
   std::string selection = "unchanged";
   SendMessage(list_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -136,10 +138,11 @@ TEST_F(DirListTest, SelectGivesASubdirectoryTheParentOrADrivePath) {
   EXPECT_EQ(selection, "unchanged");
 
   struct Case {
-    const char* entry;
-    const char* selection;
+    std::string entry;
+    std::string selection;
   };
-  for (const Case& c : {Case{"[alpha]", "alpha/"}, Case{"[..]", "../"}, Case{"[-/-]", "/"}}) {
+  const Case cases[] = {{"[alpha]", "alpha/"}, {"[..]", "../"}, {"[-/-]", "/"}, {"[" + longest + "]", longest + "/"}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     ASSERT_TRUE(Select(c.entry, &selection));
     EXPECT_EQ(selection, c.selection);
