@@ -239,8 +239,104 @@ void PlaceDialog(HWND dialog, const DialogTemplate& tpl, HWND owner) {
   dialog->widget->move(at);
 }
 
-// Builds the window and its controls from a template. The class a template names must be
-// BorDlg or one registered with RegisterClass; anyClass lets the picture tool show the rest.
+// The class a template names: BorDlg (no procedure of its own) or one registered with
+// RegisterClass; anyClass lets the picture tool show the rest. False for an unknown class.
+bool FindClass(const DialogTemplate& tpl, bool anyClass, ClassRecord* found) {
+  std::string className = LowerCase(tpl.className);
+  if (auto it = State().classes.find(className); it != State().classes.end()) {
+    *found = it->second;
+    return true;
+  }
+  *found = ClassRecord{};
+  if (className == "bordlg" || anyClass) return true;
+  std::fprintf(stderr, "vok: the window class %s of %s is not registered\n", tpl.className, tpl.name);
+  return false;
+}
+
+// The grey face every window and message box of VOK's shows.
+void PaintDialogGrey(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, QColor(192, 192, 192));
+  palette.setColor(QPalette::Button, QColor(192, 192, 192));
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+// The window itself, at the template's size, without controls yet.
+HWND BuildWindow(const DialogTemplate& tpl, HWND owner, Procedure proc, Kind kind, const ClassRecord& windowClass) {
+  auto* record = new HWND__;
+  record->kind = kind;
+  record->windowProc = windowClass.proc;
+  record->dialogProc = proc;
+  record->owner = owner;
+  record->className = LowerCase(tpl.className);
+  record->templateName = tpl.name;
+  record->style = tpl.style;
+  record->text = tpl.caption ? tpl.caption : "";
+  record->font = TemplateFont(tpl);
+  MeasureFont(record->font, &record->charWidth, &record->charHeight);
+  Register(record);
+
+  auto* widget = new TopLevel(record);
+  record->widget = widget;
+  SetRecordOf(widget, record);
+  widget->setWindowFlags(FlagsFor(tpl.style, kind));
+  widget->setAttribute(Qt::WA_DeleteOnClose, false);
+  widget->setFont(record->font);
+  PaintDialogGrey(widget);
+  widget->setWindowTitle(DisplayText(record->text));
+  widget->setWindowIcon(IconOf(windowClass.icon));
+  widget->setFixedSize(UnitsToX(tpl.cx, record->charWidth), UnitsToY(tpl.cy, record->charHeight));
+  if (kind == Kind::Window && !OnWayland()) {
+    widget->move(UnitsToX(tpl.x, record->charWidth), UnitsToY(tpl.y, record->charHeight));
+  }
+  return record;
+}
+
+// One control of the template, placed in the window; false for a class the library lacks.
+bool AddControl(HWND window, const ControlTemplate& control) {
+  auto* child = new HWND__;
+  child->kind = Kind::Control;
+  child->owner = window;
+  child->id = control.id;
+  child->className = LowerCase(control.className);
+  child->style = control.style;
+  child->text = control.text ? control.text : "";
+  child->enabled = (control.style & WS_DISABLED) == 0;
+  child->font = window->font;
+  child->charWidth = window->charWidth;
+  child->charHeight = window->charHeight;
+  QWidget* w = CreateControl(child, control, window->widget);
+  if (w == nullptr) {
+    std::fprintf(stderr, "vok: %s has a control of the unknown class %s\n", window->templateName.c_str(),
+                 control.className);
+    delete child;
+    return false;
+  }
+  Register(child);
+  child->widget = w;
+  SetRecordOf(w, child);
+  window->controls.push_back(child);
+  w->setGeometry(UnitsToX(control.x, window->charWidth), UnitsToY(control.y, window->charHeight),
+                 UnitsToX(control.cx, window->charWidth), UnitsToY(control.cy, window->charHeight));
+  FinishGeometry(child);
+  w->setEnabled(child->enabled);
+  w->setVisible((control.style & WS_VISIBLE) != 0);
+  return true;
+}
+
+// A window with an owner stays above it, as the window system is told.
+void AttachToOwner(HWND window, HWND owner) {
+  if (!owner || !owner->widget || OnWayland()) return;
+  QWidget* widget = window->widget;
+  widget->winId();
+  if (widget->windowHandle() && owner->widget->window()->windowHandle()) {
+    widget->windowHandle()->setTransientParent(owner->widget->window()->windowHandle());
+  }
+}
+
+// Builds the window and its controls from a template: the window, its WM_CREATE (which may
+// refuse it), the controls in template order, and its place over its owner.
 HWND CreateFromTemplate(const char* templateName, HWND owner, Procedure proc, Kind kind, bool anyClass) {
   EnsureApplication();
   const DialogTemplate* tpl = templateName ? FindDialogTemplate(templateName) : nullptr;
@@ -248,96 +344,28 @@ HWND CreateFromTemplate(const char* templateName, HWND owner, Procedure proc, Ki
     std::fprintf(stderr, "vok: no dialog template named %s\n", templateName ? templateName : "(none)");
     return nullptr;
   }
-  std::string className = LowerCase(tpl->className);
-  Procedure classProc;
-  HICON classIcon = nullptr;
-  if (auto it = State().classes.find(className); it != State().classes.end()) {
-    classProc = it->second.proc;
-    classIcon = it->second.icon;
-  } else if (className != "bordlg" && !anyClass) {
-    std::fprintf(stderr, "vok: the window class %s of %s is not registered\n", tpl->className, tpl->name);
+  ClassRecord windowClass;
+  if (!FindClass(*tpl, anyClass, &windowClass)) return nullptr;
+  HWND window = BuildWindow(*tpl, owner, proc, kind, windowClass);
+  if (window->windowProc && Send(window, WM_CREATE, 0, 0) == -1) {
+    vokgui::DestroyWindow(window);
     return nullptr;
   }
-
-  auto* record = new HWND__;
-  record->kind = kind;
-  record->windowProc = classProc;
-  record->dialogProc = proc;
-  record->owner = owner;
-  record->className = className;
-  record->templateName = tpl->name;
-  record->style = tpl->style;
-  record->text = tpl->caption ? tpl->caption : "";
-  record->font = TemplateFont(*tpl);
-  MeasureFont(record->font, &record->charWidth, &record->charHeight);
-  Register(record);
-
-  auto* widget = new TopLevel(record);
-  record->widget = widget;
-  SetRecordOf(widget, record);
-  widget->setWindowFlags(FlagsFor(tpl->style, kind));
-  widget->setAttribute(Qt::WA_DeleteOnClose, false);
-  widget->setFont(record->font);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, QColor(192, 192, 192));
-  palette.setColor(QPalette::Button, QColor(192, 192, 192));
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-  widget->setWindowTitle(DisplayText(record->text));
-  widget->setWindowIcon(IconOf(classIcon));
-  widget->setFixedSize(UnitsToX(tpl->cx, record->charWidth), UnitsToY(tpl->cy, record->charHeight));
-  if (kind == Kind::Window && !OnWayland()) {
-    widget->move(UnitsToX(tpl->x, record->charWidth), UnitsToY(tpl->y, record->charHeight));
-  }
-
-  if (record->windowProc && Send(record, WM_CREATE, 0, 0) == -1) {
-    vokgui::DestroyWindow(record);
-    return nullptr;
-  }
-  if (!IsLive(record)) return nullptr;
-
+  if (!IsLive(window)) return nullptr;
   for (const ControlTemplate& control : tpl->controls) {
-    auto* child = new HWND__;
-    child->kind = Kind::Control;
-    child->owner = record;
-    child->id = control.id;
-    child->className = LowerCase(control.className);
-    child->style = control.style;
-    child->text = control.text ? control.text : "";
-    child->enabled = (control.style & WS_DISABLED) == 0;
-    child->font = record->font;
-    child->charWidth = record->charWidth;
-    child->charHeight = record->charHeight;
-    QWidget* w = CreateControl(child, control, widget);
-    if (w == nullptr) {
-      std::fprintf(stderr, "vok: %s has a control of the unknown class %s\n", tpl->name, control.className);
-      delete child;
-      vokgui::DestroyWindow(record);
+    if (!AddControl(window, control)) {
+      vokgui::DestroyWindow(window);
       return nullptr;
     }
-    Register(child);
-    child->widget = w;
-    SetRecordOf(w, child);
-    record->controls.push_back(child);
-    w->setGeometry(UnitsToX(control.x, record->charWidth), UnitsToY(control.y, record->charHeight),
-                   UnitsToX(control.cx, record->charWidth), UnitsToY(control.cy, record->charHeight));
-    FinishGeometry(child);
-    w->setEnabled(child->enabled);
-    w->setVisible((control.style & WS_VISIBLE) != 0);
   }
-  GroupRadios(record);
+  GroupRadios(window);
   // Panels are drawn beneath the controls they frame, whatever their place in the template.
-  for (HWND control : record->controls) {
+  for (HWND control : window->controls) {
     if (control->className == "borshade") control->widget->lower();
   }
-  if (kind == Kind::Dialog) PlaceDialog(record, *tpl, owner);
-  if (owner && owner->widget && !OnWayland()) {
-    widget->winId();
-    if (widget->windowHandle() && owner->widget->window()->windowHandle()) {
-      widget->windowHandle()->setTransientParent(owner->widget->window()->windowHandle());
-    }
-  }
-  return record;
+  if (kind == Kind::Dialog) PlaceDialog(window, *tpl, owner);
+  AttachToOwner(window, owner);
+  return window;
 }
 
 void SetEnabled(HWND window, bool enable) {
