@@ -182,6 +182,10 @@ class ListBox : public QListWidget, public ControlBehaviour {
 
   bool Multiple() const { return selectionMode() != QAbstractItemView::SingleSelection; }
 
+  // A list of one choice that tells its dialog of double clicks (a directory list), with an
+  // entry highlighted.
+  bool OffersEntry() const { return !Multiple() && (record_->style & LBS_NOTIFY) && !selectedItems().isEmpty(); }
+
   // A list shows whole items only: its height is cut to a whole number of rows, as a list box
   // without LBS_NOINTEGRALHEIGHT is.
   void FitWholeRows() {
@@ -498,6 +502,13 @@ void FinishGeometry(HWND control) {
 
 void PressButton(HWND button) {
   if (auto* pressable = qobject_cast<QAbstractButton*>(button->widget.data())) pressable->click();
+}
+
+bool OpenEntryOnEnter(HWND list) {
+  auto* box = IsLive(list) ? dynamic_cast<ListBox*>(list->behaviour) : nullptr;
+  if (box == nullptr || !box->OffersEntry()) return false;
+  Notify(list, LBN_DBLCLK);
+  return true;
 }
 
 void FillDirectoryList(HWND list, const std::vector<ListEntry>& entries) {

@@ -125,6 +125,9 @@ struct ListEntry {
   std::string value;  // what DlgDirSelect gives for it
 };
 void FillDirectoryList(HWND list, const std::vector<ListEntry>& entries);
+// Enter on a directory list's highlighted entry opens it as a double click does: the dialog gets
+// LBN_DBLCLK. False, doing nothing, for any other control or a list with nothing highlighted.
+bool OpenEntryOnEnter(HWND control);
 bool SelectedDirectoryEntry(HWND list, std::string* value);
 
 // The window calls of platform/gui_api.h, carried out here with the table's signatures. They

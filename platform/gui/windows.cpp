@@ -137,14 +137,17 @@ class KeyFilter : public QObject {
     if (widget == nullptr) return false;
     HWND window = RecordOf(widget->window());
     if (window == nullptr || window->kind == Kind::Control || !window->enabled) return false;
-    return HandleKey(window, static_cast<QKeyEvent*>(event));
+    return HandleKey(window, RecordOf(widget), static_cast<QKeyEvent*>(event));
   }
 
  private:
-  static bool HandleKey(HWND window, QKeyEvent* key) {
+  // target: the control the key went to, if any.
+  static bool HandleKey(HWND window, HWND target, QKeyEvent* key) {
     Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-      PressDefault(window);
+      if (!IsDialog(window) || !target || target->owner != window || !OpenEntryOnEnter(target)) {
+        PressDefault(window);
+      }
       return true;
     }
     if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
@@ -159,6 +162,9 @@ class KeyFilter : public QObject {
     }
     return false;
   }
+
+  // A window run by a dialog procedure, as Options and Set Dir are; the main window is not.
+  static bool IsDialog(HWND window) { return window->dialogProc && !window->windowProc; }
 
   static bool Usable(HWND control) {
     return control->enabled && control->widget && control->widget->isVisibleTo(control->widget->window());

@@ -175,6 +175,35 @@ TEST_F(DirListTest, ADoubleClickCanRelistTheListItCameFrom) {
   EXPECT_EQ(Directories(), (std::vector<std::string>{"[..]", "[inner]"}));
 }
 
+// Enter on a highlighted entry opens it, as a double click does; anywhere else it presses the
+// default button. Otherwise a click on a folder and Enter would choose the folder shown.
+TEST_F(DirListTest, EnterOnAHighlightedEntryOpensItAndElsewherePressesTheDefaultButton) {
+  ASSERT_NE(List(root_ + "/*.*"), 0);
+  ShowWindow(dialog_, SW_SHOWNORMAL);
+  using Command = std::pair<WPARAM, UINT>;  // id and notification
+  struct Case {
+    const char* highlighted;  // nullptr: nothing
+    int keyTo;
+    Command command;
+  };
+  const Case cases[] = {
+      {"[alpha]", IDC_LIST, {IDC_LIST, LBN_DBLCLK}},
+      {"[..]", IDC_LIST, {IDC_LIST, LBN_DBLCLK}},
+      {"[-/-]", IDC_LIST, {IDC_LIST, LBN_DBLCLK}},
+      {nullptr, IDC_LIST, {IDC_OK, 0}},
+      {"[alpha]", IDC_RECOVERABLE, {IDC_OK, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.highlighted ? c.highlighted : "nothing") + " " + std::to_string(c.keyTo));
+    SendMessage(list_, LB_SETCURSEL, static_cast<WPARAM>(c.highlighted ? IndexOf(c.highlighted) : -1), 0);
+    Recorded().clear();
+    QTest::keyClick(Widget(GetDlgItem(dialog_, c.keyTo)), Qt::Key_Return);
+    std::vector<Command> commands;
+    for (const Message& m : RecordedOf(WM_COMMAND)) commands.push_back({m.wParam & 0xFFFF, HIWORD(m.lParam)});
+    EXPECT_EQ(commands, std::vector<Command>{c.command});
+  }
+}
+
 TEST_F(DirListTest, TheHomeDirectoryIsADrive) {
   const char* home = std::getenv("HOME");
   if (home == nullptr || !fs::is_directory(home) || std::string(home) == "/") GTEST_SKIP() << "no home directory";

@@ -216,8 +216,12 @@ TEST_F(WindowTest, EnterPressesTheDefaultButtonAlsoAfterSetStyle) {
     for (const Message& m : RecordedOf(WM_COMMAND)) ids.push_back(m.wParam & 0xFFFF);
     return ids;
   };
+  // Exit, the template's default, even from a list with an item selected: the main window's list
+  // opens nothing.
+  SendDlgItemMessage(window, IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("/tmp/a"));
+  SendDlgItemMessage(window, IDC_LIST, LB_SETSEL, 1, 0);
   QTest::keyClick(Widget(GetDlgItem(window, IDC_LIST)), Qt::Key_Return);
-  EXPECT_EQ(pressedIds(), (std::vector<WPARAM>{IDC_EXIT}));  // Exit: the template's default
+  EXPECT_EQ(pressedIds(), (std::vector<WPARAM>{IDC_EXIT}));
 
   SendDlgItemMessage(window, IDC_EXIT, BM_SETSTYLE, BS_PUSHBUTTON, 1);
   SendDlgItemMessage(window, IDC_OPTIONS, BM_SETSTYLE, BS_DEFPUSHBUTTON, 1);
