@@ -1,5 +1,6 @@
 // The control classes the templates name: BorBtn, BorShade, borradio, LISTBOX, STATIC and EDIT.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -7,10 +8,12 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 #include <QValidator>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -409,18 +412,46 @@ class IconStatic : public QWidget, public ControlBehaviour {
   HWND record_;
 };
 
-// Refuses any text wider than the edit box shows: the box does not scroll sideways.
+// Refuses any text wider than the edit box shows: the box does not scroll sideways. Once a
+// letter has been refused the box is full and refuses every longer text, however narrow its
+// letters, until the user makes room by deleting: otherwise a long name would come out as
+// whichever of its later letters happened to fit. The box is told of every refusal.
 class FitsBox : public QValidator {
  public:
-  explicit FitsBox(QLineEdit* edit) : QValidator(edit), edit_(edit) {}
+  FitsBox(QLineEdit* edit, std::function<void()> refused) : QValidator(edit), edit_(edit), refused_(std::move(refused)) {}
+
+  // The box holds its new text already while it asks, so what it showed before is kept here.
   State validate(QString& input, int&) const override {
-    QMargins margins = edit_->textMargins();
-    int room = edit_->width() - margins.left() - margins.right() - 2 * edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 6;
-    return edit_->fontMetrics().horizontalAdvance(input) <= room ? Acceptable : Invalid;
+    if (input == shown_) return Acceptable;
+    const bool longer = input.size() > shown_.size();
+    if ((longer && full_) || !Fits(input)) {
+      if (longer) full_ = true;
+      refused_();
+      return Invalid;
+    }
+    return Acceptable;
   }
 
+  // What the box now shows; a shorter text is room made.
+  void Shown(const QString& text) {
+    if (text.size() < shown_.size()) full_ = false;
+    shown_ = text;
+  }
+  // A text set by the program starts afresh.
+  void Reset() { full_ = false; }
+
  private:
+  bool Fits(const QString& text) const {
+    QMargins margins = edit_->textMargins();
+    int room = edit_->width() - margins.left() - margins.right() -
+               2 * edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 6;
+    return edit_->fontMetrics().horizontalAdvance(text) <= room;
+  }
+
   QLineEdit* edit_;
+  std::function<void()> refused_;
+  QString shown_;
+  mutable bool full_ = false;
 };
 
 class Edit : public QLineEdit, public ControlBehaviour {
@@ -429,18 +460,43 @@ class Edit : public QLineEdit, public ControlBehaviour {
     record->behaviour = this;
     setFocusPolicy((record->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     setFrame((record->style & WS_BORDER) != 0);
-    if (!(record->style & ES_AUTOHSCROLL)) setValidator(new FitsBox(this));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    setPalette(palette);
+    if (!(record->style & ES_AUTOHSCROLL)) {
+      fits_ = new FitsBox(this, [this] { ShowRefusal(); });
+      setValidator(fits_);
+      connect(this, &QLineEdit::textChanged, fits_, &FitsBox::Shown);
+    }
+    SetBase(Qt::white);
+    cue_.setSingleShot(true);
+    connect(&cue_, &QTimer::timeout, this, [this] { SetBase(Qt::white); });
     setText(DisplayText(record->text));
   }
   LRESULT Message(UINT, WPARAM, LPARAM) override { return 0; }
-  void TextChanged() override { setText(DisplayText(record_->text)); }
+  void TextChanged() override {
+    if (fits_) fits_->Reset();
+    setText(DisplayText(record_->text));
+  }
   void TakeText() override { record_->text = text().toLocal8Bit().toStdString(); }
 
  private:
+  // A beep, and the box blushes for a moment, so a refused letter is never silently lost.
+  void ShowRefusal() {
+    QApplication::beep();
+    SetBase(kRefusedBase);
+    cue_.start(kCueMilliseconds);
+  }
+
+  void SetBase(const QColor& colour) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, colour);
+    setPalette(palette);
+  }
+
+  static constexpr int kCueMilliseconds = 250;
+  static inline const QColor kRefusedBase{255, 200, 200};
+
   HWND record_;
+  FitsBox* fits_ = nullptr;
+  QTimer cue_;
 };
 
 }  // namespace

@@ -141,18 +141,41 @@ TEST_F(ControlTest, RadioButtonsAreGroupedFromOneGroupMarkToTheNext) {
   DestroyWindow(options);
 }
 
-TEST_F(ControlTest, TheNameBoxTakesNoMoreTextThanItShows) {
+// The name box takes no more text than it shows. Once a letter is refused nothing more is taken,
+// however narrow, until the user deletes something; and each refusal shows on the box.
+TEST_F(ControlTest, TheNameBoxStopsAtTheFirstRefusedLetterUntilThereIsRoom) {
   HWND makeDir = CtlCreateDialog(nullptr, "MAKEDIR", nullptr, RecordingProc);
   ASSERT_NE(makeDir, nullptr);
   ShowWindow(makeDir, SW_SHOWNORMAL);
   auto* edit = static_cast<QLineEdit*>(Widget(GetDlgItem(makeDir, IDC_NEW_NAME)));
+  const QColor plain = edit->palette().color(QPalette::Base);
   QTest::keyClicks(edit, "short");
   EXPECT_EQ(GetDlgItemText(makeDir, IDC_NEW_NAME, 80), "short");
-  QTest::keyClicks(edit, QString(200, QChar('W')));
-  std::string typed = GetDlgItemText(makeDir, IDC_NEW_NAME, 300);
-  EXPECT_GT(typed.size(), 5u);
-  EXPECT_LT(typed.size(), 205u);
-  EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width());
+  EXPECT_EQ(edit->palette().color(QPalette::Base), plain);  // nothing refused, nothing shown
+
+  const char* const typedNames[] = {
+      "a-rather-long-directory-name-tt-a-rather-long-directory-name-tt",
+      "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+      "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM.txt",
+  };
+  for (const std::string typedName : typedNames) {
+    SCOPED_TRACE(typedName);
+    SetDlgItemText(makeDir, IDC_NEW_NAME, "");
+    QTest::keyClicks(edit, QString::fromStdString(typedName));
+    const std::string kept = GetDlgItemText(makeDir, IDC_NEW_NAME, 300);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), typedName.size());  // the box was too narrow for the whole name
+    EXPECT_EQ(typedName.compare(0, kept.size(), kept), 0) << "not the start of what was typed: " << kept;
+    EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width());
+    EXPECT_NE(edit->palette().color(QPalette::Base), plain);  // the refusal shows
+
+    // Deleting makes room again: the last letter goes back in.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QString::fromStdString(kept.substr(kept.size() - 1)));
+    EXPECT_EQ(GetDlgItemText(makeDir, IDC_NEW_NAME, 300), kept);
+  }
+  for (int i = 0; i < 100 && edit->palette().color(QPalette::Base) != plain; ++i) QTest::qWait(10);
+  EXPECT_EQ(edit->palette().color(QPalette::Base), plain);  // the cue is brief
   SetDlgItemText(makeDir, IDC_NEW_NAME, "");
   EXPECT_EQ(GetDlgItemText(makeDir, IDC_NEW_NAME, 80), "");
   DestroyWindow(makeDir);
