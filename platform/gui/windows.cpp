@@ -3,10 +3,12 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QEventLoop>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QWindow>
 
@@ -86,12 +88,41 @@ Poster* ThePoster() {
 
 bool HasCaption(std::uint32_t style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
-// The top level of a window or dialog: turns the window system's close and move into messages.
+// WM_SIZE with the window's client size, as a window system sends it when a window is shown
+// or restored.
+void SendSize(HWND window) {
+  QSize size = window->widget->size();
+  Send(window, WM_SIZE, 0, MAKELPARAM(static_cast<std::uint16_t>(size.width()), static_cast<std::uint16_t>(size.height())));
+}
+
+// The top level of a window or dialog: turns the window system's close, move and restore into
+// messages.
 class TopLevel : public QWidget {
  public:
   explicit TopLevel(HWND record) : record_(record) {}
 
  protected:
+  // A window that comes back, un-minimised or shown again after it was hidden, hears WM_SIZE as
+  // it did when first shown: for the main window that is the one passive way to see files
+  // dropped while it was open.
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    if (isMinimized()) {
+      away_ = true;
+    } else {
+      ComeBack();
+    }
+  }
+  void hideEvent(QHideEvent* event) override {
+    QWidget::hideEvent(event);
+    away_ = true;
+  }
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    ComeBack();
+  }
+
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     // A window disabled under a modal dialog takes no input, its close box included.
@@ -124,8 +155,16 @@ class TopLevel : public QWidget {
     painter.drawLine(width() - 2, 1, width() - 2, height() - 2);
   }
 
+  // Once per return, whichever of the window system's events tells of it first.
+  void ComeBack() {
+    if (!away_ || !isVisible() || isMinimized() || !IsLive(record_) || !record_->shown) return;
+    away_ = false;
+    SendSize(record_);
+  }
+
  private:
   HWND record_;
+  bool away_ = false;  // minimised or hidden since it was last shown
 };
 
 // Keys a dialog handles itself: Enter, Escape and the Alt mnemonics of its buttons.
@@ -528,9 +567,7 @@ void ShowWindow(HWND window, int showCommand) noexcept {
   Activate(window);
   if (!window->shown && window->kind != Kind::Control) {
     window->shown = true;
-    QSize size = window->widget->size();
-    Send(window, WM_SIZE, 0,
-         MAKELPARAM(static_cast<std::uint16_t>(size.width()), static_cast<std::uint16_t>(size.height())));
+    SendSize(window);
   }
 }
 

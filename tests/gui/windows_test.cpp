@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <functional>
+
 #include "gui_support.h"
 #include "platform/window.h"
 #include "resources/dialog_template.h"
@@ -43,6 +45,39 @@ TEST_F(WindowTest, MainWindowComesFromItsTemplateHiddenWithItsClassProcedure) {
   ASSERT_EQ(RecordedOf(WM_SIZE).size(), 1u);  // once, when first shown
   EXPECT_EQ(LOWORD(RecordedOf(WM_SIZE)[0].lParam), widget->width());
   EXPECT_EQ(HIWORD(RecordedOf(WM_SIZE)[0].lParam), widget->height());
+  DestroyWindow(window);
+}
+
+// Every return of the window tells it its size again, as the window system would: un-minimised,
+// or shown after it was hidden. Nothing else does.
+TEST_F(WindowTest, EveryRestoreSendsWMSizeOnce) {
+  HWND window = CreateMainWindow();
+  ASSERT_NE(window, nullptr);
+  QWidget* widget = Widget(window);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::size_t sizesAfter;
+  };
+  const Step steps[] = {
+      {"first shown", [&] { ShowWindow(window, SW_SHOWNORMAL); }, 1},
+      {"minimised", [&] { widget->showMinimized(); }, 1},
+      {"restored", [&] { widget->showNormal(); }, 2},
+      {"shown while shown", [&] { ShowWindow(window, SW_SHOWNORMAL); }, 2},
+      {"hidden", [&] { ShowWindow(window, SW_HIDE); }, 2},
+      {"shown again", [&] { ShowWindow(window, SW_SHOWNORMAL); }, 3},
+      {"minimised again", [&] { widget->setWindowState(Qt::WindowMinimized); }, 3},
+      {"restored by its state", [&] { widget->setWindowState(Qt::WindowNoState); }, 4},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    Pump();
+    EXPECT_EQ(RecordedOf(WM_SIZE).size(), step.sizesAfter) << step.what;
+  }
+  for (const Message& m : RecordedOf(WM_SIZE)) {
+    EXPECT_EQ(LOWORD(m.lParam), widget->width());
+    EXPECT_EQ(HIWORD(m.lParam), widget->height());
+  }
   DestroyWindow(window);
 }
 
