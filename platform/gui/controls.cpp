@@ -527,6 +527,11 @@ QString DisplayText(const std::string& bytes) {
   return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// Qt shows "[*][*]" in a title as "[*]".
+QString TitleText(const std::string& bytes) {
+  return DisplayText(bytes).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
 QWidget* CreateControl(HWND record, const ControlTemplate& control, QWidget* parent) {
   const std::string& name = record->className;
   if (name == "borbtn") return new BorButton(record, parent);

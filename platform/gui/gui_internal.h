@@ -96,6 +96,8 @@ void GroupRadios(HWND dialog);  // one exclusive group per run of controls from 
 std::string LowerCase(const char* text);
 int MnemonicOf(const std::string& text);  // the letter after a single '&', upper case; 0 for none
 QString DisplayText(const std::string& bytes);
+// The same for a window title, which would otherwise take "[*]" as the modified mark.
+QString TitleText(const std::string& bytes);
 
 // Pictures.
 QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, bool isDefault,

@@ -28,7 +28,14 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned f
   QMessageBox::StandardButtons buttons = question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
   // Shown over the dialog the user is looking at, which may be one the owner has opened.
   QWidget* parent = TopmostVokWindow(owner);
-  QMessageBox box(icon, DisplayText(caption ? caption : ""), DisplayText(text ? text : ""), buttons, parent);
+  QMessageBox box(parent);
+  box.setIcon(icon);
+  box.setStandardButtons(buttons);
+  box.setWindowTitle(TitleText(caption ? caption : ""));
+  // The text holds names exactly as they are: never read as rich text, where a name could show a
+  // live link, dress itself up as the question, or make the box load a file as an image.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(DisplayText(text ? text : ""));
   box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   if (question) {
     box.setDefaultButton(QMessageBox::Yes);

@@ -329,7 +329,7 @@ HWND BuildWindow(const DialogTemplate& tpl, HWND owner, Procedure proc, Kind kin
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
   widget->setFont(record->font);
   PaintDialogGrey(widget);
-  widget->setWindowTitle(DisplayText(record->text));
+  widget->setWindowTitle(TitleText(record->text));
   widget->setWindowIcon(IconOf(windowClass.icon));
   widget->setFixedSize(UnitsToX(tpl.cx, record->charWidth), UnitsToY(tpl.cy, record->charHeight));
   if (kind == Kind::Window && !OnWayland()) {

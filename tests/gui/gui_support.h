@@ -1,9 +1,11 @@
 // What the toolkit's tests share: the module, a procedure that records, and widgets to press.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -35,3 +37,6 @@ HWND CreateMainWindow(const char* templateName = "VOKMAIN");
 void Pump();
 // Clears what a test left: recorded messages, answer, hook.
 void ResetRecording();
+
+// Qt's strings as text in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
