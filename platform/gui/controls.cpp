@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 #include <QValidator>
 
 #include <algorithm>
@@ -167,7 +169,8 @@ class ListBox : public QListWidget, public ControlBehaviour {
     setFocusPolicy((record->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     setVerticalScrollBarPolicy((record->style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTextElideMode(Qt::ElideMiddle);
+    // The main list's texts are paths: cut from the left, the file's name always shows.
+    setTextElideMode(multiple ? Qt::ElideLeft : Qt::ElideMiddle);
     setUniformItemSizes(true);
     setFrameShape((record->style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
     QPalette palette = this->palette();
@@ -184,6 +187,21 @@ class ListBox : public QListWidget, public ControlBehaviour {
   }
 
   bool Multiple() const { return selectionMode() != QAbstractItemView::SingleSelection; }
+
+ protected:
+  // An entry's whole text in a tooltip, for one that is shown cut short.
+  bool viewportEvent(QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (QListWidgetItem* entry = itemAt(help->pos())) {
+      QToolTip::showText(help->globalPos(), PlainToolTip(entry->text()), viewport(), visualItemRect(entry));
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+
+ public:
 
   // A list of one choice that tells its dialog of double clicks (a directory list), with an
   // entry highlighted.
@@ -348,7 +366,7 @@ class StaticText : public QWidget, public ControlBehaviour {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.setPen(isEnabled() ? Qt::black : QColor(128, 128, 128));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     Qt::Alignment align = Qt::AlignTop;
     switch (record_->style & 0x0F) {
       case SS_CENTER:
@@ -525,6 +543,11 @@ int MnemonicOf(const std::string& text) {
 
 QString DisplayText(const std::string& bytes) {
   return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// A tooltip takes text that looks like markup as rich text: escaped, every name shows as it is.
+QString PlainToolTip(const QString& text) {
+  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 // Qt shows "[*][*]" in a title as "[*]".

@@ -98,6 +98,11 @@ int MnemonicOf(const std::string& text);  // the letter after a single '&', uppe
 QString DisplayText(const std::string& bytes);
 // The same for a window title, which would otherwise take "[*]" as the modified mark.
 QString TitleText(const std::string& bytes);
+// A text for a tooltip that shows exactly that text, whatever markup it seems to hold.
+QString PlainToolTip(const QString& text);
+// The colours of VOK's windows and boxes: the dialogs' grey, and disabled text that stays
+// readable on it.
+void PaintDialogColours(QWidget* widget);
 
 // Pictures.
 QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, bool isDefault,

@@ -29,6 +29,7 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned f
   // Shown over the dialog the user is looking at, which may be one the owner has opened.
   QWidget* parent = TopmostVokWindow(owner);
   QMessageBox box(parent);
+  PaintDialogColours(&box);
   box.setIcon(icon);
   box.setStandardButtons(buttons);
   box.setWindowTitle(TitleText(caption ? caption : ""));

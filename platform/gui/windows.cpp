@@ -265,7 +265,52 @@ HWND FirstTabStop(HWND dialog) {
   return nullptr;
 }
 
-// Where a dialog goes: its template position in the owner's client area, kept on the screen.
+// A window's outer size, its frame included. Before the window system has framed it, the frame
+// is taken to be a title bar of the style's height.
+QSize OuterSize(QWidget* widget) {
+  QSize outer = widget->frameGeometry().size();
+  if (outer == widget->size() && widget->windowFlags().testFlag(Qt::WindowTitleHint)) {
+    outer.rheight() += QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  }
+  return outer;
+}
+
+// The point nearest to at where a window of the outer size lies wholly inside room; room's top
+// left corner for a window larger than room.
+QPoint KeptInside(QPoint at, QSize outer, const QRect& room) {
+  int x = std::max(room.left(), std::min(at.x(), room.left() + room.width() - outer.width()));
+  int y = std::max(room.top(), std::min(at.y(), room.top() + room.height() - outer.height()));
+  return {x, y};
+}
+
+// The screen a window there is on: the one holding its centre, else the one nearest to it.
+QScreen* ScreenOf(const QRect& place) {
+  if (QScreen* screen = QGuiApplication::screenAt(place.center())) return screen;
+  QScreen* nearest = QGuiApplication::primaryScreen();
+  long long best = -1;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect g = screen->geometry();
+    const QPoint c = place.center();
+    long long dx = std::max({g.left() - c.x(), 0, c.x() - g.right()});
+    long long dy = std::max({g.top() - c.y(), 0, c.y() - g.bottom()});
+    if (best < 0 || dx * dx + dy * dy < best) {
+      best = dx * dx + dy * dy;
+      nearest = screen;
+    }
+  }
+  return nearest;
+}
+
+// Where a top-level window asked to go at lies wholly on the available part of its screen: a
+// saved position can lie off the screen, or show no more than the title bar.
+QPoint OnScreen(QWidget* widget, QPoint at) {
+  const QSize outer = OuterSize(widget);
+  QScreen* screen = ScreenOf(QRect(at, outer));
+  return screen ? KeptInside(at, outer, screen->availableGeometry()) : at;
+}
+
+// Where a dialog goes: its template position in the owner's client area, kept on the owner's
+// screen.
 void PlaceDialog(HWND dialog, const DialogTemplate& tpl, HWND owner) {
   if (OnWayland()) return;
   QPoint origin(0, 0);
@@ -275,12 +320,7 @@ void PlaceDialog(HWND dialog, const DialogTemplate& tpl, HWND owner) {
     if (owner->widget->screen()) screen = owner->widget->screen();
   }
   QPoint at = origin + QPoint(UnitsToX(tpl.x, dialog->charWidth), UnitsToY(tpl.y, dialog->charHeight));
-  if (screen) {
-    QRect room = screen->availableGeometry();
-    QSize size = dialog->widget->frameGeometry().size();
-    at.setX(std::max(room.left(), std::min(at.x(), room.right() - size.width())));
-    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() - size.height())));
-  }
+  if (screen) at = KeptInside(at, OuterSize(dialog->widget), screen->availableGeometry());
   dialog->widget->move(at);
 }
 
@@ -296,15 +336,6 @@ bool FindClass(const DialogTemplate& tpl, bool anyClass, ClassRecord* found) {
   if (className == "bordlg" || anyClass) return true;
   std::fprintf(stderr, "vok: the window class %s of %s is not registered\n", tpl.className, tpl.name);
   return false;
-}
-
-// The grey face every window and message box of VOK's shows.
-void PaintDialogGrey(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, QColor(192, 192, 192));
-  palette.setColor(QPalette::Button, QColor(192, 192, 192));
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
 }
 
 // The window itself, at the template's size, without controls yet.
@@ -328,7 +359,7 @@ HWND BuildWindow(const DialogTemplate& tpl, HWND owner, Procedure proc, Kind kin
   widget->setWindowFlags(FlagsFor(tpl.style, kind));
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
   widget->setFont(record->font);
-  PaintDialogGrey(widget);
+  PaintDialogColours(widget);
   widget->setWindowTitle(TitleText(record->text));
   widget->setWindowIcon(IconOf(windowClass.icon));
   widget->setFixedSize(UnitsToX(tpl.cx, record->charWidth), UnitsToY(tpl.cy, record->charHeight));
@@ -447,6 +478,22 @@ void EnsureApplication() {
   new QApplication(argc, argv);
   QApplication::setApplicationName("vok");
   EnsureApplication();
+}
+
+void PaintDialogColours(QWidget* widget) {
+  const QColor grey(192, 192, 192);
+  // Dark enough to read on the grey (five to one), light enough to tell from enabled black.
+  const QColor disabledText(72, 72, 72);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, grey);
+  palette.setColor(QPalette::Button, grey);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+    palette.setColor(QPalette::Active, role, Qt::black);
+    palette.setColor(QPalette::Inactive, role, Qt::black);
+    palette.setColor(QPalette::Disabled, role, disabledText);
+  }
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
 }
 
 bool IsLive(HWND window) { return window != nullptr && State().live.count(window) != 0 && window->alive; }
@@ -597,7 +644,13 @@ int SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, unsigned flags
   if (!IsLive(window) || !window->widget) return false;
   QWidget* w = window->widget;
   if (!(flags & SWP_NOSIZE) && window->kind == Kind::Control) w->resize(cx, cy);
-  if (!(flags & SWP_NOMOVE) && !(window->kind != Kind::Control && OnWayland())) w->move(x, y);
+  if (!(flags & SWP_NOMOVE)) {
+    if (window->kind == Kind::Control) {
+      w->move(x, y);
+    } else if (!OnWayland()) {
+      w->move(OnScreen(w, QPoint(x, y)));
+    }
+  }
   if (!(flags & SWP_NOZORDER) && window->kind != Kind::Control && CanRaise()) w->raise();
   return true;
 }

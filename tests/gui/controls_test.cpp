@@ -2,15 +2,23 @@
 // the picture buttons' faces.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "gui_support.h"
 #include "platform/window.h"
@@ -115,6 +123,101 @@ TEST_F(ControlTest, ClicksSelectShiftAndCtrlExtendAndTheListNotifies) {
   codes = Notifications();
   ASSERT_FALSE(codes.empty());
   EXPECT_EQ(codes.back(), LBN_DBLCLK);
+}
+
+// Paths too long for the list are cut from the left: the file's name shows, so files that differ
+// only in their names never look alike. The whole path is in the entry's tooltip, as plain text.
+TEST_F(ControlTest, LongPathsShowTheirFileNamesAndTheWholePathInATooltip) {
+  const std::string directory = "/tmp/a-directory-with-a-name-long-enough-to-fill-the-list-on-its-own/";
+  std::vector<std::string> paths;
+  for (const char* name : {"report-01-with-a-long-name.txt", "report-02-with-a-long-name.txt",
+                           "report-03-with-a-long-name.txt", "<b>report-04</b>-with-a-long-name.txt"}) {
+    paths.push_back(directory + name);
+    Add(paths.back());
+  }
+  auto* view = static_cast<QListWidget*>(Widget(list_));
+  Pump();  // the view lays its items out later
+  QImage shown = view->viewport()->grab().toImage();
+  for (int i = 0; i < view->count(); ++i) {
+    ASSERT_GT(view->fontMetrics().horizontalAdvance(view->item(i)->text()), view->viewport()->width());
+    QImage row = shown.copy(view->visualItemRect(view->item(i)));
+    for (int j = 0; j < i; ++j) EXPECT_NE(row, shown.copy(view->visualItemRect(view->item(j)))) << i << " looks like " << j;
+  }
+
+  for (int i = 0; i < view->count(); ++i) {
+    const QPoint at = ItemCentre(i);
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &help);
+    QTextDocument tip;
+    tip.setHtml(QToolTip::text());
+    EXPECT_EQ(tip.toPlainText().toStdString(), ListBoxText(list_, i));
+  }
+  QToolTip::hideText();
+}
+
+// Relative luminance and contrast as WCAG defines them.
+double Luminance(QRgb pixel) {
+  auto channel = [](int value) {
+    double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+// How well the darkest ink in a region stands out from the region's commonest colour.
+double InkContrast(const QImage& image, const QRect& region) {
+  std::map<QRgb, int> counts;
+  QRgb darkest = qRgb(255, 255, 255);
+  for (int y = region.top(); y <= region.bottom(); ++y) {
+    for (int x = region.left(); x <= region.right(); ++x) {
+      QRgb pixel = image.pixel(x, y) | 0xFF000000u;
+      ++counts[pixel];
+      if (Luminance(pixel) < Luminance(darkest)) darkest = pixel;
+    }
+  }
+  QRgb background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  return (Luminance(background) + 0.05) / (Luminance(darkest) + 0.05);
+}
+
+// Behind a dialog a window is disabled; its texts must stay readable on the dialogs' grey.
+TEST_F(ControlTest, DisabledTextsStayReadable) {
+  HWND options = CtlCreateDialog(nullptr, "OPTIONS", nullptr, RecordingProc);
+  ASSERT_NE(options, nullptr);
+  ShowWindow(options, SW_SHOWNORMAL);
+  SetDlgItemText(window_, IDC_DIRECTORY_LABEL, "/home/user/bin");
+  SetDlgItemText(options, IDC_OPTIONS_DIRECTORY, "/home/user/bin");
+  Add("/home/user/report.txt");
+  EnableWindow(window_, false);
+  EnableWindow(options, false);
+  Pump();
+  auto radioLabel = [](QWidget* w) {
+    int indicator = w->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) + 4;
+    return QRect(indicator, 0, w->width() - indicator, w->height());
+  };
+  auto firstItem = [](QWidget* w) {
+    auto* view = static_cast<QListWidget*>(w);
+    return view->visualItemRect(view->item(0)).translated(view->viewport()->pos());
+  };
+  auto whole = [](QWidget* w) { return w->rect(); };
+  struct Case {
+    HWND window;
+    int id;
+    std::function<QRect(QWidget*)> text;  // where the control's text is
+  };
+  const Case cases[] = {
+      {options, IDC_RECOVERABLE, radioLabel},
+      {options, IDC_OPTIONS_DIRECTORY, whole},
+      {window_, IDC_DIRECTORY_LABEL, whole},
+      {window_, IDC_LIST, firstItem},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    QWidget* control = Widget(GetDlgItem(c.window, c.id));
+    ASSERT_FALSE(control->isEnabled());
+    QImage image = control->grab().toImage();
+    EXPECT_GE(InkContrast(image, c.text(control).intersected(image.rect())), 4.5);
+  }
+  DestroyWindow(options);
 }
 
 TEST_F(ControlTest, RadioButtonsAreGroupedFromOneGroupMarkToTheNext) {

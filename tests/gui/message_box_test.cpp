@@ -1,4 +1,5 @@
-// The on-screen message box: names in it are plain text, never markup, links or pictures.
+// The on-screen message box: names in it are plain text, never markup, links or pictures, on the
+// dialogs' grey.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -26,6 +27,7 @@ struct Shown {
   QString text;
   QString title;
   std::vector<Qt::TextFormat> labelFormats;  // of every label with text in the box
+  QColor face;
 };
 
 QMessageBox* OpenBox() {
@@ -58,6 +60,7 @@ class MessageBoxTest : public ::testing::Test {
       shown.format = box->textFormat();
       if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) shown.text = label->text();
       shown.title = box->windowHandle() ? box->windowHandle()->title() : QString();
+      shown.face = box->palette().color(QPalette::Window);
       for (QLabel* label : box->findChildren<QLabel*>())
         if (!label->text().isEmpty()) shown.labelFormats.push_back(label->textFormat());
       box->button(QMessageBox::Ok)->click();
@@ -93,6 +96,7 @@ TEST_F(MessageBoxTest, HostileNamesAreShownAsTheyAre) {
     EXPECT_EQ(shown.text, QString::fromUtf8(text));
     EXPECT_EQ(shown.title, QString::fromStdString(c.caption));
     for (Qt::TextFormat format : shown.labelFormats) EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown.face, QColor(192, 192, 192));  // the dialogs' grey
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <functional>
@@ -77,6 +78,42 @@ TEST_F(WindowTest, EveryRestoreSendsWMSizeOnce) {
   for (const Message& m : RecordedOf(WM_SIZE)) {
     EXPECT_EQ(LOWORD(m.lParam), widget->width());
     EXPECT_EQ(HIWORD(m.lParam), widget->height());
+  }
+  DestroyWindow(window);
+}
+
+// A saved position is kept only where the whole window is on screen; anywhere else the window
+// moves the least it must to lie wholly on the screen's available part.
+TEST_F(WindowTest, TheMainWindowIsPlacedWhollyOnTheScreen) {
+  HWND window = CreateMainWindow();
+  ASSERT_NE(window, nullptr);
+  QWidget* widget = Widget(window);
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_GT(room.width(), widget->width());
+  ASSERT_GT(room.height(), widget->height() + 60);
+  struct Case {
+    QPoint asked;
+    bool kept;
+  };
+  const Case cases[] = {
+      {room.topLeft() + QPoint(10, 10), true},
+      {room.topLeft() + QPoint(10, -50), false},                                // only the lower part showing
+      {QPoint(room.left() + 10, room.bottom() - 20), false},                   // only the title bar showing
+      {QPoint(room.right() - 20, room.top() + 10), false},
+      {room.topLeft() - QPoint(3000, 3000), false},                            // off every screen
+      {room.bottomRight() + QPoint(3000, 3000), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.asked.x()) + "," + std::to_string(c.asked.y()));
+    SetWindowPos(window, nullptr, c.asked.x(), c.asked.y(), 0, 0, SWP_NOSIZE);
+    const QRect placed = widget->frameGeometry();
+    EXPECT_TRUE(room.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                       << placed.height();
+    if (c.kept) {
+      EXPECT_EQ(placed.topLeft(), c.asked);
+    } else {
+      EXPECT_NE(placed.topLeft(), c.asked);
+    }
   }
   DestroyWindow(window);
 }
