@@ -401,9 +401,10 @@ bool AddControl(HWND window, const ControlTemplate& control) {
   return true;
 }
 
-// A window with an owner stays above it, as the window system is told.
+// A window with an owner stays above it, as the window system is told: on Wayland too, where a
+// parent is the one way a program has to keep a dialog above its window.
 void AttachToOwner(HWND window, HWND owner) {
-  if (!owner || !owner->widget || OnWayland()) return;
+  if (!owner || !owner->widget) return;
   QWidget* widget = window->widget;
   widget->winId();
   if (widget->windowHandle() && owner->widget->window()->windowHandle()) {
