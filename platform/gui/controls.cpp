@@ -169,7 +169,8 @@ class ListBox : public QListWidget, public ControlBehaviour {
     setFocusPolicy((record->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     setVerticalScrollBarPolicy((record->style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The main list's texts are paths: cut from the left, the file's name always shows.
+    // A list of several choices is the list of files, whose texts are paths: cut from the
+    // left, each keeps its file's name in sight.
     setTextElideMode(multiple ? Qt::ElideLeft : Qt::ElideMiddle);
     setUniformItemSizes(true);
     setFrameShape((record->style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
@@ -187,21 +188,6 @@ class ListBox : public QListWidget, public ControlBehaviour {
   }
 
   bool Multiple() const { return selectionMode() != QAbstractItemView::SingleSelection; }
-
- protected:
-  // An entry's whole text in a tooltip, for one that is shown cut short.
-  bool viewportEvent(QEvent* event) override {
-    if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
-    auto* help = static_cast<QHelpEvent*>(event);
-    if (QListWidgetItem* entry = itemAt(help->pos())) {
-      QToolTip::showText(help->globalPos(), PlainToolTip(entry->text()), viewport(), visualItemRect(entry));
-    } else {
-      QToolTip::hideText();
-    }
-    return true;
-  }
-
- public:
 
   // A list of one choice that tells its dialog of double clicks (a directory list), with an
   // entry highlighted.
@@ -307,6 +293,19 @@ class ListBox : public QListWidget, public ControlBehaviour {
     if (Multiple() && currentItem() && currentItem()->isSelected()) entry = currentItem();
     QVariant stored = entry->data(kItemValue);
     *value = stored.isValid() ? stored.toByteArray().toStdString() : entry->data(kItemBytes).toByteArray().toStdString();
+    return true;
+  }
+
+ protected:
+  // Every entry's whole text in its tooltip: a long one is shown cut short.
+  bool viewportEvent(QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (QListWidgetItem* entry = itemAt(help->pos())) {
+      QToolTip::showText(help->globalPos(), PlainToolTip(entry->text()), viewport(), visualItemRect(entry));
+    } else {
+      QToolTip::hideText();
+    }
     return true;
   }
 
@@ -436,7 +435,8 @@ class IconStatic : public QWidget, public ControlBehaviour {
 // whichever of its later letters happened to fit. The box is told of every refusal.
 class FitsBox : public QValidator {
  public:
-  FitsBox(QLineEdit* edit, std::function<void()> refused) : QValidator(edit), edit_(edit), refused_(std::move(refused)) {}
+  FitsBox(QLineEdit* edit, std::function<void()> refused)
+      : QValidator(edit), edit_(edit), refused_(std::move(refused)) {}
 
   // The box holds its new text already while it asks, so what it showed before is kept here.
   State validate(QString& input, int&) const override {

@@ -92,7 +92,8 @@ bool HasCaption(std::uint32_t style) { return (style & WS_CAPTION) == WS_CAPTION
 // or restored.
 void SendSize(HWND window) {
   QSize size = window->widget->size();
-  Send(window, WM_SIZE, 0, MAKELPARAM(static_cast<std::uint16_t>(size.width()), static_cast<std::uint16_t>(size.height())));
+  Send(window, WM_SIZE, 0,
+       MAKELPARAM(static_cast<std::uint16_t>(size.width()), static_cast<std::uint16_t>(size.height())));
 }
 
 // The top level of a window or dialog: turns the window system's close, move and restore into

@@ -27,19 +27,11 @@
 
 namespace {
 
-class ControlTest : public ::testing::Test {
+class ControlTest : public ShownMainWindowTest {
  protected:
   void SetUp() override {
-    ResetRecording();
-    window_ = CreateMainWindow();
-    ASSERT_NE(window_, nullptr);
-    ShowWindow(window_, SW_SHOWNORMAL);
+    ShownMainWindowTest::SetUp();
     list_ = GetDlgItem(window_, IDC_LIST);
-  }
-  void TearDown() override {
-    DestroyWindow(window_);
-    ResetRecording();
-    Pump();
   }
   void Add(const std::string& text) {
     SendMessage(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -68,7 +60,6 @@ class ControlTest : public ::testing::Test {
   }
   QWidget* Viewport() { return static_cast<QListWidget*>(Widget(list_))->viewport(); }
 
-  HWND window_ = nullptr;
   HWND list_ = nullptr;
 };
 
@@ -141,7 +132,9 @@ TEST_F(ControlTest, LongPathsShowTheirFileNamesAndTheWholePathInATooltip) {
   for (int i = 0; i < view->count(); ++i) {
     ASSERT_GT(view->fontMetrics().horizontalAdvance(view->item(i)->text()), view->viewport()->width());
     QImage row = shown.copy(view->visualItemRect(view->item(i)));
-    for (int j = 0; j < i; ++j) EXPECT_NE(row, shown.copy(view->visualItemRect(view->item(j)))) << i << " looks like " << j;
+    for (int j = 0; j < i; ++j) {
+      EXPECT_NE(row, shown.copy(view->visualItemRect(view->item(j)))) << i << " looks like " << j;
+    }
   }
 
   for (int i = 0; i < view->count(); ++i) {
@@ -175,7 +168,8 @@ double InkContrast(const QImage& image, const QRect& region) {
       if (Luminance(pixel) < Luminance(darkest)) darkest = pixel;
     }
   }
-  QRgb background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  auto fewer = [](const auto& a, const auto& b) { return a.second < b.second; };
+  QRgb background = std::max_element(counts.begin(), counts.end(), fewer)->first;
   return (Luminance(background) + 0.05) / (Luminance(darkest) + 0.05);
 }
 

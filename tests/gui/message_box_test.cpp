@@ -36,20 +36,8 @@ QMessageBox* OpenBox() {
   return nullptr;
 }
 
-class MessageBoxTest : public ::testing::Test {
+class MessageBoxTest : public ShownMainWindowTest {
  protected:
-  void SetUp() override {
-    ResetRecording();
-    window_ = CreateMainWindow();
-    ASSERT_NE(window_, nullptr);
-    ShowWindow(window_, SW_SHOWNORMAL);
-  }
-  void TearDown() override {
-    DestroyWindow(window_);
-    ResetRecording();
-    Pump();
-  }
-
   // Shows the box the way VOK does and reads it from inside its loop, then answers it.
   Shown ShowAndRead(const std::string& text, const std::string& caption) {
     Shown shown;
@@ -68,8 +56,6 @@ class MessageBoxTest : public ::testing::Test {
     CtlMessageBox(window_, text, caption, MB_ICONEXCLAMATION | MB_OK);
     return shown;
   }
-
-  HWND window_ = nullptr;
 };
 
 TEST_F(MessageBoxTest, HostileNamesAreShownAsTheyAre) {
