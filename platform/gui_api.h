@@ -1,70 +1,107 @@
-// The table of calls the Qt module gives vok: the one boundary between the two halves.
-// The module exports `extern "C" const GuiApi* VokGuiApi(int version)`.
-#pragma once
+/* The one boundary between vok and its Qt module, in plain C. vok carries a C++ runtime of its
+ * own (linked in statically) and the module uses the shared one, so nothing of either runtime
+ * crosses here: C strings go in, texts come back copied into the caller's buffer, callbacks are
+ * plain function pointers with a context pointer, and whoever allocates frees. The module
+ * exports `const struct GuiApi* VokGuiApi(int version)`, which gives nullptr for a version it
+ * cannot serve. Every call returns normally: neither side lets an exception out. */
+#ifndef VOK_PLATFORM_GUI_API_H
+#define VOK_PLATFORM_GUI_API_H
 
-#include <cstdint>
-#include <functional>
-#include <string>
+#include <stddef.h>
+#include <stdint.h>
 
-#include "platform/win_types.h"
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-struct WNDCLASS;
+/* The same handle and message types as platform/win_types.h, spelled in C. */
+typedef struct HWND__* HWND;
+typedef struct HINSTANCE__* HINSTANCE;
+typedef struct HICON__* HICON;
+typedef struct HCURSOR__* HCURSOR;
+typedef unsigned int UINT;
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+typedef intptr_t LRESULT;
 
-constexpr int kGuiApiVersion = 1;
+/* The version this vok asks for; a later one only adds members at the end of the table. */
+#define GUI_API_VERSION 2
 
-// Which of a picture button's three faces.
-enum class FaceKind { Normal = 0, Pressed = 1, Focused = 2 };
+/* A window or dialog procedure as the module calls it, with the context it was given. */
+typedef LRESULT (*GuiMessageProc)(void* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+/* Called once a modal dialog has run WM_INITDIALOG and is shown, from inside its loop. */
+typedef void (*GuiDialogShownProc)(void* context, HWND dialog, const char* templateName);
 
+/* Which of a picture button's three faces SaveButtonFaceImage draws. */
+enum GuiFace { GUI_FACE_NORMAL = 0, GUI_FACE_PRESSED = 1, GUI_FACE_FOCUSED = 2 };
+
+/* The calls of platform/window.h with the same meaning; an int result is a truth value unless
+ * said otherwise. */
 struct GuiApi {
-  // A message box on screen; returns IDOK, IDYES or IDNO.
-  int (*MessageBox)(HWND owner, const std::string& text, const std::string& caption, unsigned flags);
+  int version;  /* GUI_API_VERSION as the module was built */
+  size_t size;  /* sizeof(struct GuiApi) as the module was built */
 
-  // The window calls of platform/window.h, one member each, with the same meaning.
-  HWND (*CtlCreateDialog)(HINSTANCE instance, const char* templateName, HWND parent, DLGPROC proc);
-  LRESULT (*CtlDialogBox)(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc);
+  /* A message box on screen; returns IDOK, IDYES or IDNO. */
+  int (*MessageBox)(HWND owner, const char* text, const char* caption, unsigned flags);
+
+  /* proc may be NULL for a window without a dialog procedure. */
+  HWND (*CtlCreateDialog)(HINSTANCE instance, const char* templateName, HWND parent, GuiMessageProc proc,
+                          void* context);
+  LRESULT (*CtlDialogBox)(HINSTANCE instance, const char* templateName, HWND owner, GuiMessageProc proc,
+                          void* context);
   LRESULT (*CtlDefWindowProc)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  bool (*RegisterClass)(const WNDCLASS* windowClass);
+  int (*RegisterClass)(const char* className, HICON icon, GuiMessageProc proc, void* context);
   HICON (*LoadIcon)(HINSTANCE instance, const char* name);
   HCURSOR (*LoadCursor)(HINSTANCE instance, int id);
   HCURSOR (*SetCursor)(HCURSOR cursor);
   void (*ShowWindow)(HWND window, int showCommand);
-  bool (*DestroyWindow)(HWND window);
-  bool (*SetWindowPos)(HWND window, HWND insertAfter, int x, int y, int cx, int cy, unsigned flags);
+  int (*DestroyWindow)(HWND window);
+  int (*SetWindowPos)(HWND window, HWND insertAfter, int x, int y, int cx, int cy, unsigned flags);
   int (*GetSystemMetrics)(int index);
   void (*PostQuitMessage)(int exitCode);
   int (*RunMessageLoop)(HWND mainWindow);
   LRESULT (*SendMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  bool (*PostMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  int (*PostMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   HWND (*GetDlgItem)(HWND dialog, int id);
   int (*GetDlgCtrlID)(HWND control);
   HWND (*GetParent)(HWND window);
-  bool (*EnableWindow)(HWND window, bool enable);
-  bool (*IsWindowEnabled)(HWND window);
+  int (*EnableWindow)(HWND window, int enable);
+  int (*IsWindowEnabled)(HWND window);
   HWND (*SetFocus)(HWND window);
-  HWND (*GetFocus)();
-  void (*SetDlgItemText)(HWND dialog, int id, const std::string& text);
-  std::string (*GetDlgItemText)(HWND dialog, int id, int maxChars);
-  bool (*CheckRadioButton)(HWND dialog, int firstId, int lastId, int checkId);
+  HWND (*GetFocus)(void);
+  void (*SetDlgItemText)(HWND dialog, int id, const char* text);
+  /* Copies at most size - 1 bytes and a terminating NUL; returns the number of bytes copied. */
+  size_t (*GetDlgItemText)(HWND dialog, int id, char* buffer, size_t size);
+  int (*CheckRadioButton)(HWND dialog, int firstId, int lastId, int checkId);
   void (*EndDialog)(HWND dialog, LRESULT result);
-  int (*DlgDirList)(HWND dialog, const std::string& pathSpec, int listId, int staticId, unsigned fileType);
-  bool (*DlgDirSelect)(HWND dialog, std::string* selection, int listId);
-  bool (*WinHelp)(HWND window, const char* helpFile, unsigned command, std::uintptr_t data);
-  void (*SetDialogShownHook)(std::function<void(HWND dialog, const std::string& templateName)> hook);
+  int (*DlgDirList)(HWND dialog, const char* pathSpec, int listId, int staticId, unsigned fileType);
+  /* As snprintf: returns the whole length of the selection and copies what fits of it, with a
+   * NUL; -1 when nothing is selected. */
+  int (*DlgDirSelect)(HWND dialog, int listId, char* buffer, size_t size);
+  int (*WinHelp)(HWND window, const char* helpFile, unsigned command, uintptr_t data);
+  /* NULL removes the hook. */
+  void (*SetDialogShownHook)(GuiDialogShownProc hook, void* context);
 
-  // For tests and the picture tool.
-  // The QWidget* behind a window or control, for pressing it with QTest; nullptr for no window.
+  /* For tests and the picture tool. */
+  /* The QWidget* behind a window or control, for pressing it with QTest; NULL for no window. */
   void* (*WidgetOf)(HWND window);
-  // The page the help window shows ("options.html", ...); empty while it is closed.
-  std::string (*HelpPageShown)();
-  // Render to a PNG file (a window with its caption drawn above it); false when the window,
-  // name, id or file is no good.
-  bool (*SaveWindowImage)(HWND window, const std::string& pngPath);
-  bool (*SaveIconImage)(const char* iconName, int size, const std::string& pngPath);
-  bool (*SaveButtonFaceImage)(int id, FaceKind kind, int width, int height, const std::string& pngPath);
-  // The help window at a keyword's page (nullptr: the index), as it opens.
-  bool (*SaveHelpImage)(const char* key, const std::string& pngPath);
-  // The base of a template's dialog units: its font's average character width and height in
-  // pixels (a horizontal unit is a quarter of the one, a vertical unit an eighth of the other).
-  // False for a name that no template has.
-  bool (*DialogBaseUnits)(const char* templateName, int* charWidth, int* charHeight);
+  /* The page the help window shows ("options.html", ...), as snprintf; "" while it is closed. */
+  int (*HelpPageShown)(char* buffer, size_t size);
+  /* Render to a PNG file (a window with its caption drawn above it); 0 when the window, name,
+   * id or file is no good. */
+  int (*SaveWindowImage)(HWND window, const char* pngPath);
+  int (*SaveIconImage)(const char* iconName, int size, const char* pngPath);
+  int (*SaveButtonFaceImage)(int id, int face, int width, int height, const char* pngPath);
+  /* The help window at a keyword's page (NULL: the index), as it opens. */
+  int (*SaveHelpImage)(const char* key, const char* pngPath);
+  /* The base of a template's dialog units: its font's average character width and height in
+   * pixels (a horizontal unit is a quarter of the one, a vertical unit an eighth of the other).
+   * 0 for a name that no template has. */
+  int (*DialogBaseUnits)(const char* templateName, int* charWidth, int* charHeight);
 };
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

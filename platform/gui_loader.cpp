@@ -48,6 +48,11 @@ std::vector<std::string> Candidates() {
 
 bool IsReadableFile(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
+// A table of at least the version asked for, and at least as long as this vok knows it.
+bool Fits(const GuiApi* api) {
+  return api != nullptr && api->version >= GUI_API_VERSION && api->size >= sizeof(GuiApi);
+}
+
 const GuiApi* Load() {
   std::vector<std::string> candidates = Candidates();
   std::string tried;
@@ -64,10 +69,11 @@ const GuiApi* Load() {
     }
     using Entry = const GuiApi* (*)(int);
     auto entry = reinterpret_cast<Entry>(::dlsym(handle, "VokGuiApi"));
-    const GuiApi* api = entry ? entry(kGuiApiVersion) : nullptr;
-    if (api == nullptr) {
+    const GuiApi* api = entry ? entry(GUI_API_VERSION) : nullptr;
+    if (!Fits(api)) {
       std::fprintf(stderr, "vok: the window module %s does not fit this vok (version %d)\n", path.c_str(),
-                   kGuiApiVersion);
+                   GUI_API_VERSION);
+      return nullptr;
     }
     return api;
   }

@@ -72,7 +72,7 @@ int StandardErrorBox(const std::string& text, const std::string& caption, unsign
 // question counts as No, since nobody was asked.
 int ScreenBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags) {
   if (const GuiApi* gui = GuiModule(); gui != nullptr && gui->MessageBox != nullptr) {
-    return gui->MessageBox(owner, text, caption, flags);
+    return gui->MessageBox(owner, text.c_str(), caption.c_str(), flags);
   }
   WriteAll(STDERR_FILENO, caption + ": " + text + "\n");
   return IsQuestion(flags) ? IDNO : IDOK;

@@ -1,10 +1,12 @@
-// The window calls, forwarded to the Qt module. Only creating a window (or registering its class)
-// loads the module; every other call is answered without it while it is not loaded, so a drop
-// run never starts Qt for them.
+// The window calls, forwarded to the Qt module over its C table (platform/gui_api.h). Only
+// creating a window (or registering its class) loads the module; every other call is answered
+// without it while it is not loaded, so a drop run never starts Qt for them.
 #include "platform/window.h"
 
-#include <optional>
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/gui_api.h"
 #include "platform/gui_loader.h"
@@ -15,18 +17,36 @@ namespace {
 // The module's table when it is loaded; nullptr otherwise, without loading it.
 const GuiApi* Loaded() { return GuiModuleLoaded() ? GuiModule() : nullptr; }
 
-// A hook set before the module is loaded waits here until a window call loads it.
-std::optional<DialogShownHook>& PendingHook() {
-  static std::optional<DialogShownHook> hook;
+// The hook stays on this side of the boundary; the module knows only the entry below.
+DialogShownHook& Hook() {
+  static DialogShownHook hook;
   return hook;
 }
 
-// Loads the module for the three calls that may, handing over a hook that was waiting.
+// The module calls VOK's procedures and the hook only through these two entries, so nothing
+// thrown in VOK's code can unwind into the module, which has a C++ runtime of its own: an
+// exception ends the run here instead.
+LRESULT CallProcedure(void* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  return reinterpret_cast<WNDPROC>(context)(window, message, wParam, lParam);
+}
+
+void CallShownHook(void*, HWND dialog, const char* templateName) noexcept {
+  DialogShownHook hook = Hook();  // the hook may replace itself
+  if (hook) hook(dialog, templateName);
+}
+
+GuiMessageProc EntryFor(WNDPROC proc) { return proc ? CallProcedure : nullptr; }
+void* ContextFor(WNDPROC proc) { return reinterpret_cast<void*>(proc); }
+
+void TellHook(const GuiApi* gui) { gui->SetDialogShownHook(Hook() ? CallShownHook : nullptr, nullptr); }
+
+// Loads the module for the three calls that may, telling it once of a hook set before.
 const GuiApi* Loading() {
+  static bool hookTold = false;
   const GuiApi* gui = GuiModule();
-  if (gui && PendingHook()) {
-    gui->SetDialogShownHook(std::move(*PendingHook()));
-    PendingHook().reset();
+  if (gui && !hookTold) {
+    hookTold = true;
+    TellHook(gui);
   }
   return gui;
 }
@@ -39,28 +59,38 @@ auto Ask(Fallback fallback, Member member, Args&&... args)
   return fallback;
 }
 
-// The same for the three calls that load the module first.
-template <typename Fallback, typename Member, typename... Args>
-auto Load(Fallback fallback, Member member, Args&&... args)
-    -> decltype((std::declval<const GuiApi&>().*member)(std::forward<Args>(args)...)) {
-  if (const GuiApi* gui = Loading()) return (gui->*member)(std::forward<Args>(args)...);
-  return fallback;
-}
-
 // A call without an answer, made only when the module is loaded.
 template <typename Member, typename... Args>
 void Tell(Member member, Args&&... args) {
   if (const GuiApi* gui = Loaded()) (gui->*member)(std::forward<Args>(args)...);
 }
 
+// A text the module copies out as snprintf does; false when it has none (-1). A buffer that was
+// too short is made long enough and filled again.
+template <typename Fill>
+bool TextFromModule(Fill fill, std::string* text) {
+  std::vector<char> buffer(256);
+  int length = fill(buffer.data(), buffer.size());
+  if (length < 0) return false;
+  if (static_cast<std::size_t>(length) >= buffer.size()) {
+    buffer.resize(static_cast<std::size_t>(length) + 1);
+    length = fill(buffer.data(), buffer.size());
+    if (length < 0) return false;
+  }
+  text->assign(buffer.data(), std::min(static_cast<std::size_t>(length), buffer.size() - 1));
+  return true;
+}
+
 }  // namespace
 
 HWND CtlCreateDialog(HINSTANCE instance, const char* templateName, HWND parent, DLGPROC proc) {
-  return Load(nullptr, &GuiApi::CtlCreateDialog, instance, templateName, parent, proc);
+  const GuiApi* gui = Loading();
+  return gui ? gui->CtlCreateDialog(instance, templateName, parent, EntryFor(proc), ContextFor(proc)) : nullptr;
 }
 
 LRESULT CtlDialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc) {
-  return Load(-1, &GuiApi::CtlDialogBox, instance, templateName, owner, proc);
+  const GuiApi* gui = Loading();
+  return gui ? gui->CtlDialogBox(instance, templateName, owner, EntryFor(proc), ContextFor(proc)) : -1;
 }
 
 LRESULT CtlDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -68,7 +98,10 @@ LRESULT CtlDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 bool RegisterClass(const WNDCLASS* windowClass) {
-  return Load(false, &GuiApi::RegisterClass, windowClass);
+  if (windowClass == nullptr || windowClass->lpfnWndProc == nullptr) return false;
+  const GuiApi* gui = Loading();
+  return gui && gui->RegisterClass(windowClass->lpszClassName, windowClass->hIcon,
+                                   EntryFor(windowClass->lpfnWndProc), ContextFor(windowClass->lpfnWndProc));
 }
 
 HICON LoadIcon(HINSTANCE instance, const char* name) {
@@ -151,11 +184,15 @@ HWND GetFocus() {
 }
 
 void SetDlgItemText(HWND dialog, int id, const std::string& text) {
-  Tell(&GuiApi::SetDlgItemText, dialog, id, text);
+  Tell(&GuiApi::SetDlgItemText, dialog, id, text.c_str());
 }
 
 std::string GetDlgItemText(HWND dialog, int id, int maxChars) {
-  return Ask(std::string(), &GuiApi::GetDlgItemText, dialog, id, maxChars);
+  const GuiApi* gui = Loaded();
+  if (gui == nullptr || maxChars <= 0) return {};
+  std::string text(static_cast<std::size_t>(maxChars), '\0');
+  text.resize(gui->GetDlgItemText(dialog, id, text.data(), text.size()));
+  return text;
 }
 
 bool CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
@@ -180,11 +217,14 @@ std::string ListBoxText(HWND list, int index) {
 }
 
 int DlgDirList(HWND dialog, const std::string& pathSpec, int listId, int staticId, unsigned fileType) {
-  return Ask(0, &GuiApi::DlgDirList, dialog, pathSpec, listId, staticId, fileType);
+  return Ask(0, &GuiApi::DlgDirList, dialog, pathSpec.c_str(), listId, staticId, fileType);
 }
 
 bool DlgDirSelect(HWND dialog, std::string* selection, int listId) {
-  return Ask(false, &GuiApi::DlgDirSelect, dialog, selection, listId);
+  const GuiApi* gui = Loaded();
+  if (gui == nullptr || selection == nullptr) return false;
+  return TextFromModule([&](char* buffer, std::size_t size) { return gui->DlgDirSelect(dialog, listId, buffer, size); },
+                        selection);
 }
 
 bool WinHelp(HWND window, const char* helpFile, unsigned command, std::uintptr_t data) {
@@ -192,9 +232,13 @@ bool WinHelp(HWND window, const char* helpFile, unsigned command, std::uintptr_t
 }
 
 void SetDialogShownHook(DialogShownHook hook) {
-  if (const GuiApi* gui = Loaded()) {
-    gui->SetDialogShownHook(std::move(hook));
-  } else {
-    PendingHook() = std::move(hook);
-  }
+  Hook() = std::move(hook);
+  if (const GuiApi* gui = Loaded()) TellHook(gui);
+}
+
+std::string HelpPageShown() {
+  const GuiApi* gui = Loaded();
+  std::string page;
+  if (gui) TextFromModule([&](char* buffer, std::size_t size) { return gui->HelpPageShown(buffer, size); }, &page);
+  return page;
 }

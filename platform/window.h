@@ -77,3 +77,5 @@ bool WinHelp(HWND window, const char* helpFile, unsigned command, std::uintptr_t
 // For tests: called once a modal dialog has run WM_INITDIALOG and is shown, from inside its loop.
 using DialogShownHook = std::function<void(HWND dialog, const std::string& templateName)>;
 void SetDialogShownHook(DialogShownHook hook);
+// For tests: the page the help window shows ("options.html", ...); empty while it is closed.
+std::string HelpPageShown();

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
-#include <vector>
 
 struct ControlTemplate {
   int id;                 // -1 for a control without an id
@@ -22,9 +22,9 @@ struct DialogTemplate {
   int x, y, cx, cy;       // dialog units
   const char* fontName;   // nullptr: the platform's default UI font
   int fontPoints;
-  std::vector<ControlTemplate> controls;
+  std::span<const ControlTemplate> controls;
 };
 
 // nullptr for a name that no template has.
 const DialogTemplate* FindDialogTemplate(std::string_view name);
-const std::vector<DialogTemplate>& AllDialogTemplates();
+std::span<const DialogTemplate> AllDialogTemplates();

@@ -1,4 +1,5 @@
-// VOK's twelve dialog templates as data: each dialog in its normal and its "_S" (large screen) form.
+// VOK's twelve dialog templates as flat tables: each dialog in its normal and its "_S" (large
+// screen) form.
 #include "resources/dialog_template.h"
 
 #include "platform/win_types.h"
@@ -57,155 +58,204 @@ constexpr const char* kReportLine = "Problems? See Help.";  // the help index sa
 constexpr const char* kWarnText =
     "Before VOK for Quelmo can proceed, you must now set up a recovery directory.";
 constexpr const char* kSetDirHint = "Select new recover directory for the file(s) shown above.";
+constexpr const char* kOptionsCaption = "VOK for Quelmo Settings";
+constexpr const char* kSetDirCaption = "Set Recover Directory";
+constexpr const char* kAboutCaption = "About VOK";
+constexpr const char* kWarnCaption = "Missing VOK directory";
 
-// The main window. The large-screen form puts Exit first in the tab order.
-std::vector<ControlTemplate> MainControls(bool small) {
-  const int bx = small ? 164 : 166;
-  const int bw = small ? 28 : 36;
-  const int bh = small ? 20 : 24;
-  const ControlTemplate exitButton = small
-      ? ControlTemplate{IDC_EXIT, kBorBtn, "&x", kDefButton, bx, 146, bw, bh}
-      : ControlTemplate{IDC_EXIT, kBorBtn, kNoMnemonic, kDefButton, bx, 165, bw, bh};
-  std::vector<ControlTemplate> controls;
-  if (small) controls.push_back(exitButton);
-  const std::vector<ControlTemplate> rest = {
-      {IDC_OPTIONS, kBorBtn, "&O", kButton, bx, 45, bw, bh},
-      {IDC_MAIN_HELP, kBorBtn, "&H", kButton, bx, small ? 65 : 69, bw, bh},
-      {IDC_EMPTY, kBorBtn, "&E", kButton, bx, small ? 85 : 93, bw, bh},
-      {IDC_SET_DIR, kBorBtn, "&S", kButton, bx, small ? 105 : 117, bw, bh},
-      {IDC_RECOVER, kBorBtn, "&R", kButton, bx, small ? 125 : 141, bw, bh},
-      {IDC_LIST, kListBox, "Files", kFileList, 7, 46, 151, small ? 121 : 150},
-      {kNoId, kStatic, kTitle, kRightText, small ? 143 : 146, 8, small ? 47 : 54, 10},
-      {IDC_DIRECTORY_LABEL, kStatic, "", kLeftText, 7, 16, 110, 12},
-      {kNoId, kStatic, "Recoverable files:", kCentredText, 6, 34, small ? 60 : 64, 9},
-      {kNoId, kStatic, "Directory:", kLeftText, 7, 7, small ? 36 : 39, 8},
-      {kNoId, kStatic, "VOK1", kIcon, 125, small ? 10 : 8, small ? 16 : 18, small ? 16 : 20},
-      {kNoId, kStatic, kVersionShort, kRightText, small ? 143 : 146, 17, small ? 47 : 54, 10},
-      {IDC_DIRECTORY_FRAME, kBorShade, "", kFrame, 6, 5, 114, 26},
-      {IDC_TITLE_PANEL, kBorShade, "", kFrame, 123, 5, small ? 70 : 80, 26},
-  };
-  controls.insert(controls.end(), rest.begin(), rest.end());
-  if (!small) controls.push_back(exitButton);
-  return controls;
-}
+// Each dialog in its two forms, control by control in template order (which is the tab order),
+// as a resource script gives them. Positions and sizes are dialog units.
 
-std::vector<ControlTemplate> OptionsControls(bool small) {
-  const int bw = small ? 28 : 36;
-  const int bh = small ? 20 : 24;
-  const int y[5] = {small ? 4 : 5, 32, small ? 60 : 59, small ? 88 : 86, small ? 116 : 113};
-  return {
-      {kNoId, "Borshade", "Delete &Options", kFrame, 83, 4, 74, 32},
-      {IDC_RECOVERABLE, kRadio, "Recoverable", kRadioFirst, 87, 13, 64, 12},
-      {IDC_DELETE, kRadio, "Delete", kRadioSecond, 87, 23, 64, 12},
-      {kNoId, kBorShade, "Warn - &Delete", kFrame, 83, 38, 74, 32},
-      {IDC_WARN_DELETE_ON, kRadio, "On", kRadioFirst, 87, 47, 64, 12},
-      {IDC_WARN_DELETE_OFF, kRadio, "Off", kRadioSecond, 87, 57, 64, 12},
-      {kNoId, kBorShade, "Warn - &Recover", kFrame, 83, 72, 74, 32},
-      {IDC_WARN_RECOVER_ON, kRadio, "On", kRadioFirst, 87, 81, 64, 12},
-      {IDC_WARN_RECOVER_OFF, kRadio, "Off", kRadioSecond, 87, 91, 64, 12},
-      {kNoId, kBorShade, "Warn - &Empty", kFrame, 83, 106, 74, 32},
-      {IDC_WARN_EMPTY_ON, kRadio, "On", kRadioFirst, 87, 115, 64, 12},
-      {IDC_WARN_EMPTY_OFF, kRadio, "Off", kRadioSecond, 87, 125, 64, 12},
-      {IDC_ABOUT, kBorBtn, kNoMnemonic, kButton, 162, y[0], bw, bh},
-      {IDC_HELP, kBorBtn, "&H", kButton, 162, y[1], bw, bh},
-      {IDC_MAKE_DIR, kBorBtn, "&M", kButton, 162, y[2], bw, bh},
-      {IDC_CANCEL, kBorBtn, "&C", kButton, 162, y[3], bw, bh},
-      {IDC_OK, kBorBtn, "", kDefButton, 162, y[4], bw, bh},
-      {IDC_LIST, kListBox, "", kDirList | WS_TABSTOP, 6, 40, 73, 99},
-      {kNoId, kStatic, "Directory:", kLeftText, 6, 5, 72, 12},
-      {IDC_OPTIONS_DIRECTORY, kStatic, "", kLeftText, 6, 18, 72, 12},
-      {IDC_OPTIONS_FRAME, kBorShade, "", kFrame, 5, 4, 75, 32},
-  };
-}
+constexpr ControlTemplate kVokMain[] = {
+    {IDC_OPTIONS, kBorBtn, "&O", kButton, 166, 45, 36, 24},
+    {IDC_MAIN_HELP, kBorBtn, "&H", kButton, 166, 69, 36, 24},
+    {IDC_EMPTY, kBorBtn, "&E", kButton, 166, 93, 36, 24},
+    {IDC_SET_DIR, kBorBtn, "&S", kButton, 166, 117, 36, 24},
+    {IDC_RECOVER, kBorBtn, "&R", kButton, 166, 141, 36, 24},
+    {IDC_LIST, kListBox, "Files", kFileList, 7, 46, 151, 150},
+    {kNoId, kStatic, kTitle, kRightText, 146, 8, 54, 10},
+    {IDC_DIRECTORY_LABEL, kStatic, "", kLeftText, 7, 16, 110, 12},
+    {kNoId, kStatic, "Recoverable files:", kCentredText, 6, 34, 64, 9},
+    {kNoId, kStatic, "Directory:", kLeftText, 7, 7, 39, 8},
+    {kNoId, kStatic, "VOK1", kIcon, 125, 8, 18, 20},
+    {kNoId, kStatic, kVersionShort, kRightText, 146, 17, 54, 10},
+    {IDC_DIRECTORY_FRAME, kBorShade, "", kFrame, 6, 5, 114, 26},
+    {IDC_TITLE_PANEL, kBorShade, "", kFrame, 123, 5, 80, 26},
+    {IDC_EXIT, kBorBtn, kNoMnemonic, kDefButton, 166, 165, 36, 24},
+};
 
-// The large-screen form has OK before Cancel, both smaller.
-std::vector<ControlTemplate> MakeDirControls(bool small) {
-  std::vector<ControlTemplate> controls = {
-      {kNoId, kStatic, "New directory:", kLeftText, 6, 4, 50, 10},
-      {IDC_NEW_NAME, kEdit, "", kNameEdit, 6, 14, 103, 12},
-      {IDC_NEW_NAME_FRAME, kBorShade, "", kFrame, 4, 3, 108, 27},
-  };
-  if (small) {
-    controls.push_back({IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 67, 33, 25, 16});
-    controls.push_back({IDC_CANCEL, kBorBtn, kNoMnemonic, kButton, 20, 33, 25, 16});
-  } else {
-    controls.push_back({IDC_CANCEL, kBorBtn, kNoMnemonic, kButton, 15, 33, 36, 24});
-    controls.push_back({IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 64, 33, 36, 24});
-  }
-  return controls;
-}
+// Exit comes first in the tab order here, and has a mnemonic.
+constexpr ControlTemplate kVokMain_S[] = {
+    {IDC_EXIT, kBorBtn, "&x", kDefButton, 164, 146, 28, 20},
+    {IDC_OPTIONS, kBorBtn, "&O", kButton, 164, 45, 28, 20},
+    {IDC_MAIN_HELP, kBorBtn, "&H", kButton, 164, 65, 28, 20},
+    {IDC_EMPTY, kBorBtn, "&E", kButton, 164, 85, 28, 20},
+    {IDC_SET_DIR, kBorBtn, "&S", kButton, 164, 105, 28, 20},
+    {IDC_RECOVER, kBorBtn, "&R", kButton, 164, 125, 28, 20},
+    {IDC_LIST, kListBox, "Files", kFileList, 7, 46, 151, 121},
+    {kNoId, kStatic, kTitle, kRightText, 143, 8, 47, 10},
+    {IDC_DIRECTORY_LABEL, kStatic, "", kLeftText, 7, 16, 110, 12},
+    {kNoId, kStatic, "Recoverable files:", kCentredText, 6, 34, 60, 9},
+    {kNoId, kStatic, "Directory:", kLeftText, 7, 7, 36, 8},
+    {kNoId, kStatic, "VOK1", kIcon, 125, 10, 16, 16},
+    {kNoId, kStatic, kVersionShort, kRightText, 143, 17, 47, 10},
+    {IDC_DIRECTORY_FRAME, kBorShade, "", kFrame, 6, 5, 114, 26},
+    {IDC_TITLE_PANEL, kBorShade, "", kFrame, 123, 5, 70, 26},
+};
 
-// The large-screen form has no default button.
-std::vector<ControlTemplate> SetDirControls(bool small) {
-  const int bw = small ? 28 : 36;
-  const int bh = small ? 20 : 24;
-  return {
-      {kNoId, kStatic, "File(s):", kLeftText, 6, 7, 25, 10},
-      {IDC_LIST, kListBox, "", kDirList, 5, 73, 78, 80},
-      {kNoId, kStatic, "New directory:", kLeftText, 6, 47, 48, 9},
-      {IDC_NEW_DIRECTORY, kStatic, "", kLeftText, 6, 56, 156, 12},
-      {kNoId, kStatic, kSetDirHint, kLeftText, 90, 76, small ? 72 : 74, 25},
-      {IDC_NAMES, kStatic, "", kLeftText, 6, 17, 159, 23},
-      {IDC_NAMES_FRAME, kBorShade, "", kFrame, 4, 4, 164, 39},
-      {IDC_NEW_DIRECTORY_FRAME, kBorShade, "", kFrame, 4, 44, 164, 25},
-      {IDC_HINT_FRAME, kBorShade, "", kFrame, 87, 72, 81, 33},
-      {IDC_CANCEL, kBorBtn, kNoMnemonic, kButton, small ? 90 : 87, 120, bw, bh},
-      {IDC_OK, kBorBtn, kNoMnemonic, small ? kButton : kDefButton, small ? 134 : 131, 120, bw, bh},
-  };
-}
+constexpr ControlTemplate kOptions[] = {
+    {kNoId, "Borshade", "Delete &Options", kFrame, 83, 4, 74, 32},
+    {IDC_RECOVERABLE, kRadio, "Recoverable", kRadioFirst, 87, 13, 64, 12},
+    {IDC_DELETE, kRadio, "Delete", kRadioSecond, 87, 23, 64, 12},
+    {kNoId, kBorShade, "Warn - &Delete", kFrame, 83, 38, 74, 32},
+    {IDC_WARN_DELETE_ON, kRadio, "On", kRadioFirst, 87, 47, 64, 12},
+    {IDC_WARN_DELETE_OFF, kRadio, "Off", kRadioSecond, 87, 57, 64, 12},
+    {kNoId, kBorShade, "Warn - &Recover", kFrame, 83, 72, 74, 32},
+    {IDC_WARN_RECOVER_ON, kRadio, "On", kRadioFirst, 87, 81, 64, 12},
+    {IDC_WARN_RECOVER_OFF, kRadio, "Off", kRadioSecond, 87, 91, 64, 12},
+    {kNoId, kBorShade, "Warn - &Empty", kFrame, 83, 106, 74, 32},
+    {IDC_WARN_EMPTY_ON, kRadio, "On", kRadioFirst, 87, 115, 64, 12},
+    {IDC_WARN_EMPTY_OFF, kRadio, "Off", kRadioSecond, 87, 125, 64, 12},
+    {IDC_ABOUT, kBorBtn, kNoMnemonic, kButton, 162, 5, 36, 24},
+    {IDC_HELP, kBorBtn, "&H", kButton, 162, 32, 36, 24},
+    {IDC_MAKE_DIR, kBorBtn, "&M", kButton, 162, 59, 36, 24},
+    {IDC_CANCEL, kBorBtn, "&C", kButton, 162, 86, 36, 24},
+    {IDC_OK, kBorBtn, "", kDefButton, 162, 113, 36, 24},
+    {IDC_LIST, kListBox, "", kDirList | WS_TABSTOP, 6, 40, 73, 99},
+    {kNoId, kStatic, "Directory:", kLeftText, 6, 5, 72, 12},
+    {IDC_OPTIONS_DIRECTORY, kStatic, "", kLeftText, 6, 18, 72, 12},
+    {IDC_OPTIONS_FRAME, kBorShade, "", kFrame, 5, 4, 75, 32},
+};
 
-std::vector<ControlTemplate> AboutControls(bool small) {
-  return {
-      {kNoId, kStatic, kAboutLine, kCentredText, 8, 7, 90, 17},
-      {kNoId, kStatic, kVersionLong, kCentredText, 8, 30, 89, 8},
-      {kNoId, kStatic, kReleaseLine, kCentredText, 8, 39, 91, 9},
-      {kNoId, kStatic, kReportLine, kCentredText, 8, 48, 89, 8},
-      {kNoId, kStatic, "VOK1", kIcon, small ? 120 : 118, 9, small ? 16 : 18, small ? 16 : 20},
-      {IDC_ABOUT_TEXT_FRAME, kBorShade, "", kFrame, 5, 4, 96, 56},
-      {IDC_ABOUT_LINE, kBorShade, "", kLine, 4, 27, 97, 1},
-      small ? ControlTemplate{IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 113, 33, 32, 20}
-            : ControlTemplate{IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 109, 32, 36, 24},
-      {IDC_ABOUT_ICON_FRAME, kBorShade, "", kFrame, 105, 4, small ? 44 : 46, 56},
-  };
-}
+constexpr ControlTemplate kOptions_S[] = {
+    {kNoId, "Borshade", "Delete &Options", kFrame, 83, 4, 74, 32},
+    {IDC_RECOVERABLE, kRadio, "Recoverable", kRadioFirst, 87, 13, 64, 12},
+    {IDC_DELETE, kRadio, "Delete", kRadioSecond, 87, 23, 64, 12},
+    {kNoId, kBorShade, "Warn - &Delete", kFrame, 83, 38, 74, 32},
+    {IDC_WARN_DELETE_ON, kRadio, "On", kRadioFirst, 87, 47, 64, 12},
+    {IDC_WARN_DELETE_OFF, kRadio, "Off", kRadioSecond, 87, 57, 64, 12},
+    {kNoId, kBorShade, "Warn - &Recover", kFrame, 83, 72, 74, 32},
+    {IDC_WARN_RECOVER_ON, kRadio, "On", kRadioFirst, 87, 81, 64, 12},
+    {IDC_WARN_RECOVER_OFF, kRadio, "Off", kRadioSecond, 87, 91, 64, 12},
+    {kNoId, kBorShade, "Warn - &Empty", kFrame, 83, 106, 74, 32},
+    {IDC_WARN_EMPTY_ON, kRadio, "On", kRadioFirst, 87, 115, 64, 12},
+    {IDC_WARN_EMPTY_OFF, kRadio, "Off", kRadioSecond, 87, 125, 64, 12},
+    {IDC_ABOUT, kBorBtn, kNoMnemonic, kButton, 162, 4, 28, 20},
+    {IDC_HELP, kBorBtn, "&H", kButton, 162, 32, 28, 20},
+    {IDC_MAKE_DIR, kBorBtn, "&M", kButton, 162, 60, 28, 20},
+    {IDC_CANCEL, kBorBtn, "&C", kButton, 162, 88, 28, 20},
+    {IDC_OK, kBorBtn, "", kDefButton, 162, 116, 28, 20},
+    {IDC_LIST, kListBox, "", kDirList | WS_TABSTOP, 6, 40, 73, 99},
+    {kNoId, kStatic, "Directory:", kLeftText, 6, 5, 72, 12},
+    {IDC_OPTIONS_DIRECTORY, kStatic, "", kLeftText, 6, 18, 72, 12},
+    {IDC_OPTIONS_FRAME, kBorShade, "", kFrame, 5, 4, 75, 32},
+};
 
-// The large-screen form has no default button.
-std::vector<ControlTemplate> WarnControls(bool small) {
-  return {
-      {kNoId, kStatic, kWarnText, kLeftText | WS_GROUP, 6, 5, 120, 26},
-      {IDC_WARN_FRAME, kBorShade, "", kFrame, 2, 2, 129, 31},
-      small ? ControlTemplate{IDC_HELP, kBorBtn, kNoMnemonic, kButton, 84, 37, 25, 16}
-            : ControlTemplate{IDC_HELP, kBorBtn, kNoMnemonic, kButton, 83, 36, 36, 24},
-      small ? ControlTemplate{IDC_OK, kBorBtn, kNoMnemonic, kButton, 24, 37, 25, 16}
-            : ControlTemplate{IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 14, 36, 36, 24},
-  };
-}
+constexpr ControlTemplate kMakeDir[] = {
+    {kNoId, kStatic, "New directory:", kLeftText, 6, 4, 50, 10},
+    {IDC_NEW_NAME, kEdit, "", kNameEdit, 6, 14, 103, 12},
+    {IDC_NEW_NAME_FRAME, kBorShade, "", kFrame, 4, 3, 108, 27},
+    {IDC_CANCEL, kBorBtn, kNoMnemonic, kButton, 15, 33, 36, 24},
+    {IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 64, 33, 36, 24},
+};
 
-std::vector<DialogTemplate> BuildTemplates() {
-  std::vector<DialogTemplate> all;
-  for (bool small : {false, true}) {
-    const int n = small ? 1 : 0;  // the large-screen form has the next resource number
-    all.push_back({small ? "VOKMAIN_S" : "VOKMAIN", 7 + n, kMainClass, kTitle, kMainStyle,
-                   4, 15, small ? 198 : 208, small ? 172 : 195, kFont, kFontPoints,
-                   MainControls(small)});
-    all.push_back({small ? "OPTIONS_S" : "OPTIONS", 3 + n, "BorDlg", "VOK for Quelmo Settings",
-                   kPopupWithMenu, small ? -10 : -8, small ? 30 : 20, small ? 196 : 202, 142, kFont,
-                   kFontPoints, OptionsControls(small)});
-    all.push_back({small ? "MAKEDIR_S" : "MAKEDIR", 1 + n, "BorDlg", nullptr, kPopupBare, 11, 24, 116,
-                   small ? 57 : 61, kFont, kFontPoints, MakeDirControls(small)});
-    all.push_back({small ? "VOKSETDIR_S" : "VOKSETDIR", 9 + n, "BorDlg", "Set Recover Directory",
-                   kPopupNoMenu, small ? -10 : -8, small ? 30 : 20, 172, 158, kFont, kFontPoints,
-                   SetDirControls(small)});
-    all.push_back({small ? "VOKABOUT_S" : "VOKABOUT", 5 + n, "BorDlg", "About VOK", kPopupWithMenu,
-                   small ? -10 : -8, small ? 30 : 20, small ? 154 : 155, 63, kFont, kFontPoints,
-                   AboutControls(small)});
-    // The large-screen Missing-directory box names no font: it is laid out in the default one.
-    all.push_back({small ? "VOKWARN_S" : "VOKWARN", 11 + n, "BorDlg", "Missing VOK directory",
-                   small ? (kPopupNoMenu & ~DS_SETFONT) : kPopupNoMenu, 83, 79, 133, small ? 57 : 64,
-                   small ? nullptr : kFont, small ? 0 : kFontPoints, WarnControls(small)});
-  }
-  return all;
-}
+// OK comes before Cancel here.
+constexpr ControlTemplate kMakeDir_S[] = {
+    {kNoId, kStatic, "New directory:", kLeftText, 6, 4, 50, 10},
+    {IDC_NEW_NAME, kEdit, "", kNameEdit, 6, 14, 103, 12},
+    {IDC_NEW_NAME_FRAME, kBorShade, "", kFrame, 4, 3, 108, 27},
+    {IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 67, 33, 25, 16},
+    {IDC_CANCEL, kBorBtn, kNoMnemonic, kButton, 20, 33, 25, 16},
+};
+
+constexpr ControlTemplate kVokSetDir[] = {
+    {kNoId, kStatic, "File(s):", kLeftText, 6, 7, 25, 10},
+    {IDC_LIST, kListBox, "", kDirList, 5, 73, 78, 80},
+    {kNoId, kStatic, "New directory:", kLeftText, 6, 47, 48, 9},
+    {IDC_NEW_DIRECTORY, kStatic, "", kLeftText, 6, 56, 156, 12},
+    {kNoId, kStatic, kSetDirHint, kLeftText, 90, 76, 74, 25},
+    {IDC_NAMES, kStatic, "", kLeftText, 6, 17, 159, 23},
+    {IDC_NAMES_FRAME, kBorShade, "", kFrame, 4, 4, 164, 39},
+    {IDC_NEW_DIRECTORY_FRAME, kBorShade, "", kFrame, 4, 44, 164, 25},
+    {IDC_HINT_FRAME, kBorShade, "", kFrame, 87, 72, 81, 33},
+    {IDC_CANCEL, kBorBtn, kNoMnemonic, kButton, 87, 120, 36, 24},
+    {IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 131, 120, 36, 24},
+};
+
+// No default button here.
+constexpr ControlTemplate kVokSetDir_S[] = {
+    {kNoId, kStatic, "File(s):", kLeftText, 6, 7, 25, 10},
+    {IDC_LIST, kListBox, "", kDirList, 5, 73, 78, 80},
+    {kNoId, kStatic, "New directory:", kLeftText, 6, 47, 48, 9},
+    {IDC_NEW_DIRECTORY, kStatic, "", kLeftText, 6, 56, 156, 12},
+    {kNoId, kStatic, kSetDirHint, kLeftText, 90, 76, 72, 25},
+    {IDC_NAMES, kStatic, "", kLeftText, 6, 17, 159, 23},
+    {IDC_NAMES_FRAME, kBorShade, "", kFrame, 4, 4, 164, 39},
+    {IDC_NEW_DIRECTORY_FRAME, kBorShade, "", kFrame, 4, 44, 164, 25},
+    {IDC_HINT_FRAME, kBorShade, "", kFrame, 87, 72, 81, 33},
+    {IDC_CANCEL, kBorBtn, kNoMnemonic, kButton, 90, 120, 28, 20},
+    {IDC_OK, kBorBtn, kNoMnemonic, kButton, 134, 120, 28, 20},
+};
+
+constexpr ControlTemplate kVokAbout[] = {
+    {kNoId, kStatic, kAboutLine, kCentredText, 8, 7, 90, 17},
+    {kNoId, kStatic, kVersionLong, kCentredText, 8, 30, 89, 8},
+    {kNoId, kStatic, kReleaseLine, kCentredText, 8, 39, 91, 9},
+    {kNoId, kStatic, kReportLine, kCentredText, 8, 48, 89, 8},
+    {kNoId, kStatic, "VOK1", kIcon, 118, 9, 18, 20},
+    {IDC_ABOUT_TEXT_FRAME, kBorShade, "", kFrame, 5, 4, 96, 56},
+    {IDC_ABOUT_LINE, kBorShade, "", kLine, 4, 27, 97, 1},
+    {IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 109, 32, 36, 24},
+    {IDC_ABOUT_ICON_FRAME, kBorShade, "", kFrame, 105, 4, 46, 56},
+};
+
+constexpr ControlTemplate kVokAbout_S[] = {
+    {kNoId, kStatic, kAboutLine, kCentredText, 8, 7, 90, 17},
+    {kNoId, kStatic, kVersionLong, kCentredText, 8, 30, 89, 8},
+    {kNoId, kStatic, kReleaseLine, kCentredText, 8, 39, 91, 9},
+    {kNoId, kStatic, kReportLine, kCentredText, 8, 48, 89, 8},
+    {kNoId, kStatic, "VOK1", kIcon, 120, 9, 16, 16},
+    {IDC_ABOUT_TEXT_FRAME, kBorShade, "", kFrame, 5, 4, 96, 56},
+    {IDC_ABOUT_LINE, kBorShade, "", kLine, 4, 27, 97, 1},
+    {IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 113, 33, 32, 20},
+    {IDC_ABOUT_ICON_FRAME, kBorShade, "", kFrame, 105, 4, 44, 56},
+};
+
+constexpr ControlTemplate kVokWarn[] = {
+    {kNoId, kStatic, kWarnText, kLeftText | WS_GROUP, 6, 5, 120, 26},
+    {IDC_WARN_FRAME, kBorShade, "", kFrame, 2, 2, 129, 31},
+    {IDC_HELP, kBorBtn, kNoMnemonic, kButton, 83, 36, 36, 24},
+    {IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 14, 36, 36, 24},
+};
+
+// No default button here.
+constexpr ControlTemplate kVokWarn_S[] = {
+    {kNoId, kStatic, kWarnText, kLeftText | WS_GROUP, 6, 5, 120, 26},
+    {IDC_WARN_FRAME, kBorShade, "", kFrame, 2, 2, 129, 31},
+    {IDC_HELP, kBorBtn, kNoMnemonic, kButton, 84, 37, 25, 16},
+    {IDC_OK, kBorBtn, kNoMnemonic, kButton, 24, 37, 25, 16},
+};
+
+// Each "_S" form (the large screen's) has the next resource number. The large-screen
+// Missing-directory box names no font: it is laid out in the default one.
+constexpr DialogTemplate kTemplates[] = {
+    {"VOKMAIN", 7, kMainClass, kTitle, kMainStyle, 4, 15, 208, 195, kFont, kFontPoints, kVokMain},
+    {"VOKMAIN_S", 8, kMainClass, kTitle, kMainStyle, 4, 15, 198, 172, kFont, kFontPoints, kVokMain_S},
+    {"OPTIONS", 3, "BorDlg", kOptionsCaption, kPopupWithMenu, -8, 20, 202, 142, kFont, kFontPoints, kOptions},
+    {"OPTIONS_S", 4, "BorDlg", kOptionsCaption, kPopupWithMenu, -10, 30, 196, 142, kFont, kFontPoints,
+     kOptions_S},
+    {"MAKEDIR", 1, "BorDlg", nullptr, kPopupBare, 11, 24, 116, 61, kFont, kFontPoints, kMakeDir},
+    {"MAKEDIR_S", 2, "BorDlg", nullptr, kPopupBare, 11, 24, 116, 57, kFont, kFontPoints, kMakeDir_S},
+    {"VOKSETDIR", 9, "BorDlg", kSetDirCaption, kPopupNoMenu, -8, 20, 172, 158, kFont, kFontPoints, kVokSetDir},
+    {"VOKSETDIR_S", 10, "BorDlg", kSetDirCaption, kPopupNoMenu, -10, 30, 172, 158, kFont, kFontPoints,
+     kVokSetDir_S},
+    {"VOKABOUT", 5, "BorDlg", kAboutCaption, kPopupWithMenu, -8, 20, 155, 63, kFont, kFontPoints, kVokAbout},
+    {"VOKABOUT_S", 6, "BorDlg", kAboutCaption, kPopupWithMenu, -10, 30, 154, 63, kFont, kFontPoints,
+     kVokAbout_S},
+    {"VOKWARN", 11, "BorDlg", kWarnCaption, kPopupNoMenu, 83, 79, 133, 64, kFont, kFontPoints, kVokWarn},
+    {"VOKWARN_S", 12, "BorDlg", kWarnCaption, kPopupNoMenu & ~DS_SETFONT, 83, 79, 133, 57, nullptr, 0,
+     kVokWarn_S},
+};
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -218,10 +268,7 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-const std::vector<DialogTemplate>& AllDialogTemplates() {
-  static const std::vector<DialogTemplate> templates = BuildTemplates();
-  return templates;
-}
+std::span<const DialogTemplate> AllDialogTemplates() { return kTemplates; }
 
 // Resource names are found without regard to case, as the loader finds them.
 const DialogTemplate* FindDialogTemplate(std::string_view name) {

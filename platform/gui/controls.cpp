@@ -1,16 +1,21 @@
 // The control classes the templates name: BorBtn, BorShade, borradio, LISTBOX, STATIC and EDIT.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
+#include <QToolTip>
 #include <QValidator>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -164,7 +169,9 @@ class ListBox : public QListWidget, public ControlBehaviour {
     setFocusPolicy((record->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     setVerticalScrollBarPolicy((record->style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTextElideMode(Qt::ElideMiddle);
+    // A list of several choices is the list of files, whose texts are paths: cut from the
+    // left, each keeps its file's name in sight.
+    setTextElideMode(multiple ? Qt::ElideLeft : Qt::ElideMiddle);
     setUniformItemSizes(true);
     setFrameShape((record->style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
     QPalette palette = this->palette();
@@ -181,6 +188,10 @@ class ListBox : public QListWidget, public ControlBehaviour {
   }
 
   bool Multiple() const { return selectionMode() != QAbstractItemView::SingleSelection; }
+
+  // A list of one choice that tells its dialog of double clicks (a directory list), with an
+  // entry highlighted.
+  bool OffersEntry() const { return !Multiple() && (record_->style & LBS_NOTIFY) && !selectedItems().isEmpty(); }
 
   // A list shows whole items only: its height is cut to a whole number of rows, as a list box
   // without LBS_NOINTEGRALHEIGHT is.
@@ -285,6 +296,19 @@ class ListBox : public QListWidget, public ControlBehaviour {
     return true;
   }
 
+ protected:
+  // Every entry's whole text in its tooltip: a long one is shown cut short.
+  bool viewportEvent(QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (QListWidgetItem* entry = itemAt(help->pos())) {
+      QToolTip::showText(help->globalPos(), PlainToolTip(entry->text()), viewport(), visualItemRect(entry));
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+
  private:
   struct Quiet {
     explicit Quiet(ListBox* list) : list_(list) { ++list_->quiet_; }
@@ -341,7 +365,7 @@ class StaticText : public QWidget, public ControlBehaviour {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.setPen(isEnabled() ? Qt::black : QColor(128, 128, 128));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     Qt::Alignment align = Qt::AlignTop;
     switch (record_->style & 0x0F) {
       case SS_CENTER:
@@ -405,18 +429,47 @@ class IconStatic : public QWidget, public ControlBehaviour {
   HWND record_;
 };
 
-// Refuses any text wider than the edit box shows: the box does not scroll sideways.
+// Refuses any text wider than the edit box shows: the box does not scroll sideways. Once a
+// letter has been refused the box is full and refuses every longer text, however narrow its
+// letters, until the user makes room by deleting: otherwise a long name would come out as
+// whichever of its later letters happened to fit. The box is told of every refusal.
 class FitsBox : public QValidator {
  public:
-  explicit FitsBox(QLineEdit* edit) : QValidator(edit), edit_(edit) {}
+  FitsBox(QLineEdit* edit, std::function<void()> refused)
+      : QValidator(edit), edit_(edit), refused_(std::move(refused)) {}
+
+  // The box holds its new text already while it asks, so what it showed before is kept here.
   State validate(QString& input, int&) const override {
-    QMargins margins = edit_->textMargins();
-    int room = edit_->width() - margins.left() - margins.right() - 2 * edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 6;
-    return edit_->fontMetrics().horizontalAdvance(input) <= room ? Acceptable : Invalid;
+    if (input == shown_) return Acceptable;
+    const bool longer = input.size() > shown_.size();
+    if ((longer && full_) || !Fits(input)) {
+      if (longer) full_ = true;
+      refused_();
+      return Invalid;
+    }
+    return Acceptable;
   }
 
+  // What the box now shows; a shorter text is room made.
+  void Shown(const QString& text) {
+    if (text.size() < shown_.size()) full_ = false;
+    shown_ = text;
+  }
+  // A text set by the program starts afresh.
+  void Reset() { full_ = false; }
+
  private:
+  bool Fits(const QString& text) const {
+    QMargins margins = edit_->textMargins();
+    int room = edit_->width() - margins.left() - margins.right() -
+               2 * edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 6;
+    return edit_->fontMetrics().horizontalAdvance(text) <= room;
+  }
+
   QLineEdit* edit_;
+  std::function<void()> refused_;
+  QString shown_;
+  mutable bool full_ = false;
 };
 
 class Edit : public QLineEdit, public ControlBehaviour {
@@ -425,18 +478,43 @@ class Edit : public QLineEdit, public ControlBehaviour {
     record->behaviour = this;
     setFocusPolicy((record->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     setFrame((record->style & WS_BORDER) != 0);
-    if (!(record->style & ES_AUTOHSCROLL)) setValidator(new FitsBox(this));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    setPalette(palette);
+    if (!(record->style & ES_AUTOHSCROLL)) {
+      fits_ = new FitsBox(this, [this] { ShowRefusal(); });
+      setValidator(fits_);
+      connect(this, &QLineEdit::textChanged, fits_, &FitsBox::Shown);
+    }
+    SetBase(Qt::white);
+    cue_.setSingleShot(true);
+    connect(&cue_, &QTimer::timeout, this, [this] { SetBase(Qt::white); });
     setText(DisplayText(record->text));
   }
   LRESULT Message(UINT, WPARAM, LPARAM) override { return 0; }
-  void TextChanged() override { setText(DisplayText(record_->text)); }
+  void TextChanged() override {
+    if (fits_) fits_->Reset();
+    setText(DisplayText(record_->text));
+  }
   void TakeText() override { record_->text = text().toLocal8Bit().toStdString(); }
 
  private:
+  // A beep, and the box blushes for a moment, so a refused letter is never silently lost.
+  void ShowRefusal() {
+    QApplication::beep();
+    SetBase(kRefusedBase);
+    cue_.start(kCueMilliseconds);
+  }
+
+  void SetBase(const QColor& colour) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, colour);
+    setPalette(palette);
+  }
+
+  static constexpr int kCueMilliseconds = 250;
+  static inline const QColor kRefusedBase{255, 200, 200};
+
   HWND record_;
+  FitsBox* fits_ = nullptr;
+  QTimer cue_;
 };
 
 }  // namespace
@@ -465,6 +543,16 @@ int MnemonicOf(const std::string& text) {
 
 QString DisplayText(const std::string& bytes) {
   return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// A tooltip takes text that looks like markup as rich text: escaped, every name shows as it is.
+QString PlainToolTip(const QString& text) {
+  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+// Qt shows "[*][*]" in a title as "[*]".
+QString TitleText(const std::string& bytes) {
+  return DisplayText(bytes).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
 QWidget* CreateControl(HWND record, const ControlTemplate& control, QWidget* parent) {
@@ -498,6 +586,13 @@ void FinishGeometry(HWND control) {
 
 void PressButton(HWND button) {
   if (auto* pressable = qobject_cast<QAbstractButton*>(button->widget.data())) pressable->click();
+}
+
+bool OpenEntryOnEnter(HWND list) {
+  auto* box = IsLive(list) ? dynamic_cast<ListBox*>(list->behaviour) : nullptr;
+  if (box == nullptr || !box->OffersEntry()) return false;
+  Notify(list, LBN_DBLCLK);
+  return true;
 }
 
 void FillDirectoryList(HWND list, const std::vector<ListEntry>& entries) {

@@ -8,13 +8,11 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gui_api.h"
 #include "platform/win_types.h"
-#include "platform/window.h"
 #include "resources/dialog_template.h"
 
 class QEventLoop;
@@ -22,6 +20,9 @@ class QEventLoop;
 namespace vokgui {
 
 enum class Kind { Window, Dialog, Control };
+
+// Which of a picture button's three faces, numbered as the table numbers them.
+enum class FaceKind { Normal = GUI_FACE_NORMAL, Pressed = GUI_FACE_PRESSED, Focused = GUI_FACE_FOCUSED };
 
 // What a control does with the messages sent to it (list-box and button messages).
 class ControlBehaviour {
@@ -32,14 +33,24 @@ class ControlBehaviour {
   virtual void TakeText() {}     // before the record's text is read: an edit box copies what was typed
 };
 
+// One of VOK's procedures, called through vok's own entry with the context vok gave.
+struct Procedure {
+  GuiMessageProc call = nullptr;
+  void* context = nullptr;
+  explicit operator bool() const { return call != nullptr; }
+  LRESULT operator()(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const {
+    return call(context, window, message, wParam, lParam);
+  }
+};
+
 }  // namespace vokgui
 
 // The record behind a window handle: an HWND points at one of these.
 struct HWND__ {
   vokgui::Kind kind = vokgui::Kind::Control;
   QPointer<QWidget> widget;
-  WNDPROC wndProc = nullptr;  // a registered class's procedure: the main window
-  DLGPROC dlgProc = nullptr;  // a dialog's procedure
+  vokgui::Procedure windowProc;  // a registered class's procedure: the main window
+  vokgui::Procedure dialogProc;  // a dialog's procedure
   HWND owner = nullptr;       // a dialog's owner, a control's dialog
   int id = -1;
   std::string className;      // lower case
@@ -85,6 +96,13 @@ void GroupRadios(HWND dialog);  // one exclusive group per run of controls from 
 std::string LowerCase(const char* text);
 int MnemonicOf(const std::string& text);  // the letter after a single '&', upper case; 0 for none
 QString DisplayText(const std::string& bytes);
+// The same for a window title, which would otherwise take "[*]" as the modified mark.
+QString TitleText(const std::string& bytes);
+// A text for a tooltip that shows exactly that text, whatever markup it seems to hold.
+QString PlainToolTip(const QString& text);
+// The colours of VOK's windows and boxes: the dialogs' grey, and disabled text that stays
+// readable on it.
+void PaintDialogColours(QWidget* widget);
 
 // Pictures.
 QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, bool isDefault,
@@ -114,41 +132,48 @@ struct ListEntry {
   std::string value;  // what DlgDirSelect gives for it
 };
 void FillDirectoryList(HWND list, const std::vector<ListEntry>& entries);
+// Enter on a directory list's highlighted entry opens it as a double click does: the dialog gets
+// LBN_DBLCLK. False, doing nothing, for any other control or a list with nothing highlighted.
+bool OpenEntryOnEnter(HWND control);
 bool SelectedDirectoryEntry(HWND list, std::string* value);
 
-// The window calls of platform/window.h, carried out here. They live in this namespace so that
-// nothing outside the module can stand in for them.
-HWND CtlCreateDialog(HINSTANCE instance, const char* templateName, HWND parent, DLGPROC proc);
-LRESULT CtlDialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc);
-LRESULT CtlDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-bool RegisterClass(const WNDCLASS* windowClass);
-HICON LoadIcon(HINSTANCE instance, const char* name);
-HCURSOR LoadCursor(HINSTANCE instance, int id);
-HCURSOR SetCursor(HCURSOR cursor);
-void ShowWindow(HWND window, int showCommand);
-bool DestroyWindow(HWND window);
-bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, unsigned flags);
-int GetSystemMetrics(int index);
-void PostQuitMessage(int exitCode);
-int RunMessageLoop(HWND mainWindow);
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-HWND GetDlgItem(HWND dialog, int id);
-int GetDlgCtrlID(HWND control);
-HWND GetParent(HWND window);
-bool EnableWindow(HWND window, bool enable);
-bool IsWindowEnabled(HWND window);
-HWND SetFocus(HWND window);
-HWND GetFocus();
-void SetDlgItemText(HWND dialog, int id, const std::string& text);
-std::string GetDlgItemText(HWND dialog, int id, int maxChars);
-bool CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
-void EndDialog(HWND dialog, LRESULT result);
-void SetDialogShownHook(DialogShownHook hook);
+// The window calls of platform/gui_api.h, carried out here with the table's signatures. They
+// live in this namespace so that nothing outside the module can stand in for them, and none
+// lets an exception out: one thrown inside ends the process in this module's runtime rather
+// than unwinding into vok's.
+HWND CtlCreateDialog(HINSTANCE instance, const char* templateName, HWND parent, GuiMessageProc proc,
+                     void* context) noexcept;
+LRESULT CtlDialogBox(HINSTANCE instance, const char* templateName, HWND owner, GuiMessageProc proc,
+                     void* context) noexcept;
+LRESULT CtlDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+int RegisterClass(const char* className, HICON icon, GuiMessageProc proc, void* context) noexcept;
+HICON LoadIcon(HINSTANCE instance, const char* name) noexcept;
+HCURSOR LoadCursor(HINSTANCE instance, int id) noexcept;
+HCURSOR SetCursor(HCURSOR cursor) noexcept;
+void ShowWindow(HWND window, int showCommand) noexcept;
+int DestroyWindow(HWND window) noexcept;
+int SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, unsigned flags) noexcept;
+int GetSystemMetrics(int index) noexcept;
+void PostQuitMessage(int exitCode) noexcept;
+int RunMessageLoop(HWND mainWindow) noexcept;
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+int PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+HWND GetDlgItem(HWND dialog, int id) noexcept;
+int GetDlgCtrlID(HWND control) noexcept;
+HWND GetParent(HWND window) noexcept;
+int EnableWindow(HWND window, int enable) noexcept;
+int IsWindowEnabled(HWND window) noexcept;
+HWND SetFocus(HWND window) noexcept;
+HWND GetFocus() noexcept;
+void SetDlgItemText(HWND dialog, int id, const char* text) noexcept;
+std::size_t GetDlgItemText(HWND dialog, int id, char* buffer, std::size_t size) noexcept;
+int CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) noexcept;
+void EndDialog(HWND dialog, LRESULT result) noexcept;
+void SetDialogShownHook(GuiDialogShownProc hook, void* context) noexcept;
 HWND CreateForPicture(const char* templateName);
 
 // Message boxes.
-int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags);
+int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned flags) noexcept;
 QWidget* TopmostVokWindow(HWND owner);
 
 }  // namespace vokgui

@@ -54,7 +54,7 @@ void Show(const QString& page) {
   if (QFile::exists(path)) {
     window->setSource(QUrl(QStringLiteral("qrc") + path));
   } else {
-    window->setHtml(QStringLiteral("<p>The help page %1 is missing from this build of VOK.</p>").arg(page));
+    window->setPlainText(QStringLiteral("The help page %1 is missing from this build of VOK.").arg(page));
   }
   window->show();
   if (CanRaise()) window->raise();

@@ -5,7 +5,7 @@
 
 namespace vokgui {
 
-int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags) {
+int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned flags) noexcept {
   EnsureApplication();
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (flags & 0xF0) {
@@ -28,7 +28,15 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
   QMessageBox::StandardButtons buttons = question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
   // Shown over the dialog the user is looking at, which may be one the owner has opened.
   QWidget* parent = TopmostVokWindow(owner);
-  QMessageBox box(icon, DisplayText(caption), DisplayText(text), buttons, parent);
+  QMessageBox box(parent);
+  PaintDialogColours(&box);
+  box.setIcon(icon);
+  box.setStandardButtons(buttons);
+  box.setWindowTitle(TitleText(caption ? caption : ""));
+  // The text holds names exactly as they are: never read as rich text, where a name could show a
+  // live link, dress itself up as the question, or make the box load a file as an image.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(DisplayText(text ? text : ""));
   box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   if (question) {
     box.setDefaultButton(QMessageBox::Yes);

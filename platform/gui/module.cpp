@@ -2,32 +2,54 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/gui/gui_internal.h"
 
 namespace vokgui {
 
 namespace {
 
-int DlgDirListCall(HWND dialog, const std::string& pathSpec, int listId, int staticId, unsigned fileType) {
-  return DirList(dialog, pathSpec, listId, staticId, fileType);
+// A text for the caller's buffer, as snprintf gives one: what fits, always terminated, and the
+// whole length as the answer so that a caller with too small a buffer can ask again.
+int CopyOut(const std::string& text, char* buffer, std::size_t size) {
+  if (buffer != nullptr && size > 0) {
+    std::size_t length = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+  }
+  return static_cast<int>(text.size());
 }
 
-bool DlgDirSelectCall(HWND dialog, std::string* selection, int listId) {
-  return DirSelect(dialog, selection, listId);
+std::string Text(const char* text) { return text ? text : ""; }
+
+int DlgDirListCall(HWND dialog, const char* pathSpec, int listId, int staticId, unsigned fileType) noexcept {
+  return DirList(dialog, Text(pathSpec), listId, staticId, fileType);
 }
 
-bool WinHelpCall(HWND window, const char* helpFile, unsigned command, std::uintptr_t data) {
+int DlgDirSelectCall(HWND dialog, int listId, char* buffer, std::size_t size) noexcept {
+  std::string selection;
+  if (!DirSelect(dialog, &selection, listId)) return -1;
+  return CopyOut(selection, buffer, size);
+}
+
+int WinHelpCall(HWND window, const char* helpFile, unsigned command, std::uintptr_t data) noexcept {
   return ShowHelp(window, helpFile, command, data);
 }
 
-void* WidgetOf(HWND window) { return IsLive(window) ? static_cast<QWidget*>(window->widget.data()) : nullptr; }
+void* WidgetOf(HWND window) noexcept {
+  return IsLive(window) ? static_cast<QWidget*>(window->widget.data()) : nullptr;
+}
 
-bool SavePng(const QImage& image, const std::string& path) {
-  return !image.isNull() && image.save(QString::fromStdString(path), "PNG");
+int HelpPageShown(char* buffer, std::size_t size) noexcept { return CopyOut(HelpPage(), buffer, size); }
+
+bool SavePng(const QImage& image, const char* path) {
+  return path != nullptr && !image.isNull() && image.save(QString::fromLocal8Bit(path), "PNG");
 }
 
 // The window as the user sees it: its client area under a plain caption bar.
-bool SaveWindowImage(HWND window, const std::string& path) {
+int SaveWindowImage(HWND window, const char* path) noexcept {
   if (!IsLive(window) || !window->widget) return false;
   QWidget* widget = window->widget;
   bool wasVisible = widget->isVisible();
@@ -55,21 +77,25 @@ bool SaveWindowImage(HWND window, const std::string& path) {
   return SavePng(image, path);
 }
 
-bool SaveIconImage(const char* name, int size, const std::string& path) {
+int SaveIconImage(const char* name, int size, const char* path) noexcept {
   EnsureApplication();
   if (name == nullptr || LoadIcon(nullptr, name) == nullptr || size <= 0) return false;
   return SavePng(RenderIcon(name, QSize(size, size)), path);
 }
 
-bool SaveButtonFaceImage(int id, FaceKind kind, int width, int height, const std::string& path) {
+int SaveButtonFaceImage(int id, int face, int width, int height, const char* path) noexcept {
   EnsureApplication();
-  if (width <= 0 || height <= 0) return false;
+  if (width <= 0 || height <= 0 || face < GUI_FACE_NORMAL || face > GUI_FACE_FOCUSED) return false;
   const DialogTemplate* tpl = FindDialogTemplate("VOKMAIN");
   QFont font = tpl ? TemplateFont(*tpl) : QApplication::font();
-  return SavePng(ComposeFace(id, "", kind, QSize(width, height), font, false, true), path);
+  return SavePng(ComposeFace(id, "", static_cast<FaceKind>(face), QSize(width, height), font, false, true), path);
 }
 
-bool DialogBaseUnits(const char* templateName, int* charWidth, int* charHeight) {
+int SaveHelpImageCall(const char* key, const char* path) noexcept {
+  return path != nullptr && SaveHelpImage(key, path);
+}
+
+int DialogBaseUnits(const char* templateName, int* charWidth, int* charHeight) noexcept {
   EnsureApplication();
   const DialogTemplate* tpl = templateName ? FindDialogTemplate(templateName) : nullptr;
   if (tpl == nullptr) return false;
@@ -78,53 +104,57 @@ bool DialogBaseUnits(const char* templateName, int* charWidth, int* charHeight) 
 }
 
 const GuiApi kApi = {
-    ShowMessageBox,
-    CtlCreateDialog,
-    CtlDialogBox,
-    CtlDefWindowProc,
-    RegisterClass,
-    LoadIcon,
-    LoadCursor,
-    SetCursor,
-    ShowWindow,
-    DestroyWindow,
-    SetWindowPos,
-    GetSystemMetrics,
-    PostQuitMessage,
-    RunMessageLoop,
-    SendMessage,
-    PostMessage,
-    GetDlgItem,
-    GetDlgCtrlID,
-    GetParent,
-    EnableWindow,
-    IsWindowEnabled,
-    SetFocus,
-    GetFocus,
-    SetDlgItemText,
-    GetDlgItemText,
-    CheckRadioButton,
-    EndDialog,
-    DlgDirListCall,
-    DlgDirSelectCall,
-    WinHelpCall,
-    SetDialogShownHook,
-    WidgetOf,
-    HelpPage,
-    SaveWindowImage,
-    SaveIconImage,
-    SaveButtonFaceImage,
-    SaveHelpImage,
-    DialogBaseUnits,
+    .version = GUI_API_VERSION,
+    .size = sizeof(GuiApi),
+    .MessageBox = ShowMessageBox,
+    .CtlCreateDialog = CtlCreateDialog,
+    .CtlDialogBox = CtlDialogBox,
+    .CtlDefWindowProc = CtlDefWindowProc,
+    .RegisterClass = RegisterClass,
+    .LoadIcon = LoadIcon,
+    .LoadCursor = LoadCursor,
+    .SetCursor = SetCursor,
+    .ShowWindow = ShowWindow,
+    .DestroyWindow = DestroyWindow,
+    .SetWindowPos = SetWindowPos,
+    .GetSystemMetrics = GetSystemMetrics,
+    .PostQuitMessage = PostQuitMessage,
+    .RunMessageLoop = RunMessageLoop,
+    .SendMessage = SendMessage,
+    .PostMessage = PostMessage,
+    .GetDlgItem = GetDlgItem,
+    .GetDlgCtrlID = GetDlgCtrlID,
+    .GetParent = GetParent,
+    .EnableWindow = EnableWindow,
+    .IsWindowEnabled = IsWindowEnabled,
+    .SetFocus = SetFocus,
+    .GetFocus = GetFocus,
+    .SetDlgItemText = SetDlgItemText,
+    .GetDlgItemText = GetDlgItemText,
+    .CheckRadioButton = CheckRadioButton,
+    .EndDialog = EndDialog,
+    .DlgDirList = DlgDirListCall,
+    .DlgDirSelect = DlgDirSelectCall,
+    .WinHelp = WinHelpCall,
+    .SetDialogShownHook = SetDialogShownHook,
+    .WidgetOf = WidgetOf,
+    .HelpPageShown = HelpPageShown,
+    .SaveWindowImage = SaveWindowImage,
+    .SaveIconImage = SaveIconImage,
+    .SaveButtonFaceImage = SaveButtonFaceImage,
+    .SaveHelpImage = SaveHelpImageCall,
+    .DialogBaseUnits = DialogBaseUnits,
 };
 
 }  // namespace
 
 }  // namespace vokgui
 
-// The Qt application is made here, when vok first needs a window or a box on screen.
-extern "C" __attribute__((visibility("default"))) const GuiApi* VokGuiApi(int version) {
-  if (version != kGuiApiVersion) return nullptr;
+// The Qt application is made here, when vok first needs a window or a box on screen. Version 1
+// was a table of C++ calls, which no vok can use with this module; a vok that asks for a later
+// version than this module has gets nothing either.
+extern "C" __attribute__((visibility("default"))) const GuiApi* VokGuiApi(int version) noexcept {
+  if (version < 2 || version > GUI_API_VERSION) return nullptr;
   vokgui::EnsureApplication();
   return &vokgui::kApi;
 }

@@ -278,7 +278,7 @@ int Scale(int units, int base, int divisor) {
 int UnitsToX(int units, int charWidth) { return Scale(units, charWidth, 4); }
 int UnitsToY(int units, int charHeight) { return Scale(units, charHeight, 8); }
 
-HICON LoadIcon(HINSTANCE, const char* name) {
+HICON LoadIcon(HINSTANCE, const char* name) noexcept {
   if (name == nullptr || !QFile::exists(IconPath(name))) return nullptr;
   static std::map<std::string, HICON__> icons;
   auto [it, added] = icons.try_emplace(name, HICON__{name});
@@ -291,10 +291,10 @@ HCURSOR__ kWait{IDC_WAIT};
 HCURSOR current = &kArrow;
 }  // namespace
 
-HCURSOR LoadCursor(HINSTANCE, int id) { return id == IDC_WAIT ? &kWait : &kArrow; }
+HCURSOR LoadCursor(HINSTANCE, int id) noexcept { return id == IDC_WAIT ? &kWait : &kArrow; }
 
 // The wait cursor is Qt's busy cursor over the whole application; any other cursor ends it.
-HCURSOR SetCursor(HCURSOR cursor) {
+HCURSOR SetCursor(HCURSOR cursor) noexcept {
   HCURSOR previous = current;
   bool wantWait = cursor != nullptr && cursor->id == IDC_WAIT;
   bool haveWait = current != nullptr && current->id == IDC_WAIT;

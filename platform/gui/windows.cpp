@@ -3,15 +3,19 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QEventLoop>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QWindow>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <unordered_set>
 
@@ -23,7 +27,7 @@ namespace {
 
 // A window class registered by RegisterClass.
 struct ClassRecord {
-  WNDPROC proc = nullptr;
+  Procedure proc;
   HICON icon = nullptr;
 };
 
@@ -36,7 +40,8 @@ struct ModuleState {
   QEventLoop* mainLoop = nullptr;
   bool quitReceived = false;
   int quitCode = 0;
-  DialogShownHook shownHook;
+  GuiDialogShownProc shownHook = nullptr;
+  void* shownContext = nullptr;
   Poster* poster = nullptr;
 };
 
@@ -83,17 +88,47 @@ Poster* ThePoster() {
 
 bool HasCaption(std::uint32_t style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
-// The top level of a window or dialog: turns the window system's close and move into messages.
+// WM_SIZE with the window's client size, as a window system sends it when a window is shown
+// or restored.
+void SendSize(HWND window) {
+  QSize size = window->widget->size();
+  Send(window, WM_SIZE, 0,
+       MAKELPARAM(static_cast<std::uint16_t>(size.width()), static_cast<std::uint16_t>(size.height())));
+}
+
+// The top level of a window or dialog: turns the window system's close, move and restore into
+// messages.
 class TopLevel : public QWidget {
  public:
   explicit TopLevel(HWND record) : record_(record) {}
 
  protected:
+  // A window that comes back, un-minimised or shown again after it was hidden, hears WM_SIZE as
+  // it did when first shown: for the main window that is the one passive way to see files
+  // dropped while it was open.
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    if (isMinimized()) {
+      away_ = true;
+    } else {
+      ComeBack();
+    }
+  }
+  void hideEvent(QHideEvent* event) override {
+    QWidget::hideEvent(event);
+    away_ = true;
+  }
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    ComeBack();
+  }
+
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     // A window disabled under a modal dialog takes no input, its close box included.
     if (!IsLive(record_) || !record_->enabled) return;
-    if (record_->wndProc) {
+    if (record_->windowProc) {
       Send(record_, WM_CLOSE, 0, 0);
     } else if (Send(record_, WM_CLOSE, 0, 0) == 0) {
       Send(record_, WM_COMMAND, IDCANCEL, 0);  // a dialog's default answer to its close box
@@ -121,8 +156,16 @@ class TopLevel : public QWidget {
     painter.drawLine(width() - 2, 1, width() - 2, height() - 2);
   }
 
+  // Once per return, whichever of the window system's events tells of it first.
+  void ComeBack() {
+    if (!away_ || !isVisible() || isMinimized() || !IsLive(record_) || !record_->shown) return;
+    away_ = false;
+    SendSize(record_);
+  }
+
  private:
   HWND record_;
+  bool away_ = false;  // minimised or hidden since it was last shown
 };
 
 // Keys a dialog handles itself: Enter, Escape and the Alt mnemonics of its buttons.
@@ -134,14 +177,17 @@ class KeyFilter : public QObject {
     if (widget == nullptr) return false;
     HWND window = RecordOf(widget->window());
     if (window == nullptr || window->kind == Kind::Control || !window->enabled) return false;
-    return HandleKey(window, static_cast<QKeyEvent*>(event));
+    return HandleKey(window, RecordOf(widget), static_cast<QKeyEvent*>(event));
   }
 
  private:
-  static bool HandleKey(HWND window, QKeyEvent* key) {
+  // target: the control the key went to, if any.
+  static bool HandleKey(HWND window, HWND target, QKeyEvent* key) {
     Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-      PressDefault(window);
+      if (!IsDialog(window) || !target || target->owner != window || !OpenEntryOnEnter(target)) {
+        PressDefault(window);
+      }
       return true;
     }
     if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
@@ -156,6 +202,9 @@ class KeyFilter : public QObject {
     }
     return false;
   }
+
+  // A window run by a dialog procedure, as Options and Set Dir are; the main window is not.
+  static bool IsDialog(HWND window) { return window->dialogProc && !window->windowProc; }
 
   static bool Usable(HWND control) {
     return control->enabled && control->widget && control->widget->isVisibleTo(control->widget->window());
@@ -217,7 +266,52 @@ HWND FirstTabStop(HWND dialog) {
   return nullptr;
 }
 
-// Where a dialog goes: its template position in the owner's client area, kept on the screen.
+// A window's outer size, its frame included. Before the window system has framed it, the frame
+// is taken to be a title bar of the style's height.
+QSize OuterSize(QWidget* widget) {
+  QSize outer = widget->frameGeometry().size();
+  if (outer == widget->size() && widget->windowFlags().testFlag(Qt::WindowTitleHint)) {
+    outer.rheight() += QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  }
+  return outer;
+}
+
+// The point nearest to at where a window of the outer size lies wholly inside room; room's top
+// left corner for a window larger than room.
+QPoint KeptInside(QPoint at, QSize outer, const QRect& room) {
+  int x = std::max(room.left(), std::min(at.x(), room.left() + room.width() - outer.width()));
+  int y = std::max(room.top(), std::min(at.y(), room.top() + room.height() - outer.height()));
+  return {x, y};
+}
+
+// The screen a window there is on: the one holding its centre, else the one nearest to it.
+QScreen* ScreenOf(const QRect& place) {
+  if (QScreen* screen = QGuiApplication::screenAt(place.center())) return screen;
+  QScreen* nearest = QGuiApplication::primaryScreen();
+  long long best = -1;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect g = screen->geometry();
+    const QPoint c = place.center();
+    long long dx = std::max({g.left() - c.x(), 0, c.x() - g.right()});
+    long long dy = std::max({g.top() - c.y(), 0, c.y() - g.bottom()});
+    if (best < 0 || dx * dx + dy * dy < best) {
+      best = dx * dx + dy * dy;
+      nearest = screen;
+    }
+  }
+  return nearest;
+}
+
+// Where a top-level window asked to go at lies wholly on the available part of its screen: a
+// saved position can lie off the screen, or show no more than the title bar.
+QPoint OnScreen(QWidget* widget, QPoint at) {
+  const QSize outer = OuterSize(widget);
+  QScreen* screen = ScreenOf(QRect(at, outer));
+  return screen ? KeptInside(at, outer, screen->availableGeometry()) : at;
+}
+
+// Where a dialog goes: its template position in the owner's client area, kept on the owner's
+// screen.
 void PlaceDialog(HWND dialog, const DialogTemplate& tpl, HWND owner) {
   if (OnWayland()) return;
   QPoint origin(0, 0);
@@ -227,114 +321,129 @@ void PlaceDialog(HWND dialog, const DialogTemplate& tpl, HWND owner) {
     if (owner->widget->screen()) screen = owner->widget->screen();
   }
   QPoint at = origin + QPoint(UnitsToX(tpl.x, dialog->charWidth), UnitsToY(tpl.y, dialog->charHeight));
-  if (screen) {
-    QRect room = screen->availableGeometry();
-    QSize size = dialog->widget->frameGeometry().size();
-    at.setX(std::max(room.left(), std::min(at.x(), room.right() - size.width())));
-    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() - size.height())));
-  }
+  if (screen) at = KeptInside(at, OuterSize(dialog->widget), screen->availableGeometry());
   dialog->widget->move(at);
 }
 
-// Builds the window and its controls from a template. The class a template names must be
-// BorDlg or one registered with RegisterClass; anyClass lets the picture tool show the rest.
-HWND CreateFromTemplate(const char* templateName, HWND owner, DLGPROC proc, Kind kind, bool anyClass) {
-  EnsureApplication();
-  const DialogTemplate* tpl = templateName ? FindDialogTemplate(templateName) : nullptr;
-  if (tpl == nullptr) {
-    std::fprintf(stderr, "vok: no dialog template named %s\n", templateName ? templateName : "(none)");
-    return nullptr;
-  }
-  std::string className = LowerCase(tpl->className);
-  WNDPROC classProc = nullptr;
-  HICON classIcon = nullptr;
+// The class a template names: BorDlg (no procedure of its own) or one registered with
+// RegisterClass; anyClass lets the picture tool show the rest. False for an unknown class.
+bool FindClass(const DialogTemplate& tpl, bool anyClass, ClassRecord* found) {
+  std::string className = LowerCase(tpl.className);
   if (auto it = State().classes.find(className); it != State().classes.end()) {
-    classProc = it->second.proc;
-    classIcon = it->second.icon;
-  } else if (className != "bordlg" && !anyClass) {
-    std::fprintf(stderr, "vok: the window class %s of %s is not registered\n", tpl->className, tpl->name);
-    return nullptr;
+    *found = it->second;
+    return true;
   }
+  *found = ClassRecord{};
+  if (className == "bordlg" || anyClass) return true;
+  std::fprintf(stderr, "vok: the window class %s of %s is not registered\n", tpl.className, tpl.name);
+  return false;
+}
 
+// The window itself, at the template's size, without controls yet.
+HWND BuildWindow(const DialogTemplate& tpl, HWND owner, Procedure proc, Kind kind, const ClassRecord& windowClass) {
   auto* record = new HWND__;
   record->kind = kind;
-  record->wndProc = classProc;
-  record->dlgProc = proc;
+  record->windowProc = windowClass.proc;
+  record->dialogProc = proc;
   record->owner = owner;
-  record->className = className;
-  record->templateName = tpl->name;
-  record->style = tpl->style;
-  record->text = tpl->caption ? tpl->caption : "";
-  record->font = TemplateFont(*tpl);
+  record->className = LowerCase(tpl.className);
+  record->templateName = tpl.name;
+  record->style = tpl.style;
+  record->text = tpl.caption ? tpl.caption : "";
+  record->font = TemplateFont(tpl);
   MeasureFont(record->font, &record->charWidth, &record->charHeight);
   Register(record);
 
   auto* widget = new TopLevel(record);
   record->widget = widget;
   SetRecordOf(widget, record);
-  widget->setWindowFlags(FlagsFor(tpl->style, kind));
+  widget->setWindowFlags(FlagsFor(tpl.style, kind));
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
   widget->setFont(record->font);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, QColor(192, 192, 192));
-  palette.setColor(QPalette::Button, QColor(192, 192, 192));
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-  widget->setWindowTitle(DisplayText(record->text));
-  widget->setWindowIcon(IconOf(classIcon));
-  widget->setFixedSize(UnitsToX(tpl->cx, record->charWidth), UnitsToY(tpl->cy, record->charHeight));
+  PaintDialogColours(widget);
+  widget->setWindowTitle(TitleText(record->text));
+  widget->setWindowIcon(IconOf(windowClass.icon));
+  widget->setFixedSize(UnitsToX(tpl.cx, record->charWidth), UnitsToY(tpl.cy, record->charHeight));
   if (kind == Kind::Window && !OnWayland()) {
-    widget->move(UnitsToX(tpl->x, record->charWidth), UnitsToY(tpl->y, record->charHeight));
-  }
-
-  if (record->wndProc && Send(record, WM_CREATE, 0, 0) == -1) {
-    vokgui::DestroyWindow(record);
-    return nullptr;
-  }
-  if (!IsLive(record)) return nullptr;
-
-  for (const ControlTemplate& control : tpl->controls) {
-    auto* child = new HWND__;
-    child->kind = Kind::Control;
-    child->owner = record;
-    child->id = control.id;
-    child->className = LowerCase(control.className);
-    child->style = control.style;
-    child->text = control.text ? control.text : "";
-    child->enabled = (control.style & WS_DISABLED) == 0;
-    child->font = record->font;
-    child->charWidth = record->charWidth;
-    child->charHeight = record->charHeight;
-    QWidget* w = CreateControl(child, control, widget);
-    if (w == nullptr) {
-      std::fprintf(stderr, "vok: %s has a control of the unknown class %s\n", tpl->name, control.className);
-      delete child;
-      vokgui::DestroyWindow(record);
-      return nullptr;
-    }
-    Register(child);
-    child->widget = w;
-    SetRecordOf(w, child);
-    record->controls.push_back(child);
-    w->setGeometry(UnitsToX(control.x, record->charWidth), UnitsToY(control.y, record->charHeight),
-                   UnitsToX(control.cx, record->charWidth), UnitsToY(control.cy, record->charHeight));
-    FinishGeometry(child);
-    w->setEnabled(child->enabled);
-    w->setVisible((control.style & WS_VISIBLE) != 0);
-  }
-  GroupRadios(record);
-  // Panels are drawn beneath the controls they frame, whatever their place in the template.
-  for (HWND control : record->controls) {
-    if (control->className == "borshade") control->widget->lower();
-  }
-  if (kind == Kind::Dialog) PlaceDialog(record, *tpl, owner);
-  if (owner && owner->widget && !OnWayland()) {
-    widget->winId();
-    if (widget->windowHandle() && owner->widget->window()->windowHandle()) {
-      widget->windowHandle()->setTransientParent(owner->widget->window()->windowHandle());
-    }
+    widget->move(UnitsToX(tpl.x, record->charWidth), UnitsToY(tpl.y, record->charHeight));
   }
   return record;
+}
+
+// One control of the template, placed in the window; false for a class the library lacks.
+bool AddControl(HWND window, const ControlTemplate& control) {
+  auto* child = new HWND__;
+  child->kind = Kind::Control;
+  child->owner = window;
+  child->id = control.id;
+  child->className = LowerCase(control.className);
+  child->style = control.style;
+  child->text = control.text ? control.text : "";
+  child->enabled = (control.style & WS_DISABLED) == 0;
+  child->font = window->font;
+  child->charWidth = window->charWidth;
+  child->charHeight = window->charHeight;
+  QWidget* w = CreateControl(child, control, window->widget);
+  if (w == nullptr) {
+    std::fprintf(stderr, "vok: %s has a control of the unknown class %s\n", window->templateName.c_str(),
+                 control.className);
+    delete child;
+    return false;
+  }
+  Register(child);
+  child->widget = w;
+  SetRecordOf(w, child);
+  window->controls.push_back(child);
+  w->setGeometry(UnitsToX(control.x, window->charWidth), UnitsToY(control.y, window->charHeight),
+                 UnitsToX(control.cx, window->charWidth), UnitsToY(control.cy, window->charHeight));
+  FinishGeometry(child);
+  w->setEnabled(child->enabled);
+  w->setVisible((control.style & WS_VISIBLE) != 0);
+  return true;
+}
+
+// A window with an owner stays above it, as the window system is told: on Wayland too, where a
+// parent is the one way a program has to keep a dialog above its window.
+void AttachToOwner(HWND window, HWND owner) {
+  if (!owner || !owner->widget) return;
+  QWidget* widget = window->widget;
+  widget->winId();
+  if (widget->windowHandle() && owner->widget->window()->windowHandle()) {
+    widget->windowHandle()->setTransientParent(owner->widget->window()->windowHandle());
+  }
+}
+
+// Builds the window and its controls from a template: the window, its WM_CREATE (which may
+// refuse it), the controls in template order, and its place over its owner.
+HWND CreateFromTemplate(const char* templateName, HWND owner, Procedure proc, Kind kind, bool anyClass) {
+  EnsureApplication();
+  const DialogTemplate* tpl = templateName ? FindDialogTemplate(templateName) : nullptr;
+  if (tpl == nullptr) {
+    std::fprintf(stderr, "vok: no dialog template named %s\n", templateName ? templateName : "(none)");
+    return nullptr;
+  }
+  ClassRecord windowClass;
+  if (!FindClass(*tpl, anyClass, &windowClass)) return nullptr;
+  HWND window = BuildWindow(*tpl, owner, proc, kind, windowClass);
+  if (window->windowProc && Send(window, WM_CREATE, 0, 0) == -1) {
+    vokgui::DestroyWindow(window);
+    return nullptr;
+  }
+  if (!IsLive(window)) return nullptr;
+  for (const ControlTemplate& control : tpl->controls) {
+    if (!AddControl(window, control)) {
+      vokgui::DestroyWindow(window);
+      return nullptr;
+    }
+  }
+  GroupRadios(window);
+  // Panels are drawn beneath the controls they frame, whatever their place in the template.
+  for (HWND control : window->controls) {
+    if (control->className == "borshade") control->widget->lower();
+  }
+  if (kind == Kind::Dialog) PlaceDialog(window, *tpl, owner);
+  AttachToOwner(window, owner);
+  return window;
 }
 
 void SetEnabled(HWND window, bool enable) {
@@ -350,8 +459,7 @@ void Activate(HWND window) {
 
 void CallShownHook(HWND dialog) {
   if (!IsLive(dialog) || dialog->ended || !State().shownHook) return;
-  DialogShownHook hook = State().shownHook;  // the hook may replace itself
-  hook(dialog, dialog->templateName);
+  State().shownHook(State().shownContext, dialog, dialog->templateName.c_str());
 }
 
 }  // namespace
@@ -372,6 +480,22 @@ void EnsureApplication() {
   new QApplication(argc, argv);
   QApplication::setApplicationName("vok");
   EnsureApplication();
+}
+
+void PaintDialogColours(QWidget* widget) {
+  const QColor grey(192, 192, 192);
+  // Dark enough to read on the grey (five to one), light enough to tell from enabled black.
+  const QColor disabledText(72, 72, 72);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, grey);
+  palette.setColor(QPalette::Button, grey);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+    palette.setColor(QPalette::Active, role, Qt::black);
+    palette.setColor(QPalette::Inactive, role, Qt::black);
+    palette.setColor(QPalette::Disabled, role, disabledText);
+  }
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
 }
 
 bool IsLive(HWND window) { return window != nullptr && State().live.count(window) != 0 && window->alive; }
@@ -407,8 +531,8 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window->kind == Kind::Control) {
     return window->behaviour ? window->behaviour->Message(message, wParam, lParam) : 0;
   }
-  if (window->wndProc) return window->wndProc(window, message, wParam, lParam);
-  if (window->dlgProc) return window->dlgProc(window, message, wParam, lParam);
+  if (window->windowProc) return window->windowProc(window, message, wParam, lParam);
+  if (window->dialogProc) return window->dialogProc(window, message, wParam, lParam);
   return vokgui::CtlDefWindowProc(window, message, wParam, lParam);
 }
 
@@ -426,18 +550,19 @@ QWidget* TopmostVokWindow(HWND owner) {
 
 // The window calls.
 
-HWND CtlCreateDialog(HINSTANCE, const char* templateName, HWND parent, DLGPROC proc) {
-  HWND window = CreateFromTemplate(templateName, IsLive(parent) ? parent : nullptr, proc, Kind::Window, false);
-  if (window && window->dlgProc && !window->wndProc) {
+HWND CtlCreateDialog(HINSTANCE, const char* templateName, HWND parent, GuiMessageProc proc, void* context) noexcept {
+  HWND window = CreateFromTemplate(templateName, IsLive(parent) ? parent : nullptr, Procedure{proc, context},
+                                   Kind::Window, false);
+  if (window && window->dialogProc && !window->windowProc) {
     HWND first = FirstTabStop(window);
     if (Send(window, WM_INITDIALOG, 0, 0) != 0 && first && IsLive(window)) first->widget->setFocus();
   }
   return IsLive(window) ? window : nullptr;
 }
 
-LRESULT CtlDialogBox(HINSTANCE, const char* templateName, HWND owner, DLGPROC proc) {
+LRESULT CtlDialogBox(HINSTANCE, const char* templateName, HWND owner, GuiMessageProc proc, void* context) noexcept {
   if (!IsLive(owner)) owner = nullptr;
-  HWND dialog = CreateFromTemplate(templateName, owner, proc, Kind::Dialog, false);
+  HWND dialog = CreateFromTemplate(templateName, owner, Procedure{proc, context}, Kind::Dialog, false);
   if (dialog == nullptr) return -1;
   const bool ownerWasEnabled = owner && owner->enabled;
   if (ownerWasEnabled) SetEnabled(owner, false);
@@ -465,25 +590,23 @@ LRESULT CtlDialogBox(HINSTANCE, const char* templateName, HWND owner, DLGPROC pr
   return result;
 }
 
-LRESULT CtlDefWindowProc(HWND window, UINT message, WPARAM, LPARAM) {
+LRESULT CtlDefWindowProc(HWND window, UINT message, WPARAM, LPARAM) noexcept {
   if (!IsLive(window)) return 0;
   if (message == WM_CLOSE) vokgui::DestroyWindow(window);
   return 0;
 }
 
-bool RegisterClass(const WNDCLASS* windowClass) {
+int RegisterClass(const char* className, HICON icon, GuiMessageProc proc, void* context) noexcept {
   EnsureApplication();
-  if (windowClass == nullptr || windowClass->lpszClassName == nullptr || windowClass->lpfnWndProc == nullptr) {
-    return false;
-  }
-  std::string name = LowerCase(windowClass->lpszClassName);
+  if (className == nullptr || proc == nullptr) return false;
+  std::string name = LowerCase(className);
   if (name == "bordlg") return false;  // the library's own
   // Registering a class again replaces it: each test run of a window registers it anew.
-  State().classes[name] = ClassRecord{windowClass->lpfnWndProc, windowClass->hIcon};
+  State().classes[name] = ClassRecord{Procedure{proc, context}, icon};
   return true;
 }
 
-void ShowWindow(HWND window, int showCommand) {
+void ShowWindow(HWND window, int showCommand) noexcept {
   if (!IsLive(window) || !window->widget) return;
   if (showCommand == SW_HIDE) {
     window->widget->hide();
@@ -493,16 +616,14 @@ void ShowWindow(HWND window, int showCommand) {
   Activate(window);
   if (!window->shown && window->kind != Kind::Control) {
     window->shown = true;
-    QSize size = window->widget->size();
-    Send(window, WM_SIZE, 0,
-         MAKELPARAM(static_cast<std::uint16_t>(size.width()), static_cast<std::uint16_t>(size.height())));
+    SendSize(window);
   }
 }
 
-bool DestroyWindow(HWND window) {
+int DestroyWindow(HWND window) noexcept {
   if (!IsLive(window)) return false;
   if (window->kind != Kind::Control) {
-    if (window->wndProc || window->dlgProc) Send(window, WM_DESTROY, 0, 0);
+    if (window->windowProc || window->dialogProc) Send(window, WM_DESTROY, 0, 0);
     if (!IsLive(window)) return true;  // destroyed again from its own WM_DESTROY
   }
   window->alive = false;
@@ -521,16 +642,22 @@ bool DestroyWindow(HWND window) {
   return true;
 }
 
-bool SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, unsigned flags) {
+int SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, unsigned flags) noexcept {
   if (!IsLive(window) || !window->widget) return false;
   QWidget* w = window->widget;
   if (!(flags & SWP_NOSIZE) && window->kind == Kind::Control) w->resize(cx, cy);
-  if (!(flags & SWP_NOMOVE) && !(window->kind != Kind::Control && OnWayland())) w->move(x, y);
+  if (!(flags & SWP_NOMOVE)) {
+    if (window->kind == Kind::Control) {
+      w->move(x, y);
+    } else if (!OnWayland()) {
+      w->move(OnScreen(w, QPoint(x, y)));
+    }
+  }
   if (!(flags & SWP_NOZORDER) && window->kind != Kind::Control && CanRaise()) w->raise();
   return true;
 }
 
-int GetSystemMetrics(int index) {
+int GetSystemMetrics(int index) noexcept {
   QScreen* screen = QGuiApplication::primaryScreen();
   switch (index) {
     case SM_CXSCREEN:
@@ -549,11 +676,11 @@ int GetSystemMetrics(int index) {
   }
 }
 
-void PostQuitMessage(int exitCode) {
+void PostQuitMessage(int exitCode) noexcept {
   QCoreApplication::postEvent(ThePoster(), new PostedMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0));
 }
 
-int RunMessageLoop(HWND) {
+int RunMessageLoop(HWND) noexcept {
   ModuleState& state = State();
   if (!state.quitReceived) {
     QEventLoop loop;
@@ -565,40 +692,40 @@ int RunMessageLoop(HWND) {
   return state.quitCode;
 }
 
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   return Send(window, message, wParam, lParam);
 }
 
-bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+int PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (!IsLive(window)) return false;
   QCoreApplication::postEvent(ThePoster(), new PostedMessage(window, message, wParam, lParam));
   return true;
 }
 
-HWND GetDlgItem(HWND dialog, int id) {
+HWND GetDlgItem(HWND dialog, int id) noexcept {
   HWND control = FindControl(dialog, id);
   assert(control != nullptr || !IsLive(dialog));  // an id the template does not have
   return control;
 }
 
-int GetDlgCtrlID(HWND control) { return IsLive(control) && control->kind == Kind::Control ? control->id : 0; }
+int GetDlgCtrlID(HWND control) noexcept { return IsLive(control) && control->kind == Kind::Control ? control->id : 0; }
 
-HWND GetParent(HWND window) {
+HWND GetParent(HWND window) noexcept {
   if (!IsLive(window)) return nullptr;
   return IsLive(window->owner) ? window->owner : nullptr;
 }
 
 // Like Windows, the answer is whether the window was disabled before.
-bool EnableWindow(HWND window, bool enable) {
+int EnableWindow(HWND window, int enable) noexcept {
   if (!IsLive(window)) return false;
   bool wasDisabled = !window->enabled;
-  SetEnabled(window, enable);
+  SetEnabled(window, enable != 0);
   return wasDisabled;
 }
 
-bool IsWindowEnabled(HWND window) { return IsLive(window) && window->enabled; }
+int IsWindowEnabled(HWND window) noexcept { return IsLive(window) && window->enabled; }
 
-HWND SetFocus(HWND window) {
+HWND SetFocus(HWND window) noexcept {
   HWND previous = GetFocus();
   if (IsLive(window) && window->widget && window->enabled) window->widget->setFocus(Qt::OtherFocusReason);
   return previous;
@@ -606,7 +733,7 @@ HWND SetFocus(HWND window) {
 
 // The focused control of the active window; while no window is active (a window system that
 // has not yet activated the window), that of the innermost modal dialog or the main window.
-HWND GetFocus() {
+HWND GetFocus() noexcept {
   if (HWND focused = RecordOf(QApplication::focusWidget())) return focused;
   QWidget* top = nullptr;
   for (auto it = State().modalStack.rbegin(); it != State().modalStack.rend() && !top; ++it) {
@@ -620,23 +747,26 @@ HWND GetFocus() {
   return top ? RecordOf(top->focusWidget()) : nullptr;
 }
 
-void SetDlgItemText(HWND dialog, int id, const std::string& text) {
+void SetDlgItemText(HWND dialog, int id, const char* text) noexcept {
   HWND control = vokgui::GetDlgItem(dialog, id);
   if (!IsLive(control)) return;
-  control->text = text;
+  control->text = text ? text : "";
   if (control->behaviour) control->behaviour->TextChanged();
 }
 
-std::string GetDlgItemText(HWND dialog, int id, int maxChars) {
+std::size_t GetDlgItemText(HWND dialog, int id, char* buffer, std::size_t size) noexcept {
+  if (buffer == nullptr || size == 0) return 0;
+  buffer[0] = '\0';
   HWND control = vokgui::GetDlgItem(dialog, id);
-  if (!IsLive(control) || maxChars <= 0) return {};
+  if (!IsLive(control)) return 0;
   if (control->behaviour) control->behaviour->TakeText();
-  std::string text = control->text;
-  if (text.size() > static_cast<std::size_t>(maxChars - 1)) text.resize(static_cast<std::size_t>(maxChars - 1));
-  return text;
+  std::size_t length = std::min(control->text.size(), size - 1);
+  std::memcpy(buffer, control->text.data(), length);
+  buffer[length] = '\0';
+  return length;
 }
 
-bool CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
+int CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) noexcept {
   if (!IsLive(dialog)) return false;
   for (HWND control : dialog->controls) {
     if (control->id >= firstId && control->id <= lastId) {
@@ -646,18 +776,21 @@ bool CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
   return true;
 }
 
-void EndDialog(HWND dialog, LRESULT result) {
+void EndDialog(HWND dialog, LRESULT result) noexcept {
   if (!IsLive(dialog) || dialog->kind != Kind::Dialog) return;
   dialog->ended = true;
   dialog->result = result;
   if (dialog->loop) dialog->loop->exit();
 }
 
-void SetDialogShownHook(DialogShownHook hook) { State().shownHook = std::move(hook); }
+void SetDialogShownHook(GuiDialogShownProc hook, void* context) noexcept {
+  State().shownHook = hook;
+  State().shownContext = context;
+}
 
 // The picture tool's way in: a window from any template, its class registered or not.
 HWND CreateForPicture(const char* templateName) {
-  return CreateFromTemplate(templateName, nullptr, nullptr, Kind::Dialog, true);
+  return CreateFromTemplate(templateName, nullptr, Procedure{}, Kind::Dialog, true);
 }
 
 }  // namespace vokgui

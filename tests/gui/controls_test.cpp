@@ -2,15 +2,23 @@
 // the picture buttons' faces.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "gui_support.h"
 #include "platform/window.h"
@@ -19,19 +27,11 @@
 
 namespace {
 
-class ControlTest : public ::testing::Test {
+class ControlTest : public ShownMainWindowTest {
  protected:
   void SetUp() override {
-    ResetRecording();
-    window_ = CreateMainWindow();
-    ASSERT_NE(window_, nullptr);
-    ShowWindow(window_, SW_SHOWNORMAL);
+    ShownMainWindowTest::SetUp();
     list_ = GetDlgItem(window_, IDC_LIST);
-  }
-  void TearDown() override {
-    DestroyWindow(window_);
-    ResetRecording();
-    Pump();
   }
   void Add(const std::string& text) {
     SendMessage(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -60,7 +60,6 @@ class ControlTest : public ::testing::Test {
   }
   QWidget* Viewport() { return static_cast<QListWidget*>(Widget(list_))->viewport(); }
 
-  HWND window_ = nullptr;
   HWND list_ = nullptr;
 };
 
@@ -117,6 +116,104 @@ TEST_F(ControlTest, ClicksSelectShiftAndCtrlExtendAndTheListNotifies) {
   EXPECT_EQ(codes.back(), LBN_DBLCLK);
 }
 
+// Paths too long for the list are cut from the left: the file's name shows, so files that differ
+// only in their names never look alike. The whole path is in the entry's tooltip, as plain text.
+TEST_F(ControlTest, LongPathsShowTheirFileNamesAndTheWholePathInATooltip) {
+  const std::string directory = "/tmp/a-directory-with-a-name-long-enough-to-fill-the-list-on-its-own/";
+  std::vector<std::string> paths;
+  for (const char* name : {"report-01-with-a-long-name.txt", "report-02-with-a-long-name.txt",
+                           "report-03-with-a-long-name.txt", "<b>report-04</b>-with-a-long-name.txt"}) {
+    paths.push_back(directory + name);
+    Add(paths.back());
+  }
+  auto* view = static_cast<QListWidget*>(Widget(list_));
+  Pump();  // the view lays its items out later
+  QImage shown = view->viewport()->grab().toImage();
+  for (int i = 0; i < view->count(); ++i) {
+    ASSERT_GT(view->fontMetrics().horizontalAdvance(view->item(i)->text()), view->viewport()->width());
+    QImage row = shown.copy(view->visualItemRect(view->item(i)));
+    for (int j = 0; j < i; ++j) {
+      EXPECT_NE(row, shown.copy(view->visualItemRect(view->item(j)))) << i << " looks like " << j;
+    }
+  }
+
+  for (int i = 0; i < view->count(); ++i) {
+    const QPoint at = ItemCentre(i);
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &help);
+    QTextDocument tip;
+    tip.setHtml(QToolTip::text());
+    EXPECT_EQ(tip.toPlainText().toStdString(), ListBoxText(list_, i));
+  }
+  QToolTip::hideText();
+}
+
+// Relative luminance and contrast as WCAG defines them.
+double Luminance(QRgb pixel) {
+  auto channel = [](int value) {
+    double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+// How well the darkest ink in a region stands out from the region's commonest colour.
+double InkContrast(const QImage& image, const QRect& region) {
+  std::map<QRgb, int> counts;
+  QRgb darkest = qRgb(255, 255, 255);
+  for (int y = region.top(); y <= region.bottom(); ++y) {
+    for (int x = region.left(); x <= region.right(); ++x) {
+      QRgb pixel = image.pixel(x, y) | 0xFF000000u;
+      ++counts[pixel];
+      if (Luminance(pixel) < Luminance(darkest)) darkest = pixel;
+    }
+  }
+  auto fewer = [](const auto& a, const auto& b) { return a.second < b.second; };
+  QRgb background = std::max_element(counts.begin(), counts.end(), fewer)->first;
+  return (Luminance(background) + 0.05) / (Luminance(darkest) + 0.05);
+}
+
+// Behind a dialog a window is disabled; its texts must stay readable on the dialogs' grey.
+TEST_F(ControlTest, DisabledTextsStayReadable) {
+  HWND options = CtlCreateDialog(nullptr, "OPTIONS", nullptr, RecordingProc);
+  ASSERT_NE(options, nullptr);
+  ShowWindow(options, SW_SHOWNORMAL);
+  SetDlgItemText(window_, IDC_DIRECTORY_LABEL, "/home/user/bin");
+  SetDlgItemText(options, IDC_OPTIONS_DIRECTORY, "/home/user/bin");
+  Add("/home/user/report.txt");
+  EnableWindow(window_, false);
+  EnableWindow(options, false);
+  Pump();
+  auto radioLabel = [](QWidget* w) {
+    int indicator = w->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) + 4;
+    return QRect(indicator, 0, w->width() - indicator, w->height());
+  };
+  auto firstItem = [](QWidget* w) {
+    auto* view = static_cast<QListWidget*>(w);
+    return view->visualItemRect(view->item(0)).translated(view->viewport()->pos());
+  };
+  auto whole = [](QWidget* w) { return w->rect(); };
+  struct Case {
+    HWND window;
+    int id;
+    std::function<QRect(QWidget*)> text;  // where the control's text is
+  };
+  const Case cases[] = {
+      {options, IDC_RECOVERABLE, radioLabel},
+      {options, IDC_OPTIONS_DIRECTORY, whole},
+      {window_, IDC_DIRECTORY_LABEL, whole},
+      {window_, IDC_LIST, firstItem},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    QWidget* control = Widget(GetDlgItem(c.window, c.id));
+    ASSERT_FALSE(control->isEnabled());
+    QImage image = control->grab().toImage();
+    EXPECT_GE(InkContrast(image, c.text(control).intersected(image.rect())), 4.5);
+  }
+  DestroyWindow(options);
+}
+
 TEST_F(ControlTest, RadioButtonsAreGroupedFromOneGroupMarkToTheNext) {
   HWND options = CtlCreateDialog(nullptr, "OPTIONS", nullptr, RecordingProc);
   ASSERT_NE(options, nullptr);
@@ -141,18 +238,41 @@ TEST_F(ControlTest, RadioButtonsAreGroupedFromOneGroupMarkToTheNext) {
   DestroyWindow(options);
 }
 
-TEST_F(ControlTest, TheNameBoxTakesNoMoreTextThanItShows) {
+// The name box takes no more text than it shows. Once a letter is refused nothing more is taken,
+// however narrow, until the user deletes something; and each refusal shows on the box.
+TEST_F(ControlTest, TheNameBoxStopsAtTheFirstRefusedLetterUntilThereIsRoom) {
   HWND makeDir = CtlCreateDialog(nullptr, "MAKEDIR", nullptr, RecordingProc);
   ASSERT_NE(makeDir, nullptr);
   ShowWindow(makeDir, SW_SHOWNORMAL);
   auto* edit = static_cast<QLineEdit*>(Widget(GetDlgItem(makeDir, IDC_NEW_NAME)));
+  const QColor plain = edit->palette().color(QPalette::Base);
   QTest::keyClicks(edit, "short");
   EXPECT_EQ(GetDlgItemText(makeDir, IDC_NEW_NAME, 80), "short");
-  QTest::keyClicks(edit, QString(200, QChar('W')));
-  std::string typed = GetDlgItemText(makeDir, IDC_NEW_NAME, 300);
-  EXPECT_GT(typed.size(), 5u);
-  EXPECT_LT(typed.size(), 205u);
-  EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width());
+  EXPECT_EQ(edit->palette().color(QPalette::Base), plain);  // nothing refused, nothing shown
+
+  const char* const typedNames[] = {
+      "a-rather-long-directory-name-tt-a-rather-long-directory-name-tt",
+      "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+      "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM.txt",
+  };
+  for (const std::string typedName : typedNames) {
+    SCOPED_TRACE(typedName);
+    SetDlgItemText(makeDir, IDC_NEW_NAME, "");
+    QTest::keyClicks(edit, QString::fromStdString(typedName));
+    const std::string kept = GetDlgItemText(makeDir, IDC_NEW_NAME, 300);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), typedName.size());  // the box was too narrow for the whole name
+    EXPECT_EQ(typedName.compare(0, kept.size(), kept), 0) << "not the start of what was typed: " << kept;
+    EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width());
+    EXPECT_NE(edit->palette().color(QPalette::Base), plain);  // the refusal shows
+
+    // Deleting makes room again: the last letter goes back in.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QString::fromStdString(kept.substr(kept.size() - 1)));
+    EXPECT_EQ(GetDlgItemText(makeDir, IDC_NEW_NAME, 300), kept);
+  }
+  for (int i = 0; i < 100 && edit->palette().color(QPalette::Base) != plain; ++i) QTest::qWait(10);
+  EXPECT_EQ(edit->palette().color(QPalette::Base), plain);  // the cue is brief
   SetDlgItemText(makeDir, IDC_NEW_NAME, "");
   EXPECT_EQ(GetDlgItemText(makeDir, IDC_NEW_NAME, 80), "");
   DestroyWindow(makeDir);
@@ -161,10 +281,10 @@ TEST_F(ControlTest, TheNameBoxTakesNoMoreTextThanItShows) {
 // The three faces of every picture button, drawn to files and read back.
 class FaceTest : public ::testing::Test {
  protected:
-  QImage Face(int id, FaceKind kind) {
+  QImage Face(int id, int face) {
     std::string path = (std::filesystem::temp_directory_path() /
                         ("vok-face-test-" + std::to_string(::getpid()) + ".png")).string();
-    if (!Gui().SaveButtonFaceImage(id, kind, 54, 39, path)) return {};
+    if (!Gui().SaveButtonFaceImage(id, face, 54, 39, path.c_str())) return {};
     QImage image(QString::fromStdString(path));
     std::filesystem::remove(path);
     return image.convertToFormat(QImage::Format_RGB32);
@@ -174,9 +294,9 @@ class FaceTest : public ::testing::Test {
 TEST_F(FaceTest, EveryButtonHasThreeDistinctFacesRaisedSunkenAndFramed) {
   for (const ButtonFace& face : AllButtonFaces()) {
     SCOPED_TRACE(face.id);
-    QImage normal = Face(face.id, FaceKind::Normal);
-    QImage pressed = Face(face.id, FaceKind::Pressed);
-    QImage focused = Face(face.id, FaceKind::Focused);
+    QImage normal = Face(face.id, GUI_FACE_NORMAL);
+    QImage pressed = Face(face.id, GUI_FACE_PRESSED);
+    QImage focused = Face(face.id, GUI_FACE_FOCUSED);
     ASSERT_FALSE(normal.isNull());
     EXPECT_NE(normal, pressed);
     EXPECT_NE(normal, focused);
@@ -191,11 +311,11 @@ TEST_F(FaceTest, EveryButtonHasThreeDistinctFacesRaisedSunkenAndFramed) {
 }
 
 TEST_F(FaceTest, FacesAreFoundByIdAndAButtonWithoutOneShowsItsText) {
-  EXPECT_NE(Face(IDC_EXIT, FaceKind::Normal), Face(IDC_EMPTY, FaceKind::Normal));
-  EXPECT_NE(Face(IDC_OK, FaceKind::Normal), Face(IDC_CANCEL, FaceKind::Normal));
-  QImage unknown = Face(4242, FaceKind::Normal);
+  EXPECT_NE(Face(IDC_EXIT, GUI_FACE_NORMAL), Face(IDC_EMPTY, GUI_FACE_NORMAL));
+  EXPECT_NE(Face(IDC_OK, GUI_FACE_NORMAL), Face(IDC_CANCEL, GUI_FACE_NORMAL));
+  QImage unknown = Face(4242, GUI_FACE_NORMAL);
   ASSERT_FALSE(unknown.isNull());
-  EXPECT_NE(unknown, Face(IDC_EXIT, FaceKind::Normal));
+  EXPECT_NE(unknown, Face(IDC_EXIT, GUI_FACE_NORMAL));
 }
 
 }  // namespace

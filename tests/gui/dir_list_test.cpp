@@ -129,6 +129,8 @@ TEST_F(DirListTest, WithoutAListItOnlyShowsTheDirectoryAndTellsWhetherItExists) 
 }
 
 TEST_F(DirListTest, SelectGivesASubdirectoryTheParentOrADrivePath) {
+  const std::string longest(255, 'n');  // the longest name there is: its selection is 256 bytes
+  fs::create_directory(root_ + "/" + longest);
   ASSERT_NE(List(root_ + "/*.*"), 0);
   std::string selection = "unchanged";
   SendMessage(list_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -136,10 +138,11 @@ TEST_F(DirListTest, SelectGivesASubdirectoryTheParentOrADrivePath) {
   EXPECT_EQ(selection, "unchanged");
 
   struct Case {
-    const char* entry;
-    const char* selection;
+    std::string entry;
+    std::string selection;
   };
-  for (const Case& c : {Case{"[alpha]", "alpha/"}, Case{"[..]", "../"}, Case{"[-/-]", "/"}}) {
+  const Case cases[] = {{"[alpha]", "alpha/"}, {"[..]", "../"}, {"[-/-]", "/"}, {"[" + longest + "]", longest + "/"}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     ASSERT_TRUE(Select(c.entry, &selection));
     EXPECT_EQ(selection, c.selection);
@@ -170,6 +173,35 @@ TEST_F(DirListTest, ADoubleClickCanRelistTheListItCameFrom) {
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   EXPECT_EQ(Shown(), root_ + "/alpha");
   EXPECT_EQ(Directories(), (std::vector<std::string>{"[..]", "[inner]"}));
+}
+
+// Enter on a highlighted entry opens it, as a double click does; anywhere else it presses the
+// default button. Otherwise a click on a folder and Enter would choose the folder shown.
+TEST_F(DirListTest, EnterOnAHighlightedEntryOpensItAndElsewherePressesTheDefaultButton) {
+  ASSERT_NE(List(root_ + "/*.*"), 0);
+  ShowWindow(dialog_, SW_SHOWNORMAL);
+  using Command = std::pair<WPARAM, UINT>;  // id and notification
+  struct Case {
+    const char* highlighted;  // nullptr: nothing
+    int keyTo;
+    Command command;
+  };
+  const Case cases[] = {
+      {"[alpha]", IDC_LIST, {IDC_LIST, LBN_DBLCLK}},
+      {"[..]", IDC_LIST, {IDC_LIST, LBN_DBLCLK}},
+      {"[-/-]", IDC_LIST, {IDC_LIST, LBN_DBLCLK}},
+      {nullptr, IDC_LIST, {IDC_OK, 0}},
+      {"[alpha]", IDC_RECOVERABLE, {IDC_OK, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.highlighted ? c.highlighted : "nothing") + " " + std::to_string(c.keyTo));
+    SendMessage(list_, LB_SETCURSEL, static_cast<WPARAM>(c.highlighted ? IndexOf(c.highlighted) : -1), 0);
+    Recorded().clear();
+    QTest::keyClick(Widget(GetDlgItem(dialog_, c.keyTo)), Qt::Key_Return);
+    std::vector<Command> commands;
+    for (const Message& m : RecordedOf(WM_COMMAND)) commands.push_back({m.wParam & 0xFFFF, HIWORD(m.lParam)});
+    EXPECT_EQ(commands, std::vector<Command>{c.command});
+  }
 }
 
 TEST_F(DirListTest, TheHomeDirectoryIsADrive) {

@@ -38,13 +38,13 @@ TEST_F(HelpTest, OpensAtTheTopicAskedForAndClosesOnQuit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
     ASSERT_TRUE(WinHelp(nullptr, kHelpFile, c.command, reinterpret_cast<std::uintptr_t>(c.key)));
-    EXPECT_EQ(Gui().HelpPageShown(), c.page);
+    EXPECT_EQ(HelpPageShown(), c.page);
   }
   EXPECT_TRUE(WinHelp(nullptr, kHelpFile, HELP_QUIT, 0));
   Pump();
-  EXPECT_EQ(Gui().HelpPageShown(), "");
+  EXPECT_EQ(HelpPageShown(), "");
   EXPECT_FALSE(WinHelp(nullptr, "OTHER.HLP", HELP_INDEX, 0));
-  EXPECT_EQ(Gui().HelpPageShown(), "");
+  EXPECT_EQ(HelpPageShown(), "");
 }
 
 TEST_F(HelpTest, AModalDialogDoesNotBlockTheHelpWindow) {
@@ -62,7 +62,7 @@ TEST_F(HelpTest, AModalDialogDoesNotBlockTheHelpWindow) {
   });
   CtlDialogBox(nullptr, "VOKWARN", owner, RecordingProc);
   EXPECT_TRUE(helpUsable);
-  EXPECT_EQ(Gui().HelpPageShown(), "dirsetup.html");  // still open after the dialog
+  EXPECT_EQ(HelpPageShown(), "dirsetup.html");  // still open after the dialog
   DestroyWindow(owner);
 }
 

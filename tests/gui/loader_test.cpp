@@ -1,4 +1,5 @@
-// The module is loaded only by the calls that make windows; each case runs in a fresh process.
+// The module boundary: loaded only by the calls that make windows, refused when its table does
+// not fit, and never crossed by an exception. Each case runs in a fresh process.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -6,8 +7,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "gui_support.h"
@@ -54,10 +57,32 @@ void LoadFrom(const char* path) {
   std::exit(GuiModule() == nullptr && CtlCreateDialog(nullptr, "VOKMAIN", nullptr, nullptr) == nullptr ? 0 : 1);
 }
 
-TEST_F(LoaderTest, AModuleThatIsMissingOrNoModuleSaysSoOnOneLine) {
+TEST_F(LoaderTest, AModuleThatIsMissingOrNoModuleOrOfAnotherVersionSaysSoOnOneLine) {
   EXPECT_EXIT(LoadFrom("/nonexistent/vok-gui.so"), ::testing::ExitedWithCode(0),
               "^vok: cannot find the window module vok-gui.so \\(looked for /nonexistent/vok-gui.so\\)\n$");
   EXPECT_EXIT(LoadFrom(VOK_BINARY), ::testing::ExitedWithCode(0), "^vok: cannot load the window module");
+  EXPECT_EXIT(LoadFrom(VOK_OLD_GUI_MODULE), ::testing::ExitedWithCode(0),
+              "^vok: the window module .*vok-gui-old.so does not fit this vok \\(version [0-9]+\\)\n$");
+}
+
+LRESULT ThrowingProc(HWND, UINT message, WPARAM, LPARAM) {
+  if (message == WM_INITDIALOG) throw std::runtime_error("thrown in a dialog procedure");
+  return 0;
+}
+
+// Exits with 3 if the exception came back through the module's frames.
+void OpenThrowingDialog() {
+  SetGuiModulePath(VOK_GUI_MODULE);
+  try {
+    CtlDialogBox(nullptr, "VOKWARN", nullptr, ThrowingProc);
+  } catch (...) {
+    std::exit(3);
+  }
+  std::exit(0);
+}
+
+TEST_F(LoaderTest, AnExceptionInAProcedureEndsTheRunBeforeItReachesTheModule) {
+  EXPECT_EXIT(OpenThrowingDialog(), ::testing::KilledBySignal(SIGABRT), "thrown in a dialog procedure");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
+
+#include <functional>
 
 #include "gui_support.h"
 #include "platform/window.h"
@@ -43,6 +46,75 @@ TEST_F(WindowTest, MainWindowComesFromItsTemplateHiddenWithItsClassProcedure) {
   ASSERT_EQ(RecordedOf(WM_SIZE).size(), 1u);  // once, when first shown
   EXPECT_EQ(LOWORD(RecordedOf(WM_SIZE)[0].lParam), widget->width());
   EXPECT_EQ(HIWORD(RecordedOf(WM_SIZE)[0].lParam), widget->height());
+  DestroyWindow(window);
+}
+
+// Every return of the window tells it its size again, as the window system would: un-minimised,
+// or shown after it was hidden. Nothing else does.
+TEST_F(WindowTest, EveryRestoreSendsWMSizeOnce) {
+  HWND window = CreateMainWindow();
+  ASSERT_NE(window, nullptr);
+  QWidget* widget = Widget(window);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::size_t sizesAfter;
+  };
+  const Step steps[] = {
+      {"first shown", [&] { ShowWindow(window, SW_SHOWNORMAL); }, 1},
+      {"minimised", [&] { widget->showMinimized(); }, 1},
+      {"restored", [&] { widget->showNormal(); }, 2},
+      {"shown while shown", [&] { ShowWindow(window, SW_SHOWNORMAL); }, 2},
+      {"hidden", [&] { ShowWindow(window, SW_HIDE); }, 2},
+      {"shown again", [&] { ShowWindow(window, SW_SHOWNORMAL); }, 3},
+      {"minimised again", [&] { widget->setWindowState(Qt::WindowMinimized); }, 3},
+      {"restored by its state", [&] { widget->setWindowState(Qt::WindowNoState); }, 4},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    Pump();
+    EXPECT_EQ(RecordedOf(WM_SIZE).size(), step.sizesAfter) << step.what;
+  }
+  for (const Message& m : RecordedOf(WM_SIZE)) {
+    EXPECT_EQ(LOWORD(m.lParam), widget->width());
+    EXPECT_EQ(HIWORD(m.lParam), widget->height());
+  }
+  DestroyWindow(window);
+}
+
+// A saved position is kept only where the whole window is on screen; anywhere else the window
+// moves the least it must to lie wholly on the screen's available part.
+TEST_F(WindowTest, TheMainWindowIsPlacedWhollyOnTheScreen) {
+  HWND window = CreateMainWindow();
+  ASSERT_NE(window, nullptr);
+  QWidget* widget = Widget(window);
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_GT(room.width(), widget->width());
+  ASSERT_GT(room.height(), widget->height() + 60);
+  struct Case {
+    QPoint asked;
+    bool kept;
+  };
+  const Case cases[] = {
+      {room.topLeft() + QPoint(10, 10), true},
+      {room.topLeft() + QPoint(10, -50), false},                                // only the lower part showing
+      {QPoint(room.left() + 10, room.bottom() - 20), false},                   // only the title bar showing
+      {QPoint(room.right() - 20, room.top() + 10), false},
+      {room.topLeft() - QPoint(3000, 3000), false},                            // off every screen
+      {room.bottomRight() + QPoint(3000, 3000), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.asked.x()) + "," + std::to_string(c.asked.y()));
+    SetWindowPos(window, nullptr, c.asked.x(), c.asked.y(), 0, 0, SWP_NOSIZE);
+    const QRect placed = widget->frameGeometry();
+    EXPECT_TRUE(room.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                       << placed.height();
+    if (c.kept) {
+      EXPECT_EQ(placed.topLeft(), c.asked);
+    } else {
+      EXPECT_NE(placed.topLeft(), c.asked);
+    }
+  }
   DestroyWindow(window);
 }
 
@@ -216,8 +288,12 @@ TEST_F(WindowTest, EnterPressesTheDefaultButtonAlsoAfterSetStyle) {
     for (const Message& m : RecordedOf(WM_COMMAND)) ids.push_back(m.wParam & 0xFFFF);
     return ids;
   };
+  // Exit, the template's default, even from a list with an item selected: the main window's list
+  // opens nothing.
+  SendDlgItemMessage(window, IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("/tmp/a"));
+  SendDlgItemMessage(window, IDC_LIST, LB_SETSEL, 1, 0);
   QTest::keyClick(Widget(GetDlgItem(window, IDC_LIST)), Qt::Key_Return);
-  EXPECT_EQ(pressedIds(), (std::vector<WPARAM>{IDC_EXIT}));  // Exit: the template's default
+  EXPECT_EQ(pressedIds(), (std::vector<WPARAM>{IDC_EXIT}));
 
   SendDlgItemMessage(window, IDC_EXIT, BM_SETSTYLE, BS_PUSHBUTTON, 1);
   SendDlgItemMessage(window, IDC_OPTIONS, BM_SETSTYLE, BS_DEFPUSHBUTTON, 1);

@@ -219,7 +219,7 @@ class UiTest : public ::testing::Test {
     return wentOn;
   }
 
-  std::string HelpPage() { return GuiModule()->HelpPageShown(); }
+  std::string HelpPage() { return HelpPageShown(); }
 
   bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
 

@@ -94,14 +94,14 @@ void ShootTemplates(const GuiApi& gui) {
         continue;
       }
       FillSample(window, tpl.name);
-      Note(gui.SaveWindowImage(window, path), path);
+      Note(gui.SaveWindowImage(window, path.c_str()), path);
       DestroyWindow(window);
       continue;
     }
     bool saved = false;
     SetDialogShownHook([&](HWND dialog, const std::string& name) {
       FillSample(dialog, name);
-      saved = gui.SaveWindowImage(dialog, path);
+      saved = gui.SaveWindowImage(dialog, path.c_str());
       EndDialog(dialog, 0);
     });
     CtlDialogBox(nullptr, tpl.name, nullptr, QuietProc);
@@ -115,7 +115,7 @@ void ShootIcons(const GuiApi& gui) {
     std::string name = "VOK" + std::to_string(n);
     for (int size : {32, 128}) {
       std::string path = Run.directory + "/icon-" + name + "-" + std::to_string(size) + ".png";
-      Note(gui.SaveIconImage(name.c_str(), size, path), path);
+      Note(gui.SaveIconImage(name.c_str(), size, path.c_str()), path);
     }
   }
 }
@@ -136,7 +136,7 @@ void ShootFaces(const GuiApi& gui) {
       for (int kind = 0; kind < 3; ++kind) {
         std::string path = Run.directory + "/button-" + std::to_string(face.id) + "-" + std::to_string(size.cx) + "x" +
                            std::to_string(size.cy) + "-" + kinds[kind] + ".png";
-        Note(gui.SaveButtonFaceImage(face.id, static_cast<FaceKind>(kind), width, height, path), path);
+        Note(gui.SaveButtonFaceImage(face.id, kind, width, height, path.c_str()), path);
       }
     }
   }
@@ -145,7 +145,7 @@ void ShootFaces(const GuiApi& gui) {
 void ShootHelp(const GuiApi& gui) {
   for (const char* key : {static_cast<const char*>(nullptr), kHelpKeyOptions, kHelpKeyDirSetup}) {
     std::string path = Run.directory + "/help-" + (key ? key : "index") + ".png";
-    Note(gui.SaveHelpImage(key, path), path);
+    Note(gui.SaveHelpImage(key, path.c_str()), path);
   }
 }
 
