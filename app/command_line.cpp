@@ -1,4 +1,5 @@
-// The arguments as VOK's command line: one text for the run decision, the names for a drop run.
+// The arguments as VOK's command line: the options, one text for the run decision, the names
+// for a drop run.
 #include "app/command_line.h"
 
 namespace {
@@ -11,11 +12,15 @@ bool IsBlankOnly(const std::string& argument) {
 
 CommandLine MakeCommandLine(int argc, const char* const* argv) {
   CommandLine commandLine;
+  std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i] != nullptr ? argv[i] : "";
+    arguments.push_back(argv[i] != nullptr ? argv[i] : "");
     if (i > 1) commandLine.text += ' ';
-    commandLine.text += argument;
-    if (!IsBlankOnly(argument)) commandLine.names.push_back(std::move(argument));
+    commandLine.text += arguments.back();
+  }
+  commandLine.options = ParseOptions(arguments);
+  for (const std::string& operand : commandLine.options.operands) {
+    if (!IsBlankOnly(operand)) commandLine.names.push_back(operand);
   }
   return commandLine;
 }

@@ -5,6 +5,7 @@
 
 #include "app/choose_run.h"
 #include "app/drop_files.h"
+#include "app/terminal_commands.h"
 #include "app/notify_host.h"
 #include "platform/gui_loader.h"
 #include "platform/instance.h"
@@ -75,20 +76,62 @@ std::string EffectiveRecoverDirectory(const std::string& asRead) {
 // A drop run's status: 1 when a named file was left as it was because of a failure.
 int DropStatus(int failures) { return failures > 0 ? 1 : 0; }
 
+// The commands that end before anything is read or written: no VOK.INI, no bar. -1 for the
+// others.
+int ImmediateCommand(const Options& options) {
+  switch (options.command) {
+    case Command::Help:
+      return WriteStandardOutput(UsageText()) ? 0 : 1;
+    case Command::Version:
+      return WriteStandardOutput(kVersionLine) ? 0 : 1;
+    case Command::UsageError:
+      WriteStandardError(options.error + "\n");
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+// A terminal command: a run like a drop run (an open window does not block it), whose
+// questions stay in the terminal, and which ends by telling the bar.
+int TerminalCommand(const Options& options) {
+  KeepBoxesOffScreen(true);
+  int status = 1;
+  if (options.command == Command::List) status = ListCommand(options);
+  if (options.command == Command::Recover) status = RecoverCommand(options);
+  if (options.command == Command::Empty) status = EmptyCommand(options);
+  if (!Run.DirMissing) NotifyHost();
+  return status;
+}
+
+// Settings and drive roots, with the recover directory as it can be used.
+void LoadRunSettings() {
+  LoadSettings();
+  WorkOutDriveRoots();
+  Settings.VOKDirectory = EffectiveRecoverDirectory(Settings.VOKDirectory);
+}
+
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the locks answer*/, const CommandLine& commandLine,
             int showCommand) {
   Run.instance = instance;
   IgnoreBrokenPipes();
+  const Options& options = commandLine.options;
+  if (const int status = ImmediateCommand(options); status >= 0) return status;
+  if (options.answer != Answer::Ask) SetStandingAnswer(options.answer == Answer::Yes ? IDYES : IDNO);
+  if (options.command != Command::Drop) {
+    HoldInstanceLock();
+    LoadRunSettings();
+    Run.DirMissing = Settings.VOKDirectory == kPlaceholderDirectory ? 1 : 0;
+    return TerminalCommand(options);
+  }
   const bool mayBeWindowRun = commandLine.text.empty();
   // A window run takes its locks when it claims the window, below; every other run holds the
   // instance lock from the start.
   if (!mayBeWindowRun) HoldInstanceLock();
   ApplyVariantRule(mayBeWindowRun);
-  LoadSettings();
-  WorkOutDriveRoots();
-  Settings.VOKDirectory = EffectiveRecoverDirectory(Settings.VOKDirectory);
+  LoadRunSettings();
 
   RunDecision decision = ChooseRun(commandLine.text, Settings.VOKDirectory, false);
   if (decision.outcome == RunOutcome::WindowRun) {

@@ -20,6 +20,9 @@ MessageBoxAnswerer& Answerer() {
   return answerer;
 }
 
+int standingAnswer = 0;
+bool offScreen = false;
+
 bool IsQuestion(unsigned flags) { return (flags & 0x0F) == MB_YESNO; }
 
 // One line of standard input, read a byte at a time so that nothing past the line is taken
@@ -82,10 +85,15 @@ int ScreenBox(HWND owner, const std::string& text, const std::string& caption, u
 
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) { Answerer() = std::move(answerer); }
 
+void SetStandingAnswer(int answer) { standingAnswer = answer; }
+
+void KeepBoxesOffScreen(bool off) { offScreen = off; }
+
 int CtlMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags) {
+  if (standingAnswer != 0 && IsQuestion(flags)) return standingAnswer;
   if (Answerer()) return Answerer()(owner, text, caption, flags);
   if (owner != nullptr) return ScreenBox(owner, text, caption, flags);
   if (::isatty(STDIN_FILENO)) return TerminalBox(text, caption, flags);
-  if (HaveDisplay()) return ScreenBox(owner, text, caption, flags);
+  if (!offScreen && HaveDisplay()) return ScreenBox(owner, text, caption, flags);
   return StandardErrorBox(text, caption, flags);
 }

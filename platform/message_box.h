@@ -11,6 +11,13 @@
 // standard error with a question answered by one line of standard input.
 int CtlMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags);
 
+// Every later question is answered so (IDYES or IDNO) without being asked; 0 asks again.
+// Messages that are not questions are still shown.
+void SetStandingAnswer(int answer);
+// Boxes without an owner stay off the screen (a terminal command): in the terminal when
+// standard input is one, else on standard error with the answer read from standard input.
+void KeepBoxesOffScreen(bool off);
+
 // Tests install an answerer that sees every box and returns the answer; none restores the real boxes.
 using MessageBoxAnswerer =
     std::function<int(HWND owner, const std::string& text, const std::string& caption, unsigned flags)>;

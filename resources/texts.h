@@ -9,6 +9,13 @@ inline constexpr const char* kMsgMustSetDirectory =
     "You must set a recover directory before you start dropping files into VOK. Simply click on the VOK icon.";
 inline constexpr const char* kMsgAlreadyRunning = "VOK already running.";
 inline constexpr const char* kMsgNoDisplay = "vok: no display: the window needs a graphical session";
+inline constexpr const char* kVersionLine = "vok 1.51\n";
+
+// The terminal commands' own words.
+inline constexpr const char* kMsgNoRecoverDirectory =
+    "vok: no recover directory has been chosen yet; open VOK's window (vok) and choose one in Options";
+inline constexpr const char* kFmtNotRecoverable = "vok: %s: no such recoverable file (see vok --list)";
+inline constexpr const char* kFmtNotADirectory = "vok: %s: not a directory; nothing was recovered";
 
 inline constexpr const char* kMsgCannotOpen = "Cannot open: ";
 inline constexpr const char* kMsgCannotCreate = "Cannot create: ";

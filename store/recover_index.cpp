@@ -1,6 +1,7 @@
 // The recover index ([RECOVER] of VOK.INI) and the recover directory that it describes.
 #include "store/recover_index.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -128,6 +129,12 @@ std::vector<std::string> ListRecoverable() {
   listedFiles.clear();
   for (const std::string& name : names) listedFiles[name] = EntryFactsAt(scope.handle, name);
   return DisplayTextsOf(names);
+}
+
+std::vector<std::string> ListRecoverableInOrder() {
+  std::vector<std::string> texts = ListRecoverable();
+  std::sort(texts.begin(), texts.end());
+  return texts;
 }
 
 int CountRecoverable() {

@@ -22,6 +22,8 @@ void PurgeIndex();
 // listing is remembered, so that a later command can tell a listed file from one that took its
 // name meanwhile (StillTheListedFile).
 std::vector<std::string> ListRecoverable();
+// The same texts in the order the window's list shows them: by their bytes.
+std::vector<std::string> ListRecoverableInOrder();
 int CountRecoverable();
 // The display texts of these recoverable files as the index describes them now, from one look
 // at it (the rule of LookupOriginal for each, the other names counting as recoverable).

@@ -74,9 +74,8 @@ void RefreshList(HWND window) {
     SendMessage(window, WM_COMMAND, IDC_OPTIONS, 0);
   }
   SendDlgItemMessage(window, IDC_LIST, LB_RESETCONTENT, 0, 0);
-  // The list sorts what it is given; given in order, each text goes in at the end.
-  std::vector<std::string> texts = ListRecoverable();
-  std::sort(texts.begin(), texts.end());
+  // The list sorts what it is given; given in its order, each text goes in at the end.
+  const std::vector<std::string> texts = ListRecoverableInOrder();
   for (const std::string& text : texts) {
     SendDlgItemMessage(window, IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }

@@ -70,7 +70,9 @@ const ArgumentsCase kArgumentsCases[] = {
     // Blank arguments give no name, but their blanks still reach the text.
     {{" ", "\t\n"}, "  \t\n", {}},
     {{"", "a"}, " a", {"a"}},
-    {{"a\rb", "-n", "x=y%s"}, "a\rb -n x=y%s", {"a\rb", "-n", "x=y%s"}},
+    {{"a\rb", "./-n", "x=y%s"}, "a\rb ./-n x=y%s", {"a\rb", "./-n", "x=y%s"}},
+    // After "--" a name may start with "-"; the text keeps the "--", so it is never "/setup".
+    {{"--", "-n", "/setup"}, "-- -n /setup", {"-n", "/setup"}},
     {{"  padded  "}, "  padded  ", {"  padded  "}},
 };
 

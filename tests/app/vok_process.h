@@ -85,6 +85,7 @@ struct Tree {
 struct Result {
   int exitCode = -1;
   std::string err;
+  std::string out;  // standard output, when the run was asked to keep it
 };
 
 struct RunOptions {
@@ -92,6 +93,8 @@ struct RunOptions {
   bool terminal = false;         // standard input is a pseudo-terminal the input is typed on
   std::string cwd;               // empty: the tree's source directory
   std::map<std::string, std::string> env;  // added to (or, with value "\x01", removed from) the environment
+  bool keepOutput = false;       // standard output into Result::out, else to /dev/null; with
+                                 // terminal, standard output is the terminal, read back as typed out
 };
 
 inline std::vector<std::string> ChildEnvironment(const Tree& tree, const RunOptions& options) {
@@ -102,6 +105,7 @@ inline std::vector<std::string> ChildEnvironment(const Tree& tree, const RunOpti
 struct Running {
   pid_t pid = -1;
   std::string errPath;
+  std::string outPath;  // empty: standard output went to /dev/null
   int terminalFd = -1;
 };
 
@@ -109,6 +113,8 @@ inline Running StartVok(const Tree& tree, const std::vector<std::string>& args, 
   Running running;
   static int serial = 0;
   running.errPath = tree.root + "/stderr-" + std::to_string(++serial);
+  if (options.keepOutput && !options.terminal) running.outPath = tree.root + "/stdout-" + std::to_string(serial);
+  const bool outputToTerminal = options.keepOutput && options.terminal;
   std::vector<std::string> env = ChildEnvironment(tree, options);
   std::string inPath = tree.root + "/stdin-" + std::to_string(serial);
   WriteWholeFile(inPath, options.input);
@@ -132,10 +138,11 @@ inline Running StartVok(const Tree& tree, const std::vector<std::string>& args, 
   if (running.pid == 0) {
     int in = options.terminal ? open(slaveName.c_str(), O_RDWR) : open(inPath.c_str(), O_RDONLY);
     int err = open(running.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int out = open("/dev/null", O_WRONLY);
+    int out = running.outPath.empty() ? open("/dev/null", O_WRONLY)
+                                      : open(running.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (options.terminal) setsid();
     dup2(in, 0);
-    dup2(out, 1);
+    dup2(outputToTerminal ? in : out, 1);
     dup2(err, 2);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
@@ -163,9 +170,16 @@ inline Result Finish(Running& running, int timeoutSeconds = 30) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (running.terminalFd >= 0) close(running.terminalFd);
+  if (running.terminalFd >= 0) {
+    // What the run wrote to the terminal (with its echo of what was typed), if it was kept.
+    fcntl(running.terminalFd, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = read(running.terminalFd, buffer, sizeof buffer)) > 0;) result.out.append(buffer, n);
+    close(running.terminalFd);
+  }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   result.err += ReadWholeFile(running.errPath);
+  if (!running.outPath.empty()) result.out = ReadWholeFile(running.outPath);
   return result;
 }
 

@@ -1,0 +1,146 @@
+// --list, --recover and --empty: what the window shows and does, from a shell.
+#include "app/terminal_commands.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "resources/texts.h"
+#include "store/display_text.h"
+#include "store/recover_directory.h"
+#include "store/recover_files.h"
+#include "store/recover_index.h"
+#include "store/run_state.h"
+#include "store/settings.h"
+
+namespace {
+
+// A newline in a path would split its line: without -0 it is written as the two characters \n.
+std::string NewlinesEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string NewlinesUnescaped(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out.push_back('\n');
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// False, after saying why, when there is no recover directory to work on.
+bool RecoverDirectoryReady() {
+  if (Run.DirMissing) {
+    WriteStandardError(std::string(kMsgNoRecoverDirectory) + "\n");
+    return false;
+  }
+  RecoverDirectoryScope scope;
+  if (scope.handle == kNoDirectory) {
+    CtlMessageBox(nullptr, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
+    return false;
+  }
+  return true;
+}
+
+// The recoverable files as the window lists them, and how an argument names one of them.
+struct Recoverable {
+  std::unordered_set<std::string> texts;
+  std::unordered_map<std::string, std::string> textOfName;
+
+  Recoverable() {
+    for (std::string& text : ListRecoverable()) {
+      textOfName[SplitDisplayText(text).name] = text;
+      texts.insert(std::move(text));
+    }
+  }
+  // A path as --list printed it, the path itself, or the name in the recover directory; "" for
+  // none of them.
+  std::string TextFor(const std::string& argument) const {
+    for (const std::string& candidate : {argument, NewlinesUnescaped(argument)}) {
+      if (texts.count(candidate) != 0) return candidate;
+      const auto byName = textOfName.find(candidate);
+      if (candidate.find('/') == std::string::npos && byName != textOfName.end()) return byName->second;
+    }
+    return std::string();
+  }
+};
+
+}  // namespace
+
+int ListCommand(const Options& options) {
+  if (!RecoverDirectoryReady()) return 1;
+  // To a terminal each path is written as ls would, so no name can act on the terminal; into
+  // a pipe each is whole on its line.
+  const bool terminal = StandardOutputIsTerminal();
+  std::string out;
+  for (const std::string& text : ListRecoverableInOrder()) {
+    if (options.nul) {
+      out += text;
+      out.push_back('\0');
+    } else {
+      out += terminal ? QuoteForTerminal(text) : NewlinesEscaped(text);
+      out.push_back('\n');
+    }
+  }
+  return WriteStandardOutput(out) ? 0 : 1;
+}
+
+int RecoverCommand(const Options& options) {
+  if (!RecoverDirectoryReady()) return 1;
+  const Recoverable recoverable;
+  int failures = 0;
+  std::vector<std::string> texts;
+  for (const std::string& argument : options.operands) {
+    const std::string text = recoverable.TextFor(argument);
+    if (text.empty()) {
+      WriteStandardError(FormatText(kFmtNotRecoverable, QuoteForTerminal(argument).c_str()) + "\n");
+      ++failures;
+    } else {
+      texts.push_back(text);
+    }
+  }
+  if (options.haveTo) {
+    const std::string to = AbsoluteName(options.to);
+    if (FollowedPathFacts(to).kind != EntryKind::Directory) {
+      WriteStandardError(FormatText(kFmtNotADirectory, QuoteForTerminal(options.to).c_str()) + "\n");
+      return 1;
+    }
+    // As Set Dir does: the new place is recorded first, and the files then go back there.
+    std::vector<std::string> names;
+    for (const std::string& text : texts) names.push_back(SplitDisplayText(text).name);
+    RecordOriginals(names, WithTrailingSlash(to));
+    texts = DisplayTextsOf(names);
+  }
+  failures += RecoverFiles(texts).failed;
+  return failures > 0 ? 1 : 0;
+}
+
+int EmptyCommand(const Options&) {
+  if (!RecoverDirectoryReady()) return 1;
+  // What is listed now is what the answer agrees to lose; a file dropped meanwhile stays.
+  const std::vector<std::string> shown = ListRecoverable();
+  if (!shown.empty() && Settings.WarnEmpty != 0 &&
+      CtlMessageBox(nullptr, kMsgEmptyQuestion, kCaptionEmpty, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+    return 0;
+  }
+  return EmptyListedFiles(shown) > 0 ? 1 : 0;
+}
