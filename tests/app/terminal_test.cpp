@@ -306,4 +306,27 @@ TEST_F(Terminal, ListWhileFilesArriveGivesWholePaths) {
   EXPECT_EQ(vok_test::Finish(drop).exitCode, 0);
 }
 
+// The bash completion: the options, and after --recover the recoverable paths as the shell
+// must have them typed, blanks and all.
+TEST_F(Terminal, BashCompletesTheOptionsAndTheRecoverablePaths) {
+  if (system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "skipped: no bash here";
+  Keep(tree_, "my report.txt", docs_);
+  Keep(tree_, "other.txt", docs_);
+  const std::string vokDirectory = fs::path(VOK_BINARY).parent_path().string();
+  auto complete = [&](const std::string& words, int current) {
+    const std::string script = tree_.root + "/complete.sh";
+    WriteWholeFile(script, "source '" + std::string(VOK_SOURCE_DIR) + "/resources/completion/vok'\n"
+                           "COMP_WORDS=(" + words + "); COMP_CWORD=" + std::to_string(current) + "\n"
+                           "_vok; printf '%s\\n' \"${COMPREPLY[@]}\"\n");
+    RunOptions options = Output();
+    options.env["PATH"] = vokDirectory + ":/usr/bin:/bin";
+    vok_test::Running running = vok_test::StartVokProgram(tree_, "/bin/bash", {script}, options);
+    return vok_test::Finish(running).out;
+  };
+  EXPECT_EQ(complete("vok --re", 1), "--recover\n");
+  EXPECT_EQ(complete("vok --", 1), "--list\n--null\n--recover\n--to\n--empty\n--yes\n--no\n--help\n--version\n--\n");
+  EXPECT_EQ(complete("vok --recover ''", 2), docs_ + "my\\ report.txt\n" + docs_ + "other.txt\n");
+  EXPECT_EQ(complete("vok --recover " + docs_ + "my", 2), docs_ + "my\\ report.txt\n");
+}
+
 }  // namespace

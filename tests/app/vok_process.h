@@ -109,7 +109,16 @@ struct Running {
   int terminalFd = -1;
 };
 
+inline Running StartVokProgram(const Tree& tree, const std::string& program, const std::vector<std::string>& args,
+                               const RunOptions& options);
+
 inline Running StartVok(const Tree& tree, const std::vector<std::string>& args, const RunOptions& options = {}) {
+  return StartVokProgram(tree, VOK_BINARY, args, options);
+}
+
+// As StartVok, for another program run the same way (on the tree's environment and streams).
+inline Running StartVokProgram(const Tree& tree, const std::string& program, const std::vector<std::string>& args,
+                               const RunOptions& options) {
   Running running;
   static int serial = 0;
   running.errPath = tree.root + "/stderr-" + std::to_string(++serial);
@@ -127,7 +136,7 @@ inline Running StartVok(const Tree& tree, const std::vector<std::string>& args, 
   }
   std::string cwd = options.cwd.empty() ? tree.src : options.cwd;
 
-  std::vector<char*> argv{const_cast<char*>(VOK_BINARY)};
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;

@@ -26,6 +26,7 @@ const QStringList kInstalled = {
     "lib/vok/vok-gui.so",
     "share/applications/vok-dropper.desktop",
     "share/applications/vok.desktop",
+    "share/bash-completion/completions/vok",
     "share/icons/hicolor/32x32/apps/vok.png",
     "share/icons/hicolor/48x48/apps/vok.png",
     "share/icons/hicolor/64x64/apps/vok.png",
