@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/files.h"
 #include "platform/host_link.h"
 #include "platform/profile.h"
 

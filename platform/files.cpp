@@ -114,6 +114,17 @@ bool OpenFileDelete(const std::string& path) {
 
 bool MakePrivateDirectory(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0700) == 0; }
 
+bool MakePrivateDirectories(const std::string& directory) {
+  if (directory.empty()) return false;
+  struct stat st {};
+  if (::stat(directory.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  for (std::size_t slash = directory.find('/', 1); slash != std::string::npos; slash = directory.find('/', slash + 1)) {
+    if (::mkdir(directory.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 DirHandle OpenDirectory(const std::string& path) { return OpenDirectoryWith(path, 0); }
 
 DirHandle OpenDirectoryNoFollow(const std::string& path) {

@@ -20,6 +20,9 @@ bool OpenFileDelete(const std::string& path);
 
 // A directory made private to the user (mode 0700); false when it exists already or cannot be made.
 bool MakePrivateDirectory(const std::string& path);
+// Makes the directory and any missing parents, each one made private (0700); true when the
+// directory is there at the end (a link to one counts).
+bool MakePrivateDirectories(const std::string& directory);
 
 // ---- Directory handles ----------------------------------------------------------------------
 // A directory opened once, so that a run of operations on its entries all reach that one

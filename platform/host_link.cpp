@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files.h"
+
 namespace {
 
 // Host handles are odd numbers below one page: no object pointer (aligned, never in page
@@ -118,15 +120,6 @@ bool IsPlainClassName(const char* className) {
 }
 
 }  // namespace
-
-bool MakePrivateDirectories(const std::string& directory) {
-  for (std::size_t slash = directory.find('/', 1); slash != std::string::npos; slash = directory.find('/', slash + 1)) {
-    if (::mkdir(directory.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st {};
-  return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Worked out once per value of the variables it reads, so its complaint is printed once per run.
 std::string RuntimeDirectory() {

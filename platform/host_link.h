@@ -10,10 +10,6 @@
 // for each place refused, when none can be used safely.
 std::string RuntimeDirectory();
 
-// Makes the directory and any missing parents, each one made private (0700); true when the
-// directory is there at the end.
-bool MakePrivateDirectories(const std::string& directory);
-
 // A bar window of that class: found when a datagram can be sent to its socket. 0 otherwise.
 HWND FindWindow(const char* className, const char* windowName);
 bool IsHostWindow(HWND window);

@@ -215,19 +215,6 @@ const IniDocument& CurrentDocument(const std::string& path) {
   return cache.doc;
 }
 
-// Makes the directory and any missing parents, private to the user.
-bool MakeDirectories(const std::string& directory) {
-  struct stat st {};
-  if (::stat(directory.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  for (std::size_t slash = directory.find('/', 1); slash != std::string::npos; slash = directory.find('/', slash + 1)) {
-    std::string prefix = directory.substr(0, slash);
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  if (directory.back() != '/' && ::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-
 // Where the file's content really lies: a VOK.INI that is a symbolic link (a dotfile manager
 // keeps its files so) stays a link, and its last target is what a rewrite replaces.
 std::string ContentPath(const std::string& path) {
@@ -364,7 +351,7 @@ bool WriteProfile(const char* sectionName, const char* keyName, const char* valu
   const IniLine* entry = FindIniEntry(doc, section, key);
   if (valueText ? entry && IniLineValue(doc, *entry) == value : entry == nullptr) return true;
   if (InBatch(path)) return WriteInBatch(plan, section, key, value);
-  if (ProfileIsReadOnly(path) || !MakeDirectories(DirectoryOf(path))) return false;
+  if (ProfileIsReadOnly(path) || !MakePrivateDirectories(DirectoryOf(path))) return false;
   if (HoldsLock(path)) return WriteUnderLock(path, plan, section, key, value);
   int lock = OpenLock(path);
   if (lock < 0) return false;
@@ -459,7 +446,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
 bool BeginProfileBatch(const char* file) {
   if (batch.open) return false;
   const std::string path = ProfilePath(file);
-  if (path.empty() || ProfileIsReadOnly(path) || !MakeDirectories(DirectoryOf(path))) return false;
+  if (path.empty() || ProfileIsReadOnly(path) || !MakePrivateDirectories(DirectoryOf(path))) return false;
   const bool lockHeld = HoldsLock(path);
   int lock = lockHeld ? held.fd : OpenLock(path);
   if (lock < 0) return false;
@@ -568,7 +555,7 @@ bool HoldProfileLock(const char* file) {
     ++held.depth;
     return true;
   }
-  if (held.fd >= 0 || batch.open || !MakeDirectories(DirectoryOf(path))) return false;
+  if (held.fd >= 0 || batch.open || !MakePrivateDirectories(DirectoryOf(path))) return false;
   const int lock = OpenLock(path);
   if (lock < 0) return false;
   LockQuietly(lock, LOCK_EX);

@@ -1,0 +1,44 @@
+// The desktop's trash as the freedesktop.org Trash specification lays it out: a trash directory
+// holding files/ (the trashed files) and info/ (one NAME.trashinfo per file, saying where it
+// came from and when it was deleted). When the recover directory is such a files/ folder,
+// VOK keeps its info/ folder in step, so the desktop's Trash shows what VOK keeps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+// The home trash's files/ folder: $XDG_DATA_HOME/Trash/files/ (by default
+// ~/.local/share/Trash/files/), with its "/".
+std::string HomeTrashFiles();
+// Makes the home trash (Trash/, files/ and info/, each 0700, as the specification asks) where
+// it is missing; false when it cannot be made or Trash/ is a link.
+bool MakeHomeTrash();
+
+// What a recover directory is, seen as a trash: whether it is the files/ folder of a trash
+// directory (the home trash, or $topdir/.Trash-UID/, or $topdir/.Trash/UID/), and the directory
+// a relative Path in its info files is relative to.
+struct TrashPlace {
+  bool isTrash = false;
+  std::string trashDirectory;  // with "/"; its files/ is the recover directory
+  std::string topDirectory;    // with "/"; "" for the home trash, whose paths are absolute
+  bool isLink = false;         // the trash directory is a symbolic link: never used (the
+                               // specification asks implementations to refuse it)
+};
+TrashPlace TrashPlaceOf(const std::string& recoverDirectory);
+
+// "[Trash Info]", the Path percent-encoded (every byte but letters, digits, "-", "_", ".",
+// "~" and "/"), and the DeletionDate as YYYY-MM-DDThh:mm:ss in local time.
+std::string TrashInfoText(const std::string& originalPath, std::int64_t deletedAt);
+// The Path of a trashinfo file's text, decoded; false when the text has none.
+bool TrashInfoPath(const std::string& text, std::string* path);
+
+// The info file of a trashed name: NAME.trashinfo in the info/ folder open at info.
+std::string TrashInfoName(const std::string& trashedName);
+// Made exclusively (O_EXCL), written and flushed; false when one is there already or it
+// cannot be written (nothing is left behind then).
+bool WriteTrashInfoAt(DirHandle info, const std::string& trashedName, const std::string& text);
+// Its whole text; false when there is none or it cannot be read.
+bool ReadTrashInfoAt(DirHandle info, const std::string& trashedName, std::string* text);
+bool RemoveTrashInfoAt(DirHandle info, const std::string& trashedName);
