@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/gui/gui_internal.h"
+#include "platform/paths.h"
+#include "platform/trash_info.h"
 
 namespace vokgui {
 
@@ -29,12 +32,6 @@ std::string CurrentDirectory() {
   return buffer.data();
 }
 
-std::string HomeDirectory() {
-  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
-  if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return {};
-}
-
 std::string UserName() {
   if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name) return entry->pw_name;
   return {};
@@ -42,25 +39,10 @@ std::string UserName() {
 
 // "." and ".." taken away by the names, as the dialog shows the path: "/a/b/../c" is "/a/c".
 std::string Normalise(const std::string& path) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    std::string part = path.substr(start, slash - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = slash + 1;
-  }
-  std::string result;
-  for (const std::string& part : parts) result += "/" + part;
-  return result.empty() ? "/" : result;
+  std::string normal = std::filesystem::path(path).lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  return normal.empty() ? "/" : normal;
 }
-
-std::string WithSlash(const std::string& path) { return path.back() == '/' ? path : path + "/"; }
 
 // The octal escapes (\040 for a blank) of /proc/self/mounts.
 std::string UnescapeMountPath(const std::string& field) {
@@ -84,12 +66,13 @@ std::string LastName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The "drives": the root, the home directory and every volume mounted under /media, /mnt and
-// /run/media/USER.
+// The "drives": the root, the home directory, the desktop's Trash (its files/ folder, made
+// when it is first opened) and every volume mounted under /media, /mnt and /run/media/USER.
 std::vector<ListEntry> Drives() {
   std::vector<ListEntry> drives = {{"[-/-]", "/"}};
   std::string home = HomeDirectory();
-  if (!home.empty() && home != "/" && IsDirectory(home)) drives.push_back({"[-~-]", WithSlash(Normalise(home))});
+  if (!home.empty() && home != "/" && IsDirectory(home)) drives.push_back({"[-~-]", WithTrailingSlash(Normalise(home))});
+  drives.push_back({"[-Trash-]", HomeTrashFiles()});
   std::vector<std::string> roots = {"/media/", "/mnt/"};
   if (std::string user = UserName(); !user.empty()) roots.push_back("/run/media/" + user + "/");
   std::vector<std::string> volumes;
@@ -108,7 +91,7 @@ std::vector<ListEntry> Drives() {
   }
   std::sort(volumes.begin(), volumes.end());
   volumes.erase(std::unique(volumes.begin(), volumes.end()), volumes.end());
-  for (const std::string& volume : volumes) drives.push_back({"[-" + LastName(volume) + "-]", WithSlash(volume)});
+  for (const std::string& volume : volumes) drives.push_back({"[-" + LastName(volume) + "-]", WithTrailingSlash(volume)});
   return drives;
 }
 
@@ -133,7 +116,7 @@ bool ReadDirectory(const std::string& directory, const std::string& pattern, uns
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     if (name[0] == '.' && !hidden) continue;
-    std::string path = WithSlash(directory) + name;
+    std::string path = WithTrailingSlash(directory) + name;
     if (IsDirectory(path)) {
       listing->directories.push_back(name);
     } else if (MatchesPattern(name, pattern)) {
@@ -160,8 +143,11 @@ int DirList(HWND dialog, const std::string& pathSpec, int listId, int staticId, 
     directory = slash == std::string::npos ? std::string() : pathSpec.substr(0, slash + 1);
   }
   std::string base = dialog->directoryShown.empty() ? CurrentDirectory() : dialog->directoryShown;
-  std::string full = directory.empty() ? base : directory[0] == '/' ? directory : WithSlash(base) + directory;
+  std::string full = directory.empty() ? base : directory[0] == '/' ? directory : WithTrailingSlash(base) + directory;
   full = Normalise(full);
+  // The desktop's Trash is offered before it exists: opening it makes it, as the desktop's
+  // own trash would be made (Trash/, files/ and info/, each private).
+  if (WithTrailingSlash(full) == HomeTrashFiles() && !IsDirectory(full)) MakeHomeTrash();
   if (!IsDirectory(full)) return 0;
 
   HWND list = listId != 0 ? FindControl(dialog, listId) : nullptr;

@@ -213,4 +213,26 @@ TEST_F(DirListTest, TheHomeDirectoryIsADrive) {
   EXPECT_EQ(selection, fs::path(home).lexically_normal().string() + (std::string(home).back() == '/' ? "" : "/"));
 }
 
+// The desktop's Trash is a drive, offered before it exists; opening it makes the home trash as
+// the Trash specification has it: Trash/ with files/ and info/, each private.
+TEST_F(DirListTest, TheDesktopsTrashIsADriveMadeWhenFirstOpened) {
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  const std::string data = root_ + "/data";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  ASSERT_NE(List(root_ + "/*.*"), 0);
+  std::string selection;
+  ASSERT_TRUE(Select("[-Trash-]", &selection));
+  EXPECT_EQ(selection, data + "/Trash/files/");
+  EXPECT_FALSE(fs::exists(data + "/Trash"));  // listing it made nothing
+  ASSERT_NE(List(selection + "*.*"), 0);
+  EXPECT_EQ(Shown(), data + "/Trash/files");
+  for (const char* sub : {"/Trash", "/Trash/files", "/Trash/info"}) {
+    EXPECT_TRUE(fs::is_directory(data + sub)) << sub;
+    EXPECT_EQ(fs::status(data + sub).permissions(), fs::perms::owner_all) << sub;
+  }
+  if (old != nullptr) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
+}
+
 }  // namespace
