@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -85,6 +86,21 @@ inline std::string OtherFileSystem() {
   struct stat st {};
   if (stat("/dev/shm", &st) != 0 || !S_ISDIR(st.st_mode) || access("/dev/shm", W_OK) != 0) return "";
   return SameFileSystem("/dev/shm", VOK_BUILD_DIR) ? "" : "/dev/shm";
+}
+
+// Makes dir read-only as a file system is, for root too: a read-only bind mount over it.
+// Without private mounts, the write bits are cleared, which stops only other users than root.
+inline bool MakeReadOnly(const std::string& dir) {
+  if (PrivateMounts && mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+    if (mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) return true;
+    umount2(dir.c_str(), MNT_DETACH);
+  }
+  return geteuid() != 0 && chmod(dir.c_str(), 0555) == 0;
+}
+
+inline void UndoReadOnly(const std::string& dir) {
+  umount2(dir.c_str(), MNT_DETACH);
+  chmod(dir.c_str(), 0700);
 }
 
 // The config and runtime folders of the runs of one test.
