@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -76,7 +77,8 @@ struct HelperRun {
 class HelperChild {
  public:
   HelperChild(const Home& home, Launch launch) {
-    launch.pipeInput = true;
+    // Only a waiting helper reads its input; one that does not may be gone before Finish.
+    launch.pipeInput = std::find(launch.args.begin(), launch.args.end(), "wait") != launch.args.end();
     launch.pipeOutput = true;
     child_ = Start(home, launch);
     std::string seen;
@@ -94,13 +96,18 @@ class HelperChild {
 
   bool Ready() const { return ready_; }
   const std::vector<std::string>& Listed() const { return before_; }
-  // A waiting helper is let go; then its report is read and its end awaited.
+  // Lets a waiting helper send its command.
+  void Go() {
+    if (child_.input < 0) return;
+    [[maybe_unused]] ssize_t written = write(child_.input, "\n", 1);
+    close(child_.input);
+    child_.input = -1;
+  }
+  // Lets it go if need be, then reads its report and awaits its end.
   HelperRun Finish() {
     HelperRun run;
     run.before = before_;
-    if (child_.input >= 0) {
-      [[maybe_unused]] ssize_t written = write(child_.input, "\n", 1);
-    }
+    Go();
     if (ReadUntilLine(child_.output, "done")) run.after = ReadLines(child_.output);
     run.ended = Wait(child_);
     child_.pid = -1;

@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,14 @@ int SwapLinks(int argc, char** argv) {
   const std::string spare = ".swap-" + std::to_string(getpid());
   std::printf("waiting\n");
   std::fflush(stdout);
-  char c;
-  while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+  std::string line;
+  for (char c; read(STDIN_FILENO, &c, 1) == 1 && c != '\n';) line.push_back(c);
+  // The command has begun once the first name is gone; the swaps then start after the delay.
+  struct stat first {};
+  while (fstatat(directory, names.front().c_str(), &first, AT_SYMLINK_NOFOLLOW) == 0 && !InputEnded()) {
   }
-  long swaps = 0;
+  usleep(static_cast<useconds_t>(std::strtoul(line.c_str(), nullptr, 10)));
+  long swaps = 0, replaced = 0;
   for (std::size_t i = 0;; ++i) {
     if (i % 8 == 0 && InputEnded()) break;
     const std::string& name = names[i % names.size()];
@@ -41,12 +47,15 @@ int SwapLinks(int argc, char** argv) {
       unlinkat(directory, spare.c_str(), 0);
       continue;
     }
+    struct stat info {};
+    const bool wasFile = fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
     if (renameat(directory, spare.c_str(), directory, name.c_str()) == 0) {
       ++swaps;
+      replaced += wasFile ? 1 : 0;
     } else {
       unlinkat(directory, spare.c_str(), 0);
     }
   }
-  std::printf("swaps %ld\n", swaps);
+  std::printf("swaps %ld replaced %ld\n", swaps, replaced);
   return 0;
 }
