@@ -16,6 +16,26 @@ struct DropCase {
   const char* from;  // the folder under src/ the later drop comes from
 };
 
+// Two files from src/A/ lie in the recover directory; a window helper lists them, then a drop
+// run puts `dropped` (written with that content) into the recover directory, then the helper
+// runs its command.
+rel::HelperRun DropBetweenListAndCommand(const StoreFixture& f, const char* command,
+                                         const std::pair<std::string, std::string>& listedNames,
+                                         const std::string& dropped) {
+  const std::string a = f.src + "A/";
+  rel::fs::create_directories(a);
+  rel::fs::create_directories(dropped.substr(0, dropped.rfind('/')));
+  for (const std::string& name : {listedNames.first, listedNames.second}) rel::WriteFile(f.bin + name, "listed " + name);
+  f.WriteIni({{listedNames.first, a}, {listedNames.second, a}});
+  rel::HelperChild helper(f.home, rel::WindowHelperLaunch(command, {"wait"}));
+  EXPECT_TRUE(helper.Ready()) << "the window helper did not start";
+  EXPECT_EQ(helper.Listed(), (std::vector<std::string>{a + listedNames.first, a + listedNames.second}));
+  rel::WriteFile(dropped, "dropped");
+  rel::Ended drop = rel::Run(f.home, rel::WithArgs({dropped}));
+  EXPECT_EQ(drop.code, 0) << drop.err;
+  return helper.Finish();
+}
+
 // The list shows A/x.txt; a drop then puts another x.txt in its place. Recover must not carry
 // that file to A/, whichever folder it came from: it stays recoverable, recorded where it came
 // from, and the file beside it that did not change goes back as asked.
@@ -24,26 +44,14 @@ TEST(StaleList, RecoverSkipsAFileThatADropReplacedAfterTheList) {
     SCOPED_TRACE(c.what);
     StoreFixture f;
     const std::string a = f.src + "A/", from = f.src + c.from;
-    rel::fs::create_directories(a);
-    rel::fs::create_directories(from);
-    rel::WriteFile(f.bin + "x.txt", "listed x");
-    rel::WriteFile(f.bin + "y.txt", "listed y");
-    f.WriteIni({{"x.txt", a}, {"y.txt", a}});
-
-    rel::HelperChild helper(f.home, rel::WindowHelperLaunch("recover", {"wait"}));
-    ASSERT_TRUE(helper.Ready()) << "the window helper did not start";
-    EXPECT_EQ(helper.Listed(), (std::vector<std::string>{a + "x.txt", a + "y.txt"}));
-    rel::WriteFile(from + "x.txt", "dropped x");
-    rel::Ended drop = rel::Run(f.home, rel::WithArgs({from + "x.txt"}));
-    ASSERT_EQ(drop.code, 0) << drop.err;
-    rel::HelperRun run = helper.Finish();
+    rel::HelperRun run = DropBetweenListAndCommand(f, "recover", {"x.txt", "y.txt"}, from + "x.txt");
 
     EXPECT_EQ(run.ended.code, 0);
     EXPECT_EQ(run.ended.err, rel::Box(rel::WithPath(kFmtChangedSinceListed, a + "x.txt")));
     EXPECT_FALSE(rel::Exists(a + "x.txt")) << "the dropped file was carried to the listed place";
-    EXPECT_EQ(rel::ReadFile(a + "y.txt"), "listed y");
+    EXPECT_EQ(rel::ReadFile(a + "y.txt"), "listed y.txt");
     EXPECT_EQ(rel::Names(f.bin), std::vector<std::string>{"x.txt"});
-    EXPECT_EQ(rel::ReadFile(f.bin + "x.txt"), "dropped x");
+    EXPECT_EQ(rel::ReadFile(f.bin + "x.txt"), "dropped");
     EXPECT_EQ(f.Entries(), (std::map<std::string, std::string>{{"x.txt", from}}));
     EXPECT_EQ(run.after, std::vector<std::string>{from + "x.txt"});
   }
@@ -55,19 +63,8 @@ TEST(StaleList, EmptyKeepsAFileDroppedAfterTheList) {
   for (const char* name : {"new.txt", "old.txt"}) {
     SCOPED_TRACE(std::string("dropped as ") + name);
     StoreFixture f;
-    const std::string a = f.src + "A/", b = f.src + "B/";
-    rel::fs::create_directories(b);
-    rel::WriteFile(f.bin + "old.txt", "listed old");
-    rel::WriteFile(f.bin + "other.txt", "listed other");
-    f.WriteIni({{"old.txt", a}, {"other.txt", a}});
-
-    rel::HelperChild helper(f.home, rel::WindowHelperLaunch("empty", {"wait"}));
-    ASSERT_TRUE(helper.Ready()) << "the window helper did not start";
-    EXPECT_EQ(helper.Listed(), (std::vector<std::string>{a + "old.txt", a + "other.txt"}));
-    rel::WriteFile(b + name, "dropped");
-    rel::Ended drop = rel::Run(f.home, rel::WithArgs({b + name}));
-    ASSERT_EQ(drop.code, 0) << drop.err;
-    rel::HelperRun run = helper.Finish();
+    const std::string b = f.src + "B/";
+    rel::HelperRun run = DropBetweenListAndCommand(f, "empty", {"old.txt", "other.txt"}, b + name);
 
     EXPECT_EQ(run.ended.code, 0);
     EXPECT_EQ(run.ended.err, "");
