@@ -12,12 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "link_swapper.h"
 #include "platform/gui_loader.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "resources/ids.h"
 #include "resources/texts.h"
-#include "link_swapper.h"
 #include "rel_support.h"
 #include "store/recover_directory.h"
 #include "store/run_state.h"

@@ -18,8 +18,9 @@ namespace {
 
 using rel::StoreFixture;
 
-// The other user needs to reach the recover directory and to run this program.
-std::string WhyOtherUserCannotPlay(const StoreFixture& f) {
+// Opens the test's home to the other user's search, so that it reaches the recover directory,
+// and checks that it can run this program. Returns why it cannot play, or "".
+std::string LetOtherUserIn(const StoreFixture& f) {
   std::string why = rel::WhyNoOtherUser();
   if (!why.empty()) return why;
   chmod(f.home.dir.path.c_str(), 0711);
@@ -56,7 +57,7 @@ TEST(OtherUsers, ARecoverDirectoryAnotherUserMayWriteIsNeverUsed) {
   for (const SharedCase& c : cases) {
     SCOPED_TRACE(c.what);
     StoreFixture f;
-    if (const std::string why = WhyOtherUserCannotPlay(f); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = LetOtherUserIn(f); !why.empty()) GTEST_SKIP() << why;
     const std::string home = f.home.dir.path;
     rel::WriteFile(f.bin + "doc.txt", "the victim's doc");
     f.WriteIni({{"doc.txt", f.src}, {".profile", home}});
@@ -102,7 +103,7 @@ TEST(OtherUsers, LinksSwappedInDuringEmptyNeverReachAFileOutside) {
   constexpr int kTrials = 300;
   constexpr int kFiles = 100;
   StoreFixture f;
-  if (const std::string why = WhyOtherUserCannotPlay(f); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = LetOtherUserIn(f); !why.empty()) GTEST_SKIP() << why;
   const std::string victimDir = f.home.dir.path + "victim/";
   const std::string victim = victimDir + ".bashrc";
   rel::fs::create_directories(victimDir);
@@ -125,20 +126,18 @@ TEST(OtherUsers, LinksSwappedInDuringEmptyNeverReachAFileOutside) {
     f.WriteIni(entries);
     return std::make_unique<rel::HelperChild>(f.home, rel::WindowHelperLaunch("empty", {"wait", "hold"}));
   };
-  // How long Empty takes to delete the listed files, first to last, with nobody racing it.
+  // How long after its go Empty has deleted the last listed file, with nobody racing it.
   std::chrono::microseconds span{0};
   {
     auto helper = startHelper();
     ASSERT_TRUE(helper->Ready()) << "the window helper did not start";
+    const auto go = std::chrono::steady_clock::now();
     helper->Go();
-    auto gone = [&](const std::string& name) {
-      while (rel::Exists(f.bin + name)) {
-      }
-      return std::chrono::steady_clock::now();
-    };
-    const auto first = gone(names.front());
-    span = std::chrono::duration_cast<std::chrono::microseconds>(gone(names.back()) - first);
+    while (rel::Exists(f.bin + names.back()) && std::chrono::steady_clock::now() < go + std::chrono::seconds(10)) {
+    }
+    span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - go);
     helper->Finish();
+    ASSERT_TRUE(rel::Names(f.bin).empty()) << "Empty did not delete the listed files";
   }
   std::mt19937 random(65534u);
 
@@ -174,7 +173,7 @@ TEST(OtherUsers, LinksSwappedInDuringEmptyNeverReachAFileOutside) {
     EXPECT_EQ(rel::Snapshot(victimDir), outsideBefore);
     EXPECT_TRUE(rel::Names(f.src).empty());
   }
-  std::printf("[ Empty (%ld us to delete its files) against links swapped in by another user: %d trials, %ld swaps landed, "
+  std::printf("[ Empty (its files deleted %ld us after its go) against links swapped in by another user: %d trials, %ld swaps landed, "
               "%ld listed files taken by a link before Empty reached them, %d trials where Empty deleted some and "
               "met links for others ]\n",
               static_cast<long>(span.count()), trials, swaps, replaced, contested);
