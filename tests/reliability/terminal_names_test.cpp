@@ -131,6 +131,7 @@ TEST(TerminalNames, MessagesAndQuestionsQuoteEveryControlCharacter) {
     rel::Launch onTerminal = rel::WithArgs({b + c.name});
     onTerminal.terminal = true;
     rel::Child child = rel::Start(f.home, onTerminal);
+    if (child.pid < 0) GTEST_SKIP() << "no pseudo-terminal can be opened here";
     const std::string shown = TalkOnTerminal(child, "[y/N] ", "n\n");
     rel::Ended ended = rel::Wait(child);
     EXPECT_EQ(ended.code, 0) << shown;
