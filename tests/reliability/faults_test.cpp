@@ -13,6 +13,8 @@ namespace {
 
 using rel::Box;
 using rel::Home;
+using rel::MakeReadOnly;
+using rel::UndoReadOnly;
 using rel::WithPath;
 
 std::string ProblemsWriting(const std::string& path) { return Box(WithPath(kFmtProblemsWriting, path)); }
@@ -157,7 +159,7 @@ TEST(Faults, ARecoverDirectoryGoneBetweenTwoFilesOfOneDropLeavesTheRestInPlace) 
     if (removed) {
       rel::fs::remove_all(f.bin);
     } else {
-      readOnly = rel::MakeReadOnly(f.bin);
+      readOnly = MakeReadOnly(f.bin);
     }
     if (!removed && !readOnly) {
       rel::Wait(child);
@@ -166,7 +168,7 @@ TEST(Faults, ARecoverDirectoryGoneBetweenTwoFilesOfOneDropLeavesTheRestInPlace) 
     const bool overlaid = readOnly && geteuid() == 0;
     ASSERT_EQ(write(child.input, "y\n", 2), 2);
     rel::Ended ended = rel::Wait(child);
-    if (readOnly) rel::UndoReadOnly(f.bin);
+    if (readOnly) UndoReadOnly(f.bin);
     std::map<std::string, std::string> entries = f.Entries();
     EXPECT_FALSE(rel::Exists(f.src + "a"));
     EXPECT_EQ(entries["a"], f.src);
@@ -210,7 +212,7 @@ TEST(Faults, AReadOnlyVokIniStaysAsItWasAndTheDroppedFilesAreKept) {
     rel::WriteFile(f.src + "y", "y");
     const std::string configDir = f.home.config + "/vok";
     if (c.mountReadOnly) {
-      if (!rel::MakeReadOnly(configDir)) {
+      if (!MakeReadOnly(configDir)) {
         skipped += "no read-only mount can be made here. ";
         continue;
       }
@@ -218,7 +220,7 @@ TEST(Faults, AReadOnlyVokIniStaysAsItWasAndTheDroppedFilesAreKept) {
       chmod(f.home.Ini().c_str(), 0444);
     }
     rel::Ended ended = rel::Run(f.home, rel::WithArgs({f.src + "x", f.src + "y"}));
-    if (c.mountReadOnly) rel::UndoReadOnly(configDir);
+    if (c.mountReadOnly) UndoReadOnly(configDir);
     chmod(f.home.Ini().c_str(), 0600);
     EXPECT_EQ(ended.code, 1);
     EXPECT_EQ(ended.err, Box(WithPath(kFmtNotRecorded, f.src + "x")) + Box(WithPath(kFmtNotRecorded, f.src + "y")));
