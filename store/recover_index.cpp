@@ -85,6 +85,9 @@ bool RecordOriginals(const std::vector<std::string>& names, const std::string& d
 
 void PurgeIndex() {
   RecoverDirectoryScope scope;
+  // A recover directory that cannot be opened (refused, or gone) says nothing of which files
+  // lie in it: their entries stay.
+  if (scope.handle == kNoDirectory) return;
   const std::vector<IndexEntry> entries = Index().list();
   if (entries.empty()) return;
   // A name is kept while any spelling of it is recoverable: a delete takes every spelling.

@@ -15,7 +15,8 @@ bool ForgetOriginal(const std::string& name);
 // RecordOriginal for each name, in one rewrite of VOK.INI (Set Dir's OK).
 bool RecordOriginals(const std::vector<std::string>& names, const std::string& directory);
 // Removes the entries of names that no longer lie in the recover directory; the entry of every
-// recoverable file stays. One write of VOK.INI.
+// recoverable file stays, and all of them when the directory cannot be opened. One write of
+// VOK.INI.
 void PurgeIndex();
 
 // The display texts of the recoverable files, in the order the directory gives them. The

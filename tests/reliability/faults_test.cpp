@@ -6,21 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include "helper_support.h"
 #include "rel_support.h"
 #include "resources/texts.h"
 
 namespace {
 
+using rel::Box;
 using rel::Home;
+using rel::MakeReadOnly;
+using rel::UndoReadOnly;
+using rel::WithPath;
 
-// A box of a drop run, as standard error shows it.
-std::string Box(const std::string& text) { return std::string(kCaptionVok) + ": " + text + "\n"; }
-
-std::string WithPath(const char* format, const std::string& path) {
-  std::string text(std::snprintf(nullptr, 0, format, path.c_str()), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, path.c_str());
-  return text;
-}
 std::string ProblemsWriting(const std::string& path) { return Box(WithPath(kFmtProblemsWriting, path)); }
 std::string ProblemsReading(const std::string& path) { return Box(WithPath(kFmtProblemsReading, path)); }
 
@@ -52,41 +49,7 @@ struct OtherFileSystem {
   }
 };
 
-// Makes dir read-only as a file system is, for root too: a read-only bind mount over it.
-// Without private mounts, the write bits are cleared, which stops only other users than root.
-bool MakeReadOnly(const std::string& dir) {
-  if (rel::PrivateMounts && mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0) {
-    if (mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) return true;
-    umount2(dir.c_str(), MNT_DETACH);
-  }
-  return geteuid() != 0 && chmod(dir.c_str(), 0555) == 0;
-}
-
-void UndoReadOnly(const std::string& dir) {
-  umount2(dir.c_str(), MNT_DETACH);
-  chmod(dir.c_str(), 0700);
-}
-
-rel::Launch WindowHelper(const std::string& command) {
-  rel::Launch launch;
-  launch.program = "/proc/self/exe";
-  launch.args = {"--window-helper", command};
-  launch.env["QT_QPA_PLATFORM"] = "offscreen";
-  return launch;
-}
-
-struct Fixture {
-  Home home;
-  std::string src = home.dir.path + "src/";
-  std::string bin = home.dir.path + "bin/";
-  Fixture() {
-    rel::fs::create_directories(src);
-    rel::fs::create_directories(bin);
-  }
-  std::map<std::string, std::string> Entries() const {
-    return rel::RecoverLines(rel::ParseIniText(rel::ReadFile(home.Ini())));
-  }
-};
+using Fixture = rel::StoreFixture;
 
 // Each file either arrived whole and is recorded, or stayed whole where it was, unrecorded,
 // with the write-failure message; at least one of each.
@@ -114,7 +77,7 @@ TEST(Faults, ADestinationThatFillsUpKeepsEveryFileWholeInOnePlace) {
       if (direction.recover) ini += names.back() + "=" + full.path + "\n";
     }
     f.home.WriteIni(ini);
-    rel::Launch launch = direction.recover ? WindowHelper("recover") : rel::WithArgs(args);
+    rel::Launch launch = direction.recover ? rel::WindowHelperLaunch("recover") : rel::WithArgs(args);
     if (!full.mounted) launch.fileSizeLimit = 200 * 1024;
     rel::Ended ended = rel::Run(f.home, launch);
     EXPECT_EQ(ended.code, direction.recover ? 0 : 1);  // a drop run's status tells of the files left
@@ -163,7 +126,7 @@ TEST(Faults, AReadErrorKeepsTheSourceAndLeavesNoCopy) {
     std::string ini = Home::VokSection(recover ? f.bin : to);
     if (recover) ini += "[RECOVER]\n" + bad + "=" + to + "\n" + good + "=" + to + "\n";
     f.home.WriteIni(ini);
-    rel::Launch launch = recover ? WindowHelper("recover") : rel::WithArgs({from + bad, from + good});
+    rel::Launch launch = recover ? rel::WindowHelperLaunch("recover") : rel::WithArgs({from + bad, from + good});
     launch.env["LD_PRELOAD"] = VOK_READ_FAULT;
     rel::Ended ended = rel::Run(f.home, launch);
     EXPECT_EQ(ended.code, recover ? 0 : 1);

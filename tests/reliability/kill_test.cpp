@@ -6,6 +6,7 @@
 #include <chrono>
 #include <random>
 
+#include "helper_support.h"
 #include "rel_support.h"
 #include "store/recover_index.h"
 #include "store/settings.h"
@@ -172,11 +173,8 @@ class KillTest : public ::testing::TestWithParam<bool> {
   }
 
   rel::Child StartWindowHelper(const std::string& command) {
-    rel::Launch launch;
-    launch.program = "/proc/self/exe";
-    launch.args = {"--window-helper", command};
+    rel::Launch launch = rel::WindowHelperLaunch(command);
     launch.pipeOutput = true;
-    launch.env["QT_QPA_PLATFORM"] = "offscreen";
     return rel::Start(home_, launch);
   }
 

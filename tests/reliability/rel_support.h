@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -87,6 +88,21 @@ inline std::string OtherFileSystem() {
   return SameFileSystem("/dev/shm", VOK_BUILD_DIR) ? "" : "/dev/shm";
 }
 
+// Makes dir read-only as a file system is, for root too: a read-only bind mount over it.
+// Without private mounts, the write bits are cleared, which stops only other users than root.
+inline bool MakeReadOnly(const std::string& dir) {
+  if (PrivateMounts && mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+    if (mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) return true;
+    umount2(dir.c_str(), MNT_DETACH);
+  }
+  return geteuid() != 0 && chmod(dir.c_str(), 0555) == 0;
+}
+
+inline void UndoReadOnly(const std::string& dir) {
+  umount2(dir.c_str(), MNT_DETACH);
+  chmod(dir.c_str(), 0700);
+}
+
 // The config and runtime folders of the runs of one test.
 struct Home {
   TempDir dir{VOK_BUILD_DIR};
@@ -148,6 +164,9 @@ struct Launch {
   std::string input;              // standard input, then its end
   bool pipeInput = false;         // standard input is a pipe the test writes to (Child::input)
   bool pipeOutput = false;        // standard output is a pipe the test reads (Child::output)
+  bool terminal = false;          // standard input, output and error are a new pseudo-terminal,
+                                  // the child's controlling one, whose other side the test reads
+                                  // and writes as Child::output
   std::string cwd = "/";
   std::optional<rlim_t> fileSizeLimit;
   std::map<std::string, std::string> env;  // added; a value of "\x01" removes the variable
@@ -195,6 +214,16 @@ inline Child Start(const Home& home, const Launch& launch) {
   int outPipe[2] = {-1, -1};
   if (launch.pipeInput && pipe2(inPipe, O_CLOEXEC) != 0) return child;
   if (launch.pipeOutput && pipe2(outPipe, O_CLOEXEC) != 0) return child;
+  int terminal = -1;
+  char terminalName[128] = "";
+  if (launch.terminal) {
+    terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0 ||
+        ptsname_r(terminal, terminalName, sizeof terminalName) != 0) {
+      if (terminal >= 0) close(terminal);
+      return child;
+    }
+  }
   struct rlimit limit {};
   getrlimit(RLIMIT_FSIZE, &limit);
   if (launch.fileSizeLimit) limit.rlim_cur = *launch.fileSizeLimit;
@@ -202,9 +231,16 @@ inline Child Start(const Home& home, const Launch& launch) {
   // Only async-signal-safe calls between fork and exec: the test process may run Qt's threads.
   child.pid = fork();
   if (child.pid == 0) {
-    int in = launch.pipeInput ? inPipe[0] : open(inPath.c_str(), O_RDONLY);
-    int out = launch.pipeOutput ? outPipe[1] : open("/dev/null", O_WRONLY);
-    int err = open(child.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int in, out, err;
+    if (launch.terminal) {
+      // The first terminal a new session's leader opens becomes its controlling terminal.
+      setsid();
+      in = out = err = open(terminalName, O_RDWR);
+    } else {
+      in = launch.pipeInput ? inPipe[0] : open(inPath.c_str(), O_RDONLY);
+      out = launch.pipeOutput ? outPipe[1] : open("/dev/null", O_WRONLY);
+      err = open(child.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
@@ -221,6 +257,7 @@ inline Child Start(const Home& home, const Launch& launch) {
     close(outPipe[1]);
     child.output = outPipe[0];
   }
+  if (launch.terminal) child.output = terminal;
   return child;
 }
 
