@@ -28,14 +28,19 @@ FileFacts FactsShown(const EntryFacts& facts) { return {facts.modifiedSeconds, s
 // Yes unless the user says No. Asked whenever something other than a directory lies at the
 // original place, a link or a file that cannot be read included; a directory there makes the
 // move refuse by itself. The recoverable copy is described as it lies, a link by the link.
-bool MayReplace(const FilePlace& copy, const FilePlace& original) {
-  if (Settings.WarnRecover == 0) return true;
+enum class Replace { Yes, No, CannotTell };
+
+Replace MayReplace(const FilePlace& copy, const FilePlace& original) {
+  if (Settings.WarnRecover == 0) return Replace::Yes;
   const EntryFacts there = EntryFactsAt(original.directory, original.name);
-  if (there.kind == EntryKind::None || there.kind == EntryKind::Directory) return true;
+  // What cannot be looked at might be anything: it is never taken for "nothing there".
+  if (there.unknown) return Replace::CannotTell;
+  if (there.kind == EntryKind::None || there.kind == EntryKind::Directory) return Replace::Yes;
   const EntryFacts recoverable = EntryFactsAt(copy.directory, copy.name);
   const std::string question =
       RecoverQuestion(QuoteForTerminal(original.name), FactsShown(there), FactsShown(recoverable));
-  return CtlMessageBox(Run.mainWindow, question, kCaptionFileExists, MB_YESNO | MB_ICONQUESTION) != IDNO;
+  return CtlMessageBox(Run.mainWindow, question, kCaptionFileExists, MB_YESNO | MB_ICONQUESTION) != IDNO ? Replace::Yes
+                                                                                                     : Replace::No;
 }
 
 // The user's directories a command moves files back into, each opened once.
@@ -79,6 +84,13 @@ bool StillWanted(void* context) {
 RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
   RecoverDirectoryScope scope;
   RecoverOutcome outcome;
+  // A recover directory that cannot be opened now (gone, or made a link or shared since the
+  // list was made) holds nothing this command may move.
+  if (scope.handle == kNoDirectory && !displayTexts.empty()) {
+    CtlMessageBox(Run.mainWindow, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
+    outcome.failed = static_cast<int>(displayTexts.size());
+    return outcome;
+  }
   OpenedDirectory target;
   std::vector<std::string> recovered;
   for (const std::string& text : displayTexts) {
@@ -95,7 +107,13 @@ RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
     }
     const FilePlace copy{scope.handle, parts.name, Settings.VOKDirectory + parts.name};
     const FilePlace original{target.Open(parts.directory), parts.name, text};
-    if (!MayReplace(copy, original)) continue;
+    const Replace replace = MayReplace(copy, original);
+    if (replace == Replace::No) continue;
+    if (replace == Replace::CannotTell) {
+      CtlMessageBox(Run.mainWindow, kMsgCannotOpen + QuoteForTerminal(text), kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
+      ++outcome.failed;
+      continue;
+    }
     MoveOptions ordered;
     ordered.holdIndexWhilePlacing = true;
     ordered.stillWanted = StillWanted;

@@ -124,6 +124,34 @@ TEST(RecoverPlaces, AnythingButADirectoryAtTheOriginalPlaceIsAskedAboutWithItsOw
   }
 }
 
+// An original place that cannot even be looked at (its directory may be read but not searched)
+// might hold anything: Recover says it cannot open it and moves nothing. Root can look
+// anywhere, so the run is another user's.
+TEST(RecoverPlaces, AnOriginalPlaceThatCannotBeLookedAtIsNeverTakenForNothingThere) {
+  if (const std::string why = rel::WhyNoOtherUser(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
+  StoreFixture f;
+  const std::string blind = f.home.dir.path + "blind/";
+  rel::fs::create_directories(blind);
+  rel::WriteFile(blind + "x.txt", "the day's work");
+  rel::WriteFile(f.bin + "x.txt", "old copy");
+  f.WriteIni({{"x.txt", blind}}, 1);
+  for (const auto& entry : rel::fs::recursive_directory_iterator(f.home.dir.path)) {
+    lchown(entry.path().c_str(), rel::kOtherUser, rel::kOtherUser);
+  }
+  lchown(f.home.dir.path.c_str(), rel::kOtherUser, rel::kOtherUser);
+  chmod(blind.c_str(), 0600);  // readable, not searchable: what lies in it cannot be looked at
+  rel::Launch launch = rel::AsOtherUser({VOK_BINARY, "--recover", "--yes", "x.txt"});
+  const rel::Ended ended = rel::Run(f.home, launch);
+  chmod(blind.c_str(), 0700);
+  if (ended.code == 127 || ended.err.find("Permission denied") != std::string::npos) {
+    GTEST_SKIP() << "skipped: the other user cannot run vok from here: " << ended.err;
+  }
+  EXPECT_EQ(ended.code, 1);
+  EXPECT_EQ(ended.err, rel::Box(kMsgCannotOpen + blind + "x.txt"));
+  EXPECT_EQ(rel::ReadFile(blind + "x.txt"), "the day's work");
+  EXPECT_EQ(rel::ReadFile(f.bin + "x.txt"), "old copy");
+}
+
 // The [RECOVER] value as written: without its "/" it is used as if it had one; a value that is
 // not a full path, or that walks with "." or "..", lists as written and is refused by Recover,
 // which creates nothing relative to the working directory.
