@@ -26,9 +26,20 @@ const std::vector<gid_t>& Groups() {
   return groups;
 }
 
+// The effective ids are read once: VOK never changes them.
+uid_t EffectiveUser() {
+  static const uid_t user = ::geteuid();
+  return user;
+}
+
+gid_t EffectiveGroup() {
+  static const gid_t group = ::getegid();
+  return group;
+}
+
 // Whether the running user is in group, as the kernel decides which permission class applies.
 bool InGroup(gid_t group) {
-  if (::getegid() == group) return true;
+  if (EffectiveGroup() == group) return true;
   for (gid_t g : Groups()) {
     if (g == group) return true;
   }
@@ -38,7 +49,7 @@ bool InGroup(gid_t group) {
 // The write bit of the one class (owner, group or other) that applies to the running user.
 // Root is not special: the bits decide, so a 0444 file is read-only for everyone.
 bool WriteBitClear(const struct stat& info) {
-  if (::geteuid() == info.st_uid) return (info.st_mode & S_IWUSR) == 0;
+  if (EffectiveUser() == info.st_uid) return (info.st_mode & S_IWUSR) == 0;
   if (InGroup(info.st_gid)) return (info.st_mode & S_IWGRP) == 0;
   return (info.st_mode & S_IWOTH) == 0;
 }
@@ -58,7 +69,7 @@ EntryFacts FactsOf(int result, const struct stat& info) {
   }
   facts.kind = KindOf(info.st_mode);
   facts.readOnly = facts.kind != EntryKind::Link && WriteBitClear(info);
-  facts.ownedByUser = info.st_uid == ::geteuid();
+  facts.ownedByUser = info.st_uid == EffectiveUser();
   facts.othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   facts.mode = info.st_mode & 07777;
   facts.device = info.st_dev;
@@ -87,6 +98,14 @@ DirHandle OpenDirectoryWith(const std::string& path, int extraFlags) {
 }
 
 }  // namespace
+
+bool ModeIsReadOnlyForUser(unsigned mode, unsigned owner, unsigned group) {
+  struct stat info {};
+  info.st_mode = mode;
+  info.st_uid = owner;
+  info.st_gid = group;
+  return WriteBitClear(info);
+}
 
 bool ReadFileAttributes(const std::string& path, bool* readOnly) {
   struct stat info;

@@ -11,6 +11,10 @@
 // running user is clear (the same answer for root as for anyone).
 bool ReadFileAttributes(const std::string& path, bool* readOnly);
 
+// The read-only rule on mode bits as stat gives them: the write bit of the class (owner, group
+// or other) that applies to the running user is clear.
+bool ModeIsReadOnlyForUser(unsigned mode, unsigned owner, unsigned group);
+
 // OF_EXIST: true for a regular file, or a link to one, that can be opened for reading.
 // Directories, FIFOs, sockets and devices are never opened and fail the test.
 bool OpenFileExist(const std::string& path);

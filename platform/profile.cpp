@@ -33,6 +33,7 @@ struct FileIdentity {
   off_t size = 0;
   timespec modified{};
   timespec changed{};
+  bool readOnly = false;  // the running user's write bit is clear
 };
 
 struct CachedProfile {
@@ -40,6 +41,7 @@ struct CachedProfile {
   bool valid = false;
   FileIdentity identity;
   int pin = -1;  // open on the parsed file, or -1
+  int appendFd = -1;  // open for appending on the same file, once a write has needed it
   // File times tick with the kernel's coarse clock: a file read in the tick of its last change
   // could be changed again in place, size and times unchanged. Such a parse is used once and
   // then read again; the results of this process's own writes are always trusted.
@@ -67,13 +69,20 @@ WriteBatch batch;
 // profile calls of this process then work under it instead of taking it themselves, which
 // flock would refuse them as a second lock of the same process.
 struct HeldLock {
-  int fd = -1;
+  int fd = -1;             // the lock file, kept open from the first hold to the end of the process
   std::string path;
-  int depth = 0;
+  int depth = 0;           // holds not yet released; 0: not held
+  bool viewChecked = false;  // the parse was checked against the file since the hold began
 };
 HeldLock held;
 
-bool HoldsLock(const std::string& path) { return held.fd >= 0 && held.path == path; }
+bool HoldsLock(const std::string& path) { return held.depth > 0 && held.path == path; }
+
+// While this process holds the lock and has looked at the file once, no other writer can have
+// changed it: the parse in hand is the file.
+bool HeldViewOf(const std::string& path) {
+  return HoldsLock(path) && held.viewChecked && cache.valid && cache.path == path;
+}
 
 bool InBatch(const std::string& path) { return batch.open && batch.parse.path == path; }
 
@@ -94,6 +103,7 @@ FileIdentity IdentityOf(const struct stat& st) {
   identity.size = st.st_size;
   identity.modified = st.st_mtim;
   identity.changed = st.st_ctim;
+  identity.readOnly = ModeIsReadOnlyForUser(st.st_mode, st.st_uid, st.st_gid);
   return identity;
 }
 
@@ -111,7 +121,11 @@ bool Reusable(const std::string& path, const FileIdentity& identity) {
 
 // Takes over fd (or -1) as the pin of the new parse.
 void Remember(const std::string& path, const FileIdentity& identity, int fd, IniDocument doc, bool trusted) {
-  if (cache.pin != fd) CloseQuietly(cache.pin);
+  if (cache.pin != fd) {
+    CloseQuietly(cache.pin);
+    CloseQuietly(cache.appendFd);
+    cache.appendFd = -1;
+  }
   cache.path = path;
   cache.valid = true;
   cache.trusted = trusted;
@@ -122,7 +136,9 @@ void Remember(const std::string& path, const FileIdentity& identity, int fd, Ini
 
 void Forget() {
   CloseQuietly(cache.pin);
+  CloseQuietly(cache.appendFd);
   cache.pin = -1;
+  cache.appendFd = -1;
   cache.valid = false;
   cache.doc = IniDocument{};
 }
@@ -196,6 +212,8 @@ void RememberNoFile(const std::string& path) { Remember(path, FileIdentity{}, -1
 const IniDocument& CurrentDocument(const std::string& path) {
   static const IniDocument kEmpty;
   if (InBatch(path)) return batch.parse.doc;
+  if (HeldViewOf(path)) return cache.doc;
+  if (HoldsLock(path)) held.viewChecked = true;  // checked now, below
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     if (!(cache.valid && cache.path == path && !cache.identity.exists)) RememberNoFile(path);
@@ -266,8 +284,40 @@ IniEdit PlanDelete(const IniDocument& doc, std::string_view section, std::string
 }
 
 // The write itself, with the exclusive lock held from the read of the file to the end.
+// An append through the descriptor kept for it, while the held lock vouches for the parse: one
+// write and one fstat. False when the edit is not an append or the descriptor cannot be had,
+// and nothing was done; *ok then says nothing.
+bool AppendUnderHeldLock(const std::string& path, Planner plan, std::string_view section, std::string_view key,
+                         std::string_view value, bool* ok) {
+  if (!HeldViewOf(path) || !cache.identity.exists || cache.pin < 0) return false;
+  IniEdit edit = plan(cache.doc, section, key, value);
+  if (edit.kind != IniEditKind::Append) return false;
+  if (cache.appendFd < 0) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_ino != cache.identity.inode || st.st_dev != cache.identity.device) {
+      CloseQuietly(fd);
+      return false;
+    }
+    cache.appendFd = fd;
+  }
+  const off_t oldSize = static_cast<off_t>(cache.doc.text.size());
+  *ok = AppendToFile(cache.appendFd, edit.text, oldSize);
+  struct stat after {};
+  if (*ok && ::fstat(cache.appendFd, &after) == 0 && after.st_size == oldSize + static_cast<off_t>(edit.text.size())) {
+    ApplyIniAppend(cache.doc, edit.text);
+    cache.identity = IdentityOf(after);
+    cache.trusted = true;
+  } else {
+    Forget();
+  }
+  return true;
+}
+
 bool WriteUnderLock(const std::string& path, Planner plan, std::string_view section, std::string_view key,
                     std::string_view value) {
+  bool appended = false;
+  if (AppendUnderHeldLock(path, plan, section, key, value, &appended)) return appended;
   int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0 && errno != ENOENT) return false;  // there but not ours to write
   struct stat st {};
@@ -351,6 +401,11 @@ bool WriteProfile(const char* sectionName, const char* keyName, const char* valu
   const IniLine* entry = FindIniEntry(doc, section, key);
   if (valueText ? entry && IniLineValue(doc, *entry) == value : entry == nullptr) return true;
   if (InBatch(path)) return WriteInBatch(plan, section, key, value);
+  if (HeldViewOf(path) && cache.identity.exists) {
+    // The look just taken under the held lock answers what the checks below would ask.
+    if (cache.identity.readOnly) return false;
+    return WriteUnderLock(path, plan, section, key, value);
+  }
   if (ProfileIsReadOnly(path) || !MakePrivateDirectories(DirectoryOf(path))) return false;
   if (HoldsLock(path)) return WriteUnderLock(path, plan, section, key, value);
   int lock = OpenLock(path);
@@ -555,16 +610,25 @@ bool HoldProfileLock(const char* file) {
     ++held.depth;
     return true;
   }
-  if (held.fd >= 0 || batch.open || !MakePrivateDirectories(DirectoryOf(path))) return false;
-  const int lock = OpenLock(path);
-  if (lock < 0) return false;
-  LockQuietly(lock, LOCK_EX);
-  held = HeldLock{lock, path, 1};
+  if (held.depth > 0 || batch.open || !MakePrivateDirectories(DirectoryOf(path))) return false;
+  // The lock file stays open between holds: a drop run takes the lock once per file.
+  if (held.fd >= 0 && held.path != path) {
+    ::close(held.fd);
+    held.fd = -1;
+  }
+  if (held.fd < 0) {
+    held.fd = OpenLock(path);
+    held.path = path;
+  }
+  if (held.fd < 0) return false;
+  LockQuietly(held.fd, LOCK_EX);
+  held.depth = 1;
+  held.viewChecked = false;
   return true;
 }
 
 void ReleaseProfileLock() {
-  if (held.fd < 0 || --held.depth > 0) return;
-  ::close(held.fd);
-  held = HeldLock{};
+  if (held.depth == 0 || --held.depth > 0) return;
+  LockQuietly(held.fd, LOCK_UN);
+  held.viewChecked = false;
 }

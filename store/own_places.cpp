@@ -36,6 +36,21 @@ std::vector<EntryFacts> VoksOwnDirectories() {
   return {FollowedPathFacts(GetWindowsDirectory()), FollowedPathFacts(RuntimeDirectory())};
 }
 
+// VOK's own files and directories, looked up once for a run: a drop asks about each name.
+struct OwnPlaces {
+  std::vector<EntryFacts> files;
+  std::vector<EntryFacts> directories;
+};
+
+const OwnPlaces& Own() {
+  static const OwnPlaces own = [] {
+    const std::string profile = GetWindowsDirectory() + kProfileFile;
+    return OwnPlaces{{PathFacts(profile), FollowedPathFacts(profile), FollowedPathFacts(profile + ".lock")},
+                     VoksOwnDirectories()};
+  }();
+  return own;
+}
+
 }  // namespace
 
 std::string WhyNotRecoverDirectory(const std::string& directory) {
@@ -60,12 +75,11 @@ std::string UsableRecoverDirectory(const std::string& value) {
 }
 
 bool IsVoksOwnFile(const std::string& absoluteName) {
-  const EntryFacts itself = PathFacts(absoluteName);
-  if (itself.kind == EntryKind::None) return false;
-  const std::string profile = GetWindowsDirectory() + kProfileFile;
-  const std::vector<EntryFacts> ownFiles = {PathFacts(profile), FollowedPathFacts(profile),
-                                            FollowedPathFacts(profile + ".lock")};
-  if (IsAnyOf(itself, ownFiles)) return true;
   const PathParts parts = SplitAtLastSlash(absoluteName);
-  return !parts.directory.empty() && IsAnyOf(FollowedPathFacts(parts.directory), VoksOwnDirectories());
+  return IsVoksOwnFile(PathFacts(absoluteName), parts.directory.empty() ? EntryFacts{} : FollowedPathFacts(parts.directory));
+}
+
+bool IsVoksOwnFile(const EntryFacts& itself, const EntryFacts& directory) {
+  if (itself.kind == EntryKind::None) return false;
+  return IsAnyOf(itself, Own().files) || IsAnyOf(directory, Own().directories);
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 // Why directory cannot be the recover directory, as a message; "" when it can. Refused: an
 // empty or relative path, "/", the home directory or one above it, VOK's configuration or
 // runtime directory, a link, a directory that is not the user's, and one that group or others
@@ -18,3 +20,6 @@ std::string UsableRecoverDirectory(const std::string& value);
 // True for VOK.INI and its lock (the files themselves, also through a link, or a link VOK.INI
 // is), and for anything that lies in VOK's configuration or runtime directory.
 bool IsVoksOwnFile(const std::string& absoluteName);
+// The same from what lstat says of the file and stat of the directory it lies in. VOK's own
+// files are looked up once per run.
+bool IsVoksOwnFile(const EntryFacts& itself, const EntryFacts& directory);
