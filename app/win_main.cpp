@@ -7,6 +7,7 @@
 #include "app/drop_files.h"
 #include "app/terminal_commands.h"
 #include "app/notify_host.h"
+#include "platform/display_probe.h"
 #include "platform/gui_loader.h"
 #include "platform/instance.h"
 #include "platform/message_box.h"

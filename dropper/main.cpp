@@ -14,6 +14,7 @@
 #include "dropper/bar_tray.h"
 #include "dropper/bar_window.h"
 #include "dropper/vok_launcher.h"
+#include "platform/display_probe.h"
 #include "platform/gui_loader.h"
 #include "resources/texts.h"
 

@@ -1,6 +1,6 @@
 // Whether a display can be reached: Qt ends the whole process when it cannot open the display it
 // is pointed at, so VOK knocks on the display's socket first and treats a dead one as none.
-#include "platform/gui_loader.h"
+#include "platform/display_probe.h"
 
 #include <netdb.h>
 #include <sys/socket.h>

@@ -12,6 +12,3 @@ const GuiApi* GuiModule();
 bool GuiModuleLoaded();
 // Tests name the module to load before its first use.
 void SetGuiModulePath(const std::string& path);
-// A display is there: QT_QPA_PLATFORM set, or WAYLAND_DISPLAY or DISPLAY naming a display whose
-// socket answers (a dead one would make Qt end the process).
-bool HaveDisplay();

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/gui_api.h"
+#include "platform/display_probe.h"
 #include "platform/gui_loader.h"
 #include "platform/posix_io.h"
 #include "platform/text.h"
