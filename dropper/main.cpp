@@ -15,7 +15,6 @@
 #include "dropper/bar_window.h"
 #include "dropper/vok_launcher.h"
 #include "platform/display_probe.h"
-#include "platform/gui_loader.h"
 #include "resources/texts.h"
 
 namespace {
