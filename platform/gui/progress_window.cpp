@@ -5,6 +5,8 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "platform/gui/gui_internal.h"
 #include "resources/ids.h"
@@ -115,6 +117,33 @@ void Place(QWidget* widget, HWND owner) {
   if (area.isValid()) widget->move(area.center() - QRect(QPoint(), widget->frameGeometry().size()).center());
 }
 
+// The name on one line, whatever it holds: a control character shows as its symbol (a line feed
+// as U+240A), and a C1 control or a line or paragraph separator, which would break the line or
+// show nothing, as U+FFFD.
+std::string OneLine(const char* name) {
+  const std::string_view text = name ? name : "";
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+    const auto third = at + 2 < text.size() ? static_cast<unsigned char>(text[at + 2]) : 0;
+    if (byte < 0x20 || byte == 0x7F) {
+      const unsigned symbol = byte == 0x7F ? 0x2421 : 0x2400 + byte;
+      shown += {'\xE2', static_cast<char>(0x80 | ((symbol >> 6) & 0x3F)), static_cast<char>(0x80 | (symbol & 0x3F))};
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      shown += "\xEF\xBF\xBD";
+      at += 1;
+    } else if (byte == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)) {
+      shown += "\xEF\xBF\xBD";
+      at += 2;
+    } else {
+      shown.push_back(text[at]);
+    }
+  }
+  return shown;
+}
+
 void SetTextIfChanged(HWND window, int id, const char* text) {
   HWND control = FindControl(window, id);
   if (control && control->text != (text ? text : "")) vokgui::SetDlgItemText(window, id, text);
@@ -151,7 +180,7 @@ HWND OpenProgress(HWND owner, const char* title, GuiCancelProc cancel, void* con
 void UpdateProgress(HWND progress, const char* name, const char* amount, int permille) noexcept {
   ProgressData* data = DataOf(progress);
   if (data == nullptr) return;
-  SetTextIfChanged(progress, IDC_PROGRESS_NAME, name);
+  SetTextIfChanged(progress, IDC_PROGRESS_NAME, OneLine(name).c_str());
   SetTextIfChanged(progress, IDC_PROGRESS_AMOUNT, amount);
   data->gauge->Show(permille);
   QCoreApplication::processEvents();

@@ -118,6 +118,29 @@ TEST_F(ProgressWindowTest, ComesAfterASecondWithTheNameTheAmountAndTheGauge) {
   EXPECT_FALSE(widget->isVisible());
 }
 
+// A name that would break the line, or show nothing where a character is, keeps to its line.
+TEST_F(ProgressWindowTest, ANameStaysOnItsLine) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case kCases[] = {
+      {"/home/ann/two\nlines", "/home/ann/two\u240Alines"},
+      {"tab\tcr\r del\x7F", "tab\u2409cr\u240D del\u2421"},
+      {"next\xC2\x85line", "next\uFFFDline"},
+      {"para\xE2\x80\xA9graph", "para\uFFFDgraph"},
+      {"caf\xC3\xA9 \xE2\x80\x94 ok", "caf\xC3\xA9 \xE2\x80\x94 ok"},
+  };
+  HWND progress = ShownAtOneSecond();
+  ASSERT_NE(progress, nullptr);
+  std::int64_t now = 1000;
+  for (const Case& c : kCases) {
+    now += 50;
+    ReportAt(now, kGiB, c.name);
+    EXPECT_EQ(Text(progress, IDC_PROGRESS_NAME), c.shown);
+  }
+}
+
 TEST_F(ProgressWindowTest, ShortWorkNeverShowsIt) {
   BeginAtZero(ProgressWork::Emptying, ProgressUnit::Files, 10000, window_);
   for (int i = 0; i < 10000; ++i) EXPECT_TRUE(ReportAt(i / 11, static_cast<std::uint64_t>(i)));
