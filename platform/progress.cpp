@@ -60,27 +60,17 @@ struct Progress {
 
 Progress state;
 
-const char* TitleOf(ProgressWork work) {
-  switch (work) {
-    case ProgressWork::Recovering:
-      return kTitleRecovering;
-    case ProgressWork::Emptying:
-      return kTitleEmptying;
-    default:
-      return kTitleMoving;
-  }
-}
-
-const char* LineWordOf(ProgressWork work) {
-  switch (work) {
-    case ProgressWork::Recovering:
-      return kLineRecovering;
-    case ProgressWork::Emptying:
-      return kLineEmptying;
-    default:
-      return kLineMoving;
-  }
-}
+// What each kind of work is called, in ProgressWork's order.
+struct WorkWords {
+  const char* title;     // the window's caption
+  const char* lineWord;  // the terminal line's verb
+};
+constexpr WorkWords kWorkWords[] = {
+    {kTitleMoving, kLineMoving},
+    {kTitleRecovering, kLineRecovering},
+    {kTitleEmptying, kLineEmptying},
+};
+const WorkWords& WordsOf(ProgressWork work) { return kWorkWords[static_cast<int>(work)]; }
 
 // The innermost piece that has a place; deeper pieces leave its amount as it was.
 Amount& Shown() { return state.levels[std::min(state.depth, kMaxDepth) - 1]; }
@@ -111,7 +101,7 @@ void CancelPressed(void*) noexcept { state.cancelled = true; }
 void ChooseSink() {
   if (state.owner != nullptr || UnownedBoxesOnScreen()) {
     const GuiApi* gui = GuiModule();
-    state.window = gui ? gui->OpenProgress(state.owner, TitleOf(state.work), CancelPressed, nullptr) : nullptr;
+    state.window = gui ? gui->OpenProgress(state.owner, WordsOf(state.work).title, CancelPressed, nullptr) : nullptr;
     if (state.window != nullptr) {
       state.sink = Sink::Window;
       return;
@@ -132,30 +122,32 @@ int TerminalColumns() {
   return size.ws_col;
 }
 
-// Terminal columns, counting each character beyond ASCII as two: a wide one takes two, and a
-// line that is too short only ends before the margin, where one too long would wrap and be
-// rewritten a line too low.
-int ColumnsOf(std::string_view text, std::size_t* cut = nullptr, int room = 0) {
+bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The terminal columns of the character that starts with lead, counting each one beyond ASCII as
+// two: a wide one takes two, and a line that is too short only ends before the margin, where one
+// too long would wrap and be rewritten a line too low.
+int ColumnsOf(char lead) { return static_cast<unsigned char>(lead) < 0x80 ? 1 : 2; }
+
+int ColumnsOf(std::string_view text) {
   int columns = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if ((byte & 0xC0) == 0x80) continue;
-    const int width = byte < 0x80 ? 1 : 2;
-    if (cut != nullptr && columns + width > room) {
-      *cut = at;
-      return columns;
-    }
-    columns += width;
+  for (char byte : text) {
+    if (!IsContinuation(byte)) columns += ColumnsOf(byte);
   }
-  if (cut != nullptr) *cut = text.size();
   return columns;
 }
 
 // The longest start of text within room columns, cut between characters.
 std::string_view HeadWithin(std::string_view text, int room) {
-  std::size_t cut = 0;
-  ColumnsOf(text, &cut, room);
-  return text.substr(0, cut);
+  std::size_t end = 0;
+  int columns = 0;
+  while (end < text.size() && columns + ColumnsOf(text[end]) <= room) {
+    columns += ColumnsOf(text[end]);
+    do {
+      ++end;
+    } while (end < text.size() && IsContinuation(text[end]));
+  }
+  return text.substr(0, end);
 }
 
 // The longest end of text within room columns.
@@ -164,9 +156,9 @@ std::string_view TailWithin(std::string_view text, int room) {
   int columns = 0;
   while (start > 0) {
     std::size_t lead = start - 1;
-    while (lead > 0 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
-    columns += ColumnsOf(text.substr(lead, start - lead));
-    if (columns > room) break;
+    while (lead > 0 && IsContinuation(text[lead])) --lead;
+    if (columns + ColumnsOf(text[lead]) > room) break;
+    columns += ColumnsOf(text[lead]);
     start = lead;
   }
   return text.substr(start);
@@ -186,7 +178,7 @@ std::string ElideMiddle(std::string_view text, int room) {
 // spare: a terminal that wraps at its last column would break the rewriting.
 std::string LineText(std::string_view name, const std::string& amount, int percent) {
   const int room = TerminalColumns() - 1;
-  const char* word = LineWordOf(state.work);
+  const char* word = WordsOf(state.work).lineWord;
   const auto shown = static_cast<unsigned>(percent);
   const int fixed = ColumnsOf(FormatText(kFmtProgressLine, word, "", amount.c_str(), shown));
   const std::string fitted = ElideMiddle(QuoteForTerminal(name), std::max(room - fixed, kLeastNameColumns));

@@ -97,28 +97,37 @@ TEST(ProgressOnTerminal, NothingForASecondThenALineThatRewritesItselfAndIsCleare
                              Line("vok: moving big.iso  3.0 GiB of 4.0 GiB  75%") + kCleared);
 }
 
-int MoveOfOddName() {
+std::string movedName;  // the name MoveOfName reports, set before the child starts
+
+int MoveOfName() {
   BeginProgress(ProgressWork::Moving, ProgressUnit::Bytes, 4 * kGiB, nullptr);
   ReportAt(0, "x", 0);
-  ReportAt(1000, "/home/ann/Videos/\x1B]0;owned\a/a very long name indeed, that goes on.mkv", kGiB);
+  ReportAt(1000, movedName.c_str(), kGiB);
   EndProgress();
   return 0;
 }
 
 TEST(ProgressOnTerminal, ANameIsQuotedAndShortenedInTheMiddleToFitTheWidth) {
+  const std::string hostile = "/home/ann/Videos/\x1B]0;owned\a/a very long name indeed, that goes on.mkv";
+  std::string accents;
+  for (int i = 0; i < 40; ++i) accents += "\xC3\xA9";
   struct Case {
     unsigned short columns;
+    std::string name;
     std::string line;
   };
   const Case kCases[] = {
-      {80, "vok: moving '/home/ann/Videos/'$..., that goes on.mkv'  1.0 GiB of 4.0 GiB  25%"},
-      {40, "vok: moving '/hom...mkv'  1.0 GiB of 4."},  // the name keeps some room, the amount is cut
+      {80, hostile, "vok: moving '/home/ann/Videos/'$..., that goes on.mkv'  1.0 GiB of 4.0 GiB  25%"},
+      // The name keeps some room on a narrow terminal, and the amount is cut instead.
+      {40, hostile, "vok: moving '/hom...mkv'  1.0 GiB of 4."},
+      // Cut between characters, each counted two columns wide.
+      {40, accents, "vok: moving \xC3\xA9\xC3\xA9...\xC3\xA9\xC3\xA9  1.0 GiB of 4.0"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.columns);
-    const ChildOutput output = RunOnTerminal(c.columns, MoveOfOddName);
+    SCOPED_TRACE(c.line);
+    movedName = c.name;
+    const ChildOutput output = RunOnTerminal(c.columns, MoveOfName);
     EXPECT_EQ(output.text, Line(c.line) + kCleared);
-    EXPECT_LT(c.line.size(), c.columns);
   }
 }
 
