@@ -25,12 +25,14 @@ typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 
 /* The version this vok asks for; a later one only adds members at the end of the table. */
-#define GUI_API_VERSION 2
+#define GUI_API_VERSION 3
 
 /* A window or dialog procedure as the module calls it, with the context it was given. */
 typedef LRESULT (*GuiMessageProc)(void* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /* Called once a modal dialog has run WM_INITDIALOG and is shown, from inside its loop. */
 typedef void (*GuiDialogShownProc)(void* context, HWND dialog, const char* templateName);
+/* Called once, from inside UpdateProgress, when the user asks a progress window to stop. */
+typedef void (*GuiCancelProc)(void* context);
 
 /* Which of a picture button's three faces SaveButtonFaceImage draws. */
 enum GuiFace { GUI_FACE_NORMAL = 0, GUI_FACE_PRESSED = 1, GUI_FACE_FOCUSED = 2 };
@@ -98,6 +100,15 @@ struct GuiApi {
    * pixels (a horizontal unit is a quarter of the one, a vertical unit an eighth of the other).
    * 0 for a name that no template has. */
   int (*DialogBaseUnits)(const char* templateName, int* charWidth, int* charHeight);
+
+  /* Since version 3: the progress window of long work. */
+  /* Shown at once without taking the focus, above owner (NULL for none), whose input it holds
+   * off while it is up; cancel is called when its Cancel is pressed. NULL when it cannot be made. */
+  HWND (*OpenProgress)(HWND owner, const char* title, GuiCancelProc cancel, void* context);
+  /* Shows the name under way, the amount done ("120 MiB of 4.0 GiB") and the share done in
+   * thousandths, then lets the events that wait run. */
+  void (*UpdateProgress)(HWND progress, const char* name, const char* amount, int permille);
+  void (*CloseProgress)(HWND progress);
 };
 
 #ifdef __cplusplus

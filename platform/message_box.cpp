@@ -12,6 +12,7 @@
 #include "platform/display_probe.h"
 #include "platform/gui_loader.h"
 #include "platform/posix_io.h"
+#include "platform/progress.h"
 #include "platform/text.h"
 
 namespace {
@@ -57,6 +58,7 @@ int AnswerFromInput(unsigned flags) {
 
 // The terminal: the question ends in a prompt on the same line.
 int TerminalBox(const std::string& text, const std::string& caption, unsigned flags) {
+  ClearProgressLine();
   std::string shown = caption + ": " + text;
   if (IsQuestion(flags)) {
     WriteAll(STDERR_FILENO, shown + " [y/N] ");
@@ -68,6 +70,7 @@ int TerminalBox(const std::string& text, const std::string& caption, unsigned fl
 
 // No terminal and no screen: the text on standard error, the answer from one line of input.
 int StandardErrorBox(const std::string& text, const std::string& caption, unsigned flags) {
+  ClearProgressLine();
   WriteAll(STDERR_FILENO, caption + ": " + text + "\n");
   return AnswerFromInput(flags);
 }
@@ -90,11 +93,13 @@ void SetStandingAnswer(int answer) { standingAnswer = answer; }
 
 void KeepBoxesOffScreen(bool off) { offScreen = off; }
 
+bool UnownedBoxesOnScreen() { return !::isatty(STDIN_FILENO) && !offScreen && HaveDisplay(); }
+
 int CtlMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags) {
   if (standingAnswer != 0 && IsQuestion(flags)) return standingAnswer;
   if (Answerer()) return Answerer()(owner, text, caption, flags);
   if (owner != nullptr) return ScreenBox(owner, text, caption, flags);
+  if (UnownedBoxesOnScreen()) return ScreenBox(owner, text, caption, flags);
   if (::isatty(STDIN_FILENO)) return TerminalBox(text, caption, flags);
-  if (!offScreen && HaveDisplay()) return ScreenBox(owner, text, caption, flags);
   return StandardErrorBox(text, caption, flags);
 }

@@ -17,6 +17,9 @@ void SetStandingAnswer(int answer);
 // Boxes without an owner stay off the screen (a terminal command): in the terminal when
 // standard input is one, else on standard error with the answer read from standard input.
 void KeepBoxesOffScreen(bool off);
+// A box without an owner would be on screen: standard input is no terminal, boxes are not kept
+// off the screen, and there is a display.
+bool UnownedBoxesOnScreen();
 
 // Tests install an answerer that sees every box and returns the answer; none restores the real boxes.
 using MessageBoxAnswerer =

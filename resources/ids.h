@@ -49,6 +49,11 @@ constexpr int IDC_ABOUT_LINE = 102;
 constexpr int IDC_ABOUT_ICON_FRAME = 103;
 constexpr int IDC_WARN_FRAME = 101;
 
+// The progress window of long work (its Cancel is IDC_CANCEL).
+constexpr int IDC_PROGRESS_NAME = 600;
+constexpr int IDC_PROGRESS_AMOUNT = 601;
+constexpr int IDC_PROGRESS_FRAME = 602;
+
 // A BorBtn finds its faces by id: normal, pressed, focused.
 constexpr int kFaceNormal = 1000;
 constexpr int kFacePressed = 3000;

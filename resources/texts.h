@@ -64,3 +64,17 @@ inline constexpr const char* kMainClass = "BorDlg_VOK";
 inline constexpr const char* kModuleDescription = "Win 3 Wastebasket for Quelmo";
 inline constexpr const char* kHostClassQuelmo = "Quelmo";
 inline constexpr const char* kHostClassDropper = "Dropper";
+
+// Long work under way: the progress window's caption and the terminal line's word for each
+// kind of work, and how the amount done is put.
+inline constexpr const char* kTitleMoving = "Moving files";
+inline constexpr const char* kTitleRecovering = "Recovering";
+inline constexpr const char* kTitleEmptying = "Emptying";
+inline constexpr const char* kLineMoving = "moving";
+inline constexpr const char* kLineRecovering = "recovering";
+inline constexpr const char* kLineEmptying = "emptying";
+inline constexpr const char* kFmtAmountOf = "%s of %s";
+inline constexpr const char* kFmtFilesOf = "%llu of %llu files";
+inline constexpr const char* kFmtFileOfOne = "%llu of 1 file";
+inline constexpr const char* kByteUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+inline constexpr const char* kFmtProgressLine = "vok: %s %s  %s  %u%%";

@@ -171,6 +171,14 @@ int CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) noexcept
 void EndDialog(HWND dialog, LRESULT result) noexcept;
 void SetDialogShownHook(GuiDialogShownProc hook, void* context) noexcept;
 HWND CreateForPicture(const char* templateName);
+// A dialog of the module's own from a template that is not one of VOK's, built as VOK's dialogs
+// are (its class BorDlg) and placed over owner, but neither shown nor run: its caller does that.
+HWND CreateModelessDialog(const DialogTemplate& tpl, HWND owner, Procedure proc);
+
+// The progress window.
+HWND OpenProgress(HWND owner, const char* title, GuiCancelProc cancel, void* context) noexcept;
+void UpdateProgress(HWND progress, const char* name, const char* amount, int permille) noexcept;
+void CloseProgress(HWND progress) noexcept;
 
 // Message boxes.
 int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned flags) noexcept;

@@ -144,6 +144,9 @@ const GuiApi kApi = {
     .SaveButtonFaceImage = SaveButtonFaceImage,
     .SaveHelpImage = SaveHelpImageCall,
     .DialogBaseUnits = DialogBaseUnits,
+    .OpenProgress = OpenProgress,
+    .UpdateProgress = UpdateProgress,
+    .CloseProgress = CloseProgress,
 };
 
 }  // namespace
@@ -151,8 +154,9 @@ const GuiApi kApi = {
 }  // namespace vokgui
 
 // The Qt application is made here, when vok first needs a window or a box on screen. Version 1
-// was a table of C++ calls, which no vok can use with this module; a vok that asks for a later
-// version than this module has gets nothing either.
+// was a table of C++ calls, which no vok can use with this module; version 2 is this table
+// without its last members, which such a vok never reads. A vok that asks for a later version
+// than this module has gets nothing.
 extern "C" __attribute__((visibility("default"))) const GuiApi* VokGuiApi(int version) noexcept {
   if (version < 2 || version > GUI_API_VERSION) return nullptr;
   vokgui::EnsureApplication();

@@ -415,13 +415,8 @@ void AttachToOwner(HWND window, HWND owner) {
 
 // Builds the window and its controls from a template: the window, its WM_CREATE (which may
 // refuse it), the controls in template order, and its place over its owner.
-HWND CreateFromTemplate(const char* templateName, HWND owner, Procedure proc, Kind kind, bool anyClass) {
+HWND CreateFromTemplate(const DialogTemplate* tpl, HWND owner, Procedure proc, Kind kind, bool anyClass) {
   EnsureApplication();
-  const DialogTemplate* tpl = templateName ? FindDialogTemplate(templateName) : nullptr;
-  if (tpl == nullptr) {
-    std::fprintf(stderr, "vok: no dialog template named %s\n", templateName ? templateName : "(none)");
-    return nullptr;
-  }
   ClassRecord windowClass;
   if (!FindClass(*tpl, anyClass, &windowClass)) return nullptr;
   HWND window = BuildWindow(*tpl, owner, proc, kind, windowClass);
@@ -444,6 +439,15 @@ HWND CreateFromTemplate(const char* templateName, HWND owner, Procedure proc, Ki
   if (kind == Kind::Dialog) PlaceDialog(window, *tpl, owner);
   AttachToOwner(window, owner);
   return window;
+}
+
+HWND CreateFromTemplate(const char* templateName, HWND owner, Procedure proc, Kind kind, bool anyClass) {
+  const DialogTemplate* tpl = templateName ? FindDialogTemplate(templateName) : nullptr;
+  if (tpl == nullptr) {
+    std::fprintf(stderr, "vok: no dialog template named %s\n", templateName ? templateName : "(none)");
+    return nullptr;
+  }
+  return CreateFromTemplate(tpl, owner, proc, kind, anyClass);
 }
 
 void SetEnabled(HWND window, bool enable) {
@@ -791,6 +795,10 @@ void SetDialogShownHook(GuiDialogShownProc hook, void* context) noexcept {
 // The picture tool's way in: a window from any template, its class registered or not.
 HWND CreateForPicture(const char* templateName) {
   return CreateFromTemplate(templateName, nullptr, Procedure{}, Kind::Dialog, true);
+}
+
+HWND CreateModelessDialog(const DialogTemplate& tpl, HWND owner, Procedure proc) {
+  return CreateFromTemplate(&tpl, IsLive(owner) ? owner : nullptr, proc, Kind::Dialog, false);
 }
 
 }  // namespace vokgui
