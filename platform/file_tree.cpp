@@ -4,11 +4,11 @@
 // Each walk keeps one open folder per level of the tree (source and copy), read a few entries
 // at a time, so its memory grows with the depth of the tree and not at all with its width.
 //
-// A copied item's access time holds the change time its source had when it was copied, until
-// that source is removed: any change to the source since (a write, a new mode, another file
-// renamed to its name) gives it a new change time, so a source whose change time still
-// matches is the very item that was copied. That proof needs no list of the tree in memory;
-// the source's own access time goes to the copy as the source goes.
+// The copy keeps, for each file, link and special file it copied, one number made of the
+// source's device, inode and change time, sorted once the copy is made (8 bytes an item, no
+// names). Any change to a source since it was copied (a write, a new mode, another file
+// renamed to its name) gives it a new change time, or another inode, so a source whose number
+// is still among them is the very item that was copied.
 #include "platform/file_tree.h"
 
 #include <dirent.h>
@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -141,17 +142,23 @@ bool SameTime(const struct timespec& copy, const struct timespec& source) {
   return copy.tv_sec == source.tv_sec && (copy.tv_nsec == 0 || copy.tv_nsec == source.tv_nsec);
 }
 
-// The source is still what was copied: same kind and length, the modification time it gave
-// the copy, and the change time the copy keeps for it (see the top of this file).
-bool StillAsCopied(const Item& source, const Item& copy) {
-  return source.present && copy.present && (source.mode & S_IFMT) == (copy.mode & S_IFMT) &&
-         source.size == copy.size && SameTime(copy.modified, source.modified) &&
-         SameTime(copy.accessed, source.changed);
+// The number a copied item is known by (see the top of this file).
+std::uint64_t IdentityOf(const Item& item) {
+  std::uint64_t hash = 0x9e3779b97f4a7c15ull;
+  for (std::uint64_t part : {item.device, item.inode, static_cast<std::uint64_t>(item.changed.tv_sec),
+                             static_cast<std::uint64_t>(item.changed.tv_nsec)}) {
+    hash ^= part + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+    hash = (hash ^ (hash >> 31)) * 0xbf58476d1ce4e5b9ull;
+  }
+  return hash;
 }
 
-void GiveAccessTime(int directory, const char* name, const struct timespec& accessed) {
-  const struct timespec times[2] = {accessed, {0, UTIME_OMIT}};
-  ::utimensat(directory, name, times, AT_SYMLINK_NOFOLLOW);
+// The source is still what was copied, and its copy is there as it was made: the same kind,
+// length and modification time.
+bool StillAsCopied(const Item& source, const Item& copy, const std::vector<std::uint64_t>& copied) {
+  return source.present && copy.present && (source.mode & S_IFMT) == (copy.mode & S_IFMT) &&
+         source.size == copy.size && SameTime(copy.modified, source.modified) &&
+         std::binary_search(copied.begin(), copied.end(), IdentityOf(source));
 }
 
 // ---- the copy --------------------------------------------------------------------------------
@@ -187,6 +194,7 @@ class TreeCopier {
     }
     // Every file and folder of the copy on disk before anything names it.
     if (!failure_.failed() && ::syncfs(partial_->topFd >= 0 ? partial_->topFd : to) != 0) Fail(TreeFault::WriteFailed);
+    std::sort(partial_->copied.begin(), partial_->copied.end());
     return failure_;
   }
 
@@ -230,9 +238,8 @@ class TreeCopier {
     partial_->mode = top_.mode & (top_.isDirectory() ? 03777 : 0777);
     partial_->owner = top_.owner;
     partial_->group = top_.group;
-    const struct timespec accessed = top_.isDirectory() ? top_.accessed : top_.changed;
-    partial_->accessedSeconds = accessed.tv_sec;
-    partial_->accessedNanoseconds = accessed.tv_nsec;
+    partial_->accessedSeconds = top_.accessed.tv_sec;
+    partial_->accessedNanoseconds = top_.accessed.tv_nsec;
     partial_->modifiedSeconds = top_.modified.tv_sec;
     partial_->modifiedNanoseconds = top_.modified.tv_nsec;
   }
@@ -310,7 +317,6 @@ class TreeCopier {
   }
 
   // One file, link or special file, under its own name or, as the top, under the hidden one.
-  // The copy's access time holds the source's change time.
   bool CopyItem(int from, const char* name, int to, const Item& item, bool isTop) {
     const char* newName = isTop ? partial_->hiddenName.c_str() : name;
     if (S_ISREG(item.mode)) return CopyRegularFile(from, name, to, newName, item, isTop);
@@ -323,7 +329,8 @@ class TreeCopier {
       return Fail(TreeFault::CannotCreate);
     }
     GiveOwnerAt(to, newName, item);
-    const struct timespec times[2] = {item.changed, item.modified};
+    partial_->copied.push_back(IdentityOf(item));
+    const struct timespec times[2] = {item.accessed, item.modified};
     if ((!link && ::fchmodat(to, newName, item.mode & 0777, 0) != 0) ||
         ::utimensat(to, newName, times, AT_SYMLINK_NOFOLLOW) != 0) {
       return Fail(TreeFault::WriteFailed);
@@ -354,7 +361,8 @@ class TreeCopier {
     const CopyResult result = CopyFileData(input, output, &TreeCopier::KeepAlive, this);
     ::close(input);
     if (result == CopyResult::kReadFailed) return Fail(TreeFault::ReadFailed);
-    const struct timespec times[2] = {item.changed, item.modified};
+    partial_->copied.push_back(IdentityOf(opened));
+    const struct timespec times[2] = {item.accessed, item.modified};
     bool written = result == CopyResult::kComplete && ::futimens(output, times) == 0;
     // The top's mode comes once it is placed: a read-only mode would keep its mark on.
     if (!isTop) {
@@ -387,7 +395,8 @@ struct RemoveLevel {
 // Removes a tree bottom up; with a copy given, only what is still as it was copied.
 class TreeRemover {
  public:
-  TreeRemover(int directory, int copyDirectory) : directory_(directory), copyDirectory_(copyDirectory) {}
+  TreeRemover(int directory, int copyDirectory, const std::vector<std::uint64_t>* copied)
+      : directory_(directory), copyDirectory_(copyDirectory), copied_(copied) {}
   ~TreeRemover() {
     for (RemoveLevel& level : levels_) CloseLevel(&level);
   }
@@ -400,10 +409,8 @@ class TreeRemover {
     if (!top_.present) return true;
     const Item copyTop = comparing() ? LookAt(copyDirectory_, copyName.c_str()) : Item{};
     if (!top_.isDirectory()) {
-      if (comparing() && !StillAsCopied(top_, copyTop)) return false;
-      if (::unlinkat(directory_, name.c_str(), 0) != 0) return false;
-      if (comparing()) GiveAccessTime(copyDirectory_, copyName.c_str(), top_.accessed);
-      return true;
+      if (comparing() && !StillAsCopied(top_, copyTop, *copied_)) return false;
+      return ::unlinkat(directory_, name.c_str(), 0) == 0;
     }
     // A folder something is mounted on: what is mounted is not the tree's.
     if (OnOtherMount(top_, LookAt(directory_, ""))) return false;
@@ -439,9 +446,7 @@ class TreeRemover {
       if (!copy.isDirectory() || OnOtherMount(item, top_) || !Enter(level.fd, &level, name, level.copy, name)) {
         complete_ = false;
       }
-    } else if (StillAsCopied(item, copy) && Unlink(level.fd, &level, name, 0)) {
-      GiveAccessTime(level.copy, name, item.accessed);
-    } else {
+    } else if (!StillAsCopied(item, copy, *copied_) || !Unlink(level.fd, &level, name, 0)) {
       complete_ = false;
     }
   }
@@ -511,6 +516,7 @@ class TreeRemover {
 
   int directory_;
   int copyDirectory_;
+  const std::vector<std::uint64_t>* copied_;
   std::vector<RemoveLevel> levels_;
   Item top_;
   bool complete_ = true;
@@ -594,13 +600,13 @@ RenameResult RenameNoReplaceAt(DirHandle fromDirectory, const std::string& fromN
 
 bool RemoveTreeAt(DirHandle directory, const std::string& name) {
   if (directory == kNoDirectory || name.empty()) return false;
-  TreeRemover remover(directory, kNoDirectory);
+  TreeRemover remover(directory, kNoDirectory, nullptr);
   return remover.Remove(name, name);
 }
 
-bool RemoveCopiedTree(DirHandle from, const std::string& name, DirHandle copyDirectory, const std::string& copyName) {
-  if (from == kNoDirectory || copyDirectory == kNoDirectory || name.empty() || copyName.empty()) return false;
-  TreeRemover remover(from, copyDirectory);
+bool RemoveCopiedTree(DirHandle from, const std::string& name, const PartialTree& copy, const std::string& copyName) {
+  if (from == kNoDirectory || copy.directory == kNoDirectory || name.empty() || copyName.empty()) return false;
+  TreeRemover remover(from, copy.directory, &copy.copied);
   return remover.Remove(name, copyName);
 }
 

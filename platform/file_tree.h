@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -30,6 +31,9 @@ struct PartialTree {
   unsigned owner = 0, group = 0;
   std::int64_t accessedSeconds = 0, modifiedSeconds = 0;
   long accessedNanoseconds = 0, modifiedNanoseconds = 0;
+  // What was copied, as RemoveCopiedTree knows it again: one number per file, link and special
+  // file (from its device, inode and change time), sorted.
+  std::vector<std::uint64_t> copied;
 };
 
 // Copies the item `name` of `from` (a folder and all it holds, or one file, link or special
@@ -58,12 +62,11 @@ void DiscardPartialTree(PartialTree* partial);
 // goes on. True when nothing is left.
 bool RemoveTreeAt(DirHandle directory, const std::string& name);
 
-// After a copy has been placed at copyName in copyDirectory: removes from the source `name` of
-// `from` everything that is still what was copied, as the copy beside it tells (the same kind,
-// length and modification time, and not changed since it was copied), bottom up, each folder
-// once it is empty. Anything that arrived or changed since is left where it is, and so are the
-// folders that hold it. True when the source is gone.
-bool RemoveCopiedTree(DirHandle from, const std::string& name, DirHandle copyDirectory, const std::string& copyName);
+// After a copy has been placed at copyName (in copy.directory): removes from the source `name`
+// of `from` everything that is still what was copied and lies in the copy as it was made,
+// bottom up, each folder once it is empty. Anything that arrived or changed since is left
+// where it is, and so are the folders that hold it. True when the source is gone.
+bool RemoveCopiedTree(DirHandle from, const std::string& name, const PartialTree& copy, const std::string& copyName);
 
 // True when the folder at path is a mount point or holds one.
 bool HoldsMountPoint(const std::string& path);

@@ -61,7 +61,7 @@ int TreeMove::Place(bool replacing, const PlacingSteps& steps) {
 void TreeMove::Finish() {
   if (!setAside_.empty()) RemoveTreeAt(destination_.directory, setAside_);
   setAside_.clear();
-  if (copied_) RemoveCopiedTree(source_.directory, source_.name, destination_.directory, destination_.name);
+  if (copied_) RemoveCopiedTree(source_.directory, source_.name, partial_, destination_.name);
   copied_ = false;
 }
 
