@@ -223,10 +223,7 @@ class TreeCopier {
   bool ClaimHiddenName(int to) {
     const std::string hidden = PartialNameFor(destinationName_);
     if (hidden.empty()) return false;
-    if (LookAt(to, hidden.c_str()).present) {
-      if (PartialStateAt(to, hidden) != PartialState::Stale) return false;
-      RemoveTreeAt(to, hidden);
-    }
+    if (LookAt(to, hidden.c_str()).present && !RemoveIfStalePartial(to, hidden)) return false;
     partial_->directory = to;
     partial_->hiddenName = hidden;
     return true;
@@ -555,20 +552,26 @@ TreeFailure CopyToPartialTree(DirHandle from, const std::string& name, DirHandle
 
 RenameResult PlacePartialTree(PartialTree* partial, const std::string& destinationName) {
   if (partial->hiddenName.empty() || destinationName.empty()) return RenameResult::Failed;
+  const int top = partial->topFd;
+  // The top's owner, mode and times before it is named, so that no moment shows it otherwise;
+  // only its owner's write stays on until the mark is off, which needs it.
+  const auto mode = static_cast<mode_t>(partial->mode);
+  if (top >= 0) {
+    if (::geteuid() == 0) ::fchown(top, partial->owner, partial->group);
+    const struct timespec times[2] = {{static_cast<time_t>(partial->accessedSeconds), partial->accessedNanoseconds},
+                                      {static_cast<time_t>(partial->modifiedSeconds), partial->modifiedNanoseconds}};
+    if (::fchmod(top, mode | S_IWUSR) != 0 || ::futimens(top, times) != 0 || ::fsync(top) != 0) {
+      return RenameResult::Failed;
+    }
+  }
   const RenameResult renamed =
       RenameNoReplaceAt(partial->directory, partial->hiddenName, partial->directory, destinationName);
   if (renamed != RenameResult::Renamed) return renamed;
   partial->hiddenName.clear();
-  if (partial->topFd >= 0) {
-    // Unmarked before the mode: a read-only mode would keep the mark on.
-    UnmarkPartial(partial->topFd);
-    if (::geteuid() == 0) ::fchown(partial->topFd, partial->owner, partial->group);
-    ::fchmod(partial->topFd, static_cast<mode_t>(partial->mode));
-    const struct timespec times[2] = {{static_cast<time_t>(partial->accessedSeconds), partial->accessedNanoseconds},
-                                      {static_cast<time_t>(partial->modifiedSeconds), partial->modifiedNanoseconds}};
-    ::futimens(partial->topFd, times);
-    ::fsync(partial->topFd);
-    ::close(partial->topFd);
+  if (top >= 0) {
+    UnmarkPartial(top);
+    if ((mode & S_IWUSR) == 0) ::fchmod(top, mode);
+    ::close(top);
     partial->topFd = -1;
   }
   FlushDirectory(partial->directory);

@@ -50,8 +50,8 @@ enum class RenameResult { Renamed, CrossDevice, Taken, Failed };
 RenameResult RenameNoReplaceAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory,
                                const std::string& toName);
 
-// Renames the finished copy to destinationName, which must be free: nothing is ever replaced.
-// Then takes off VOK's mark, gives the top its mode and times, and flushes the directory.
+// Gives the finished copy's top its mode and times, renames it to destinationName, which must
+// be free (nothing is ever replaced), takes off VOK's mark and flushes the directory.
 RenameResult PlacePartialTree(PartialTree* partial, const std::string& destinationName);
 void DiscardPartialTree(PartialTree* partial);
 

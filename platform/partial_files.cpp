@@ -1,6 +1,7 @@
 // Hidden names, VOK's mark and the clean-up of unfinished copies.
 #include "platform/partial_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -99,14 +100,47 @@ PartialState PartialStateAt(DirHandle directory, const std::string& name) {
   if (!HasPartialForm(name)) return PartialState::NotPartial;
   long pid = -1;
   std::int64_t modified = 0;
+  bool folder = false;
   WithOpenItem(directory, name, [&](int fd, const struct stat& info) {
     pid = MarkedProcess(fd);
     modified = info.st_mtim.tv_sec;
+    folder = S_ISDIR(info.st_mode);
     return true;
   });
-  if (pid < 0) return PartialState::NotPartial;
+  if (pid < 0) {
+    const long named = std::strtol(name.c_str() + name.rfind('-') + 1, nullptr, 10);
+    return folder && ProcessIsGone(named) ? PartialState::Unmarked : PartialState::NotPartial;
+  }
   const bool untouched = static_cast<std::int64_t>(std::time(nullptr)) - modified > kStaleSeconds;
   return untouched || ProcessIsGone(pid) ? PartialState::Stale : PartialState::Live;
+}
+
+namespace {
+
+bool RemoveStale(DirHandle directory, const std::string& name, PartialState state) {
+  if (state == PartialState::Stale) return RemoveTreeAt(directory, name);
+  return state == PartialState::Unmarked && ::unlinkat(directory, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+}  // namespace
+
+bool RemoveIfStalePartial(DirHandle directory, const std::string& name) {
+  return RemoveStale(directory, name, PartialStateAt(directory, name));
+}
+
+void RemoveStalePartials(DirHandle directory) {
+  if (directory == kNoDirectory) return;
+  // A handle of its own, read from the start; entries are removed only once read past.
+  const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (dir == nullptr) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  while (const struct dirent* entry = ::readdir(dir)) {
+    if (HasPartialForm(entry->d_name)) RemoveIfStalePartial(directory, entry->d_name);
+  }
+  ::closedir(dir);
 }
 
 void SetAsidePartialFiles(DirHandle directory, std::vector<DirectoryEntry>* entries) {
@@ -114,8 +148,8 @@ void SetAsidePartialFiles(DirHandle directory, std::vector<DirectoryEntry>* entr
   for (std::size_t i = 0; i < entries->size(); ++i) {
     const DirectoryEntry& entry = (*entries)[i];
     const PartialState state = PartialStateAt(directory, entry.name);
-    if (state == PartialState::Stale) RemoveTreeAt(directory, entry.name);
-    if (state != PartialState::NotPartial) continue;
+    const bool gone = RemoveStale(directory, entry.name, state);
+    if (gone || state == PartialState::Live || state == PartialState::Stale) continue;
     if (kept != i) (*entries)[kept] = std::move((*entries)[i]);
     ++kept;
   }

@@ -30,8 +30,20 @@ enum class PartialState {
   NotPartial,  // not VOK's, whatever its name
   Live,        // a copy another process is still writing
   Stale,       // a copy no process will finish: its process is gone, or it lay untouched for minutes
+  // A folder under a hidden name of a process that is gone, without the mark: VOK's if that
+  // process was killed between making it and marking it, and then empty.
+  Unmarked,
 };
 PartialState PartialStateAt(DirHandle directory, const std::string& name);
+
+// Removes name when it is a stale copy of VOK's (a folder whole; an unmarked one only while it
+// is empty, so that a user's folder of such a name that holds anything is never touched).
+// True when it was one and is gone.
+bool RemoveIfStalePartial(DirHandle directory, const std::string& name);
+
+// Removes the stale partial copies in directory (folders whole), reading its entries a few at
+// a time: a killed copy's leftover goes with the next copy into the same directory.
+void RemoveStalePartials(DirHandle directory);
 
 // Takes VOK's own partial copies out of entries (of directory), and removes the stale ones,
 // folders whole.

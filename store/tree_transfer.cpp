@@ -41,7 +41,9 @@ int TreeMove::Place(bool replacing, const PlacingSteps& steps) {
   }
   if (outcome != Outcome::CrossDevice) return outcome == Outcome::Placed ? 0 : 1;
   // The long part, without the lock: nothing is at the destination's name until it is whole.
+  // What a killed copy left beside it goes first.
   HCURSOR keptCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  RemoveStalePartials(destination_.directory);
   const TreeFailure failure =
       CopyToPartialTree(source_.directory, source_.name, destination_.directory, destination_.name, &partial_);
   SetCursor(keptCursor);
@@ -91,9 +93,9 @@ TreeMove::Outcome TreeMove::PlaceLocked(bool replacing, const PlacingSteps& step
 bool TreeMove::SetAside() {
   const std::string hidden = PartialNameFor(destination_.name, ".old");
   if (hidden.empty()) return false;
-  if (EntryFactsAt(destination_.directory, hidden).kind != EntryKind::None) {
-    if (PartialStateAt(destination_.directory, hidden) != PartialState::Stale) return false;
-    RemoveTreeAt(destination_.directory, hidden);
+  if (EntryFactsAt(destination_.directory, hidden).kind != EntryKind::None &&
+      !RemoveIfStalePartial(destination_.directory, hidden)) {
+    return false;
   }
   MarkAsPartialAt(destination_.directory, destination_.name);
   if (RenameNoReplaceAt(destination_.directory, destination_.name, destination_.directory, hidden) !=

@@ -78,14 +78,22 @@ TEST_F(FolderStoreTest, OnlyFoldersWithTheirOwnEntryAreListedCountedAndKept) {
   PutRecoverable("notes.txt");
   const std::string dead = ".vok-partial-photos-" + std::to_string(child);
   const std::string live = ".vok-partial-docs-1";
+  // Made, not yet marked, when its run was killed: empty. One that holds anything is not VOK's.
+  const std::string unmarked = ".vok-partial-music-" + std::to_string(child);
+  const std::string users = ".vok-partial-letters-" + std::to_string(child);
+  mkdir((recoverDir_ + unmarked).c_str(), 0700);
+  PutFolder(users, "/home/cy/");
   PutFolder(dead, "");
   PutFolder(live, "");
   utimensat(AT_FDCWD, (recoverDir_ + live).c_str(), nullptr, 0);  // a copy going on touches its folder
   if (!Mark(dead, child) || !Mark(live, 1)) GTEST_SKIP() << "skipped: this file system keeps no extended attributes";
 
-  EXPECT_EQ(Sorted(ListRecoverable()), (std::vector<std::string>{"/home/ann/photos/", "/notes.txt"}));
-  EXPECT_EQ(CountRecoverable(), 2);
+  EXPECT_EQ(Sorted(ListRecoverable()),
+            (std::vector<std::string>{"/home/ann/photos/", "/home/cy/" + users + "/", "/notes.txt"}));
+  EXPECT_EQ(CountRecoverable(), 3);
   EXPECT_FALSE(PathExists(recoverDir_ + dead));
+  EXPECT_FALSE(PathExists(recoverDir_ + unmarked));
+  EXPECT_TRUE(PathExists(recoverDir_ + users + "/a.txt"));
   EXPECT_TRUE(PathExists(recoverDir_ + live + "/sub/b.bin"));
   EXPECT_TRUE(PathExists(recoverDir_ + "plain/a.txt"));
 
@@ -213,6 +221,29 @@ TEST_F(FolderRecoverTest, AFolderGoesBackOnlyWhereNothingLies) {
       RemoveTree(recoverDir_ + "photos");
     }
   }
+}
+
+// A Recover killed part-way across file systems leaves its hidden folder at the original
+// place; the next copy into that directory removes it, and no folder of someone else's that
+// merely has such a name.
+TEST_F(FolderRecoverTest, TheNextCopyIntoADirectoryRemovesAKilledCopysLeftover) {
+  if (far_.empty()) GTEST_SKIP() << "skipped: /dev/shm is not a second file system";
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string leftover = ".vok-partial-photos-" + std::to_string(child);
+  const std::string users = ".vok-partial-mine-" + std::to_string(child);
+  for (const std::string& name : {leftover, users}) mkdir((far_ + name).c_str(), 0700);
+  test_files::WriteWholeFile(far_ + leftover + "/half", "cut sho");
+  test_files::WriteWholeFile(far_ + users + "/letter", "dear");
+  const std::string value = std::to_string(child);
+  if (setxattr((far_ + leftover).c_str(), "user.vok.partial", value.data(), value.size(), 0) != 0) {
+    GTEST_SKIP() << "skipped: this file system keeps no extended attributes";
+  }
+  PutFolder("photos", far_);
+  EXPECT_EQ(RecoverFiles(ListRecoverable()).failed, 0);
+  EXPECT_TRUE(PathExists(far_ + "photos/sub/b.bin"));
+  EXPECT_EQ(HiddenOfVok(far_), std::vector<std::string>{users});
 }
 
 TEST_F(FolderRecoverTest, AFolderThatIsNoLongerTheOneListedStays) {
