@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/file_tree.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
-#include "platform/file_tree.h"
 #include "store/file_transfer.h"
 #include "store/recover_directory.h"
 #include "store/recover_index.h"

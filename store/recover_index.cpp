@@ -167,6 +167,16 @@ std::vector<std::string> DisplayTextsOf(const std::vector<RecoverableItem>& item
   return DisplayTextsFrom(items, Index().list());
 }
 
+std::vector<std::string> DisplayTextsOf(const std::vector<std::string>& names) {
+  RecoverDirectoryScope scope;
+  std::vector<RecoverableItem> items;
+  items.reserve(names.size());
+  for (const std::string& name : names) {
+    items.push_back({name, EntryFactsAt(scope.handle, name).kind == EntryKind::Directory});
+  }
+  return DisplayTextsOf(items);
+}
+
 std::vector<std::string> ListRecoverable() {
   RecoverDirectoryScope scope;
   IndexSnapshot index;

@@ -45,6 +45,8 @@ int CountRecoverable();
 // at it (for a file the rule of LookupOriginal, the other names counting as recoverable); ""
 // for a folder that has no entry of its own spelling.
 std::vector<std::string> DisplayTextsOf(const std::vector<RecoverableItem>& items);
+// The same for names, each a folder when a folder lies under it in the recover directory.
+std::vector<std::string> DisplayTextsOf(const std::vector<std::string>& names);
 // False when the file now under name in the recover directory is not the one the last listing
 // found there; true when it is, or when the last listing did not include name.
 bool StillTheListedFile(const std::string& name);

@@ -97,6 +97,10 @@ TEST_F(FolderStoreTest, OnlyFoldersWithTheirOwnEntryAreListedCountedAndKept) {
   EXPECT_TRUE(PathExists(recoverDir_ + live + "/sub/b.bin"));
   EXPECT_TRUE(PathExists(recoverDir_ + "plain/a.txt"));
 
+  // By name, as a command that gave them a new place asks: each folder with its "/".
+  EXPECT_EQ(DisplayTextsOf(std::vector<std::string>{"photos", "notes.txt", "plain"}),
+            (std::vector<std::string>{"/home/ann/photos/", "/notes.txt", ""}));
+
   PurgeIndex();
   EXPECT_EQ(LookupOriginal("photos"), "/home/ann/");
   EXPECT_EQ(LookupOriginal("OTHER"), "/");
