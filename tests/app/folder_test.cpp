@@ -50,6 +50,7 @@ WindowResult RunWindowCommand(const Tree& tree, const std::string& command, cons
   if (pipe(made) != 0 || pipe(go) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("XDG_CONFIG_HOME", tree.config.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", tree.runtime.c_str(), 1);
     setenv("HOME", tree.root.c_str(), 1);
@@ -86,14 +87,23 @@ WindowResult RunWindowCommand(const Tree& tree, const std::string& command, cons
   }
   close(made[1]);
   close(go[0]);
+  // Told to go only once the window is made: a child that died first has no pipe to write to.
   char byte = 0;
-  if (read(made[0], &byte, 1) == 1 && between) between();
+  const bool madeIt = read(made[0], &byte, 1) == 1;
+  if (madeIt && between) between();
   byte = 'g';
-  const bool started = write(go[1], &byte, 1) == 1;
+  const bool started = madeIt && write(go[1], &byte, 1) == 1;
   close(made[0]);
   close(go[1]);
   int status = 0;
-  waitpid(child, &status, 0);
+  for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
+    if (waited == 6000) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_TRUE(started && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window run failed: " << status;
   WindowResult result;
   const std::string items = ReadWholeFile(itemsPath);
