@@ -1,19 +1,22 @@
 // A drop run's work: each name tested, then deleted or moved into the recover directory and
-// recorded under its key with the directory it came from.
+// recorded under its key with the directory it came from; a folder goes whole.
 #include "app/drop_files.h"
 
+#include "platform/file_tree.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
+#include "store/display_text.h"
 #include "store/file_transfer.h"
 #include "store/own_places.h"
 #include "store/recover_directory.h"
 #include "store/recover_index.h"
 #include "store/run_state.h"
 #include "store/settings.h"
+#include "store/tree_transfer.h"
 
 namespace {
 
@@ -23,14 +26,26 @@ void Show(const std::string& text) { CtlMessageBox(Run.mainWindow, text, kCaptio
 
 void Show(const char* format, const std::string& name) { Show(FormatText(format, QuoteForTerminal(name).c_str())); }
 
-// Yes unless the user said No; asked whenever a recoverable file of that name lies there, even
+// Yes unless the user said No; asked whenever a recoverable item of that name lies there, even
 // one that cannot be read (a link whose target is gone): it is still what the drop replaces.
-bool MayReplace(const std::string& asWritten, const std::string& recoverable) {
-  if (Settings.WarnDelete == 0 || recoverable.empty()) return true;
+bool MayReplace(const std::string& asWritten, const RecoverableItem& recoverable) {
+  if (Settings.WarnDelete == 0 || recoverable.name.empty()) return true;
+  const std::string shown = MakeDisplayText(LookupOriginal(recoverable.name), recoverable.name, recoverable.folder);
   const std::string question =
-      FormatText(kFmtReplaceRecoverable, QuoteForTerminal(LookupOriginal(recoverable) + recoverable).c_str(),
-                 QuoteForTerminal(asWritten).c_str());
+      FormatText(kFmtReplaceRecoverable, QuoteForTerminal(shown).c_str(), QuoteForTerminal(asWritten).c_str());
   return CtlMessageBox(Run.mainWindow, question, kCaptionFileExists, MB_ICONQUESTION | MB_YESNO) != IDNO;
+}
+
+std::string WithoutTrailingSlashes(const std::string& name) {
+  const std::size_t end = name.find_last_not_of('/');
+  return end == std::string::npos ? name.substr(0, 1) : name.substr(0, end + 1);
+}
+
+// True when the last part of a name, trailing "/" aside, is "." or "..": such a name names a
+// folder by where it is, not by its own name, which is what the drop records.
+bool EndsInDotSegment(const std::string& name) {
+  const std::string last = SplitAtLastSlash(WithoutTrailingSlashes(name)).name;
+  return last == "." || last == "..";
 }
 
 // The directories the dropped names lie in, each opened once while names from it follow.
@@ -68,17 +83,58 @@ Dropped Record(const std::string& asWritten, const std::string& directory, const
   return Dropped::Failed;
 }
 
-Dropped DropOne(const std::string& asWritten, DropRun& run) {
-  const std::string name = AbsoluteName(asWritten);
-  bool readOnly = false;
-  // VOK's own files (VOK.INI, its lock, its runtime files) are never dropped: to the user
-  // they are as untouchable as a read-only file.
-  if (!ReadFileAttributes(name, &readOnly) || readOnly || IsVoksOwnFile(name)) {
-    Show(kFmtReadOnly, asWritten);
-    return Dropped::Failed;
+// The lock taken as the file is put in place is held until its entry is written: a second run
+// dropping the same name at the same instant then records after this one, as its file came after.
+Dropped DropFile(const std::string& asWritten, const std::string& directory, const FilePlace& source,
+                 const FilePlace& destination) {
+  MoveOptions ordered;
+  ordered.holdIndexWhilePlacing = true;
+  if (MoveFileTo(source, destination, ordered) != 0) return Dropped::Failed;
+  const Dropped recorded = Record(asWritten, directory, source, destination);
+  ReleaseProfileLock();
+  return recorded;
+}
+
+// A folder's entry is written just before the folder is put in place, under the same hold of
+// VOK.INI's lock: a folder in the recover directory without its entry would be out of sight.
+// Should the folder not arrive, the entry is put back as it was.
+struct EntryFirst {
+  const std::string& asWritten;
+  const std::string& key;
+  const std::string& directory;
+  SavedOriginal saved;
+
+  static bool Record(void* context) {
+    auto* entry = static_cast<EntryFirst*>(context);
+    entry->saved = SaveOriginal(entry->key);
+    if (RecordOriginal(entry->key, entry->directory)) return true;
+    Show(kFmtNotRecorded, entry->asWritten);
+    return false;
   }
-  if (!OpenFileExist(name)) return Dropped::Failed;
-  if (Settings.SafeDelete == 0) return OpenFileDelete(name) ? Dropped::Done : Dropped::Failed;
+  static void Restore(void* context) {
+    auto* entry = static_cast<EntryFirst*>(context);
+    RestoreOriginal(entry->key, entry->saved);
+  }
+};
+
+Dropped DropTree(const std::string& asWritten, const std::string& directory, const FilePlace& source,
+                 const FilePlace& destination, bool replacing) {
+  EntryFirst entry{asWritten, destination.name, directory, {}};
+  TreeMove move(source, destination);
+  if (move.Place(replacing, {EntryFirst::Record, EntryFirst::Restore, &entry}) != 0) return Dropped::Failed;
+  move.Finish();
+  return Dropped::Done;
+}
+
+// A folder that SafeDelete 0 deletes goes whole, as Empty removes one.
+Dropped DeleteFolder(const std::string& asWritten, const std::string& name, DropRun& run) {
+  const PathParts parts = SplitAtLastSlash(name);
+  if (RemoveTreeAt(run.source.Open(parts.directory), parts.name)) return Dropped::Done;
+  Show(kFmtFolderNotDeleted, asWritten);
+  return Dropped::Failed;
+}
+
+Dropped MoveIntoRecoverDirectory(const std::string& asWritten, const std::string& name, bool folder, DropRun& run) {
   const PathParts parts = SplitAtLastSlash(name);
   if (parts.name.empty()) return Dropped::Failed;
   const FilePlace source{run.source.Open(parts.directory), parts.name, asWritten};
@@ -90,26 +146,59 @@ Dropped DropOne(const std::string& asWritten, DropRun& run) {
     return Dropped::Failed;
   }
   // The index cannot tell names apart by case, so another spelling of this key that is
-  // recoverable is the file this drop replaces.
-  const std::string existing = RecoverableNameFor(parts.name);
+  // recoverable is the item this drop replaces.
+  const RecoverableItem existing = RecoverableItemAt(RecoverableNameFor(parts.name));
   if (!MayReplace(asWritten, existing)) return Dropped::Skipped;
   if (!run.profileWritable) {
     Show(kFmtNotRecorded, asWritten);
     return Dropped::Failed;
   }
-  // The lock taken as the file is put in place is held until its entry is written: a second run
-  // dropping the same name at the same instant then records after this one, as its file came after.
-  MoveOptions ordered;
-  ordered.holdIndexWhilePlacing = true;
-  if (MoveFileTo(source, destination, ordered) != 0) return Dropped::Failed;
-  const Dropped recorded = Record(asWritten, parts.directory, source, destination);
-  ReleaseProfileLock();
-  if (recorded == Dropped::Done && !existing.empty() && existing != parts.name) {
-    const FilePlace variant{run.recover, existing, Settings.VOKDirectory + existing};
-    // A case-blind file system gave the new file the old one's name: nothing else lies there.
-    if (!LeadToSameData(destination, variant)) RemoveFileAt(run.recover, existing);
+  const bool sameName = existing.name == parts.name;
+  const Dropped dropped = folder || (sameName && existing.folder)
+                              ? DropTree(asWritten, parts.directory, source, destination, sameName)
+                              : DropFile(asWritten, parts.directory, source, destination);
+  if (dropped == Dropped::Done && !existing.name.empty() && !sameName) {
+    const FilePlace variant{run.recover, existing.name, Settings.VOKDirectory + existing.name};
+    // A case-blind file system gave the new item the old one's name: nothing else lies there.
+    if (!LeadToSameData(destination, variant)) RemoveTreeAt(run.recover, existing.name);
   }
-  return recorded;
+  return dropped;
+}
+
+// The existence test: a regular file (or a link to one) that can be opened for reading, a
+// folder, or a link to a folder, which moves as the link.
+bool Exists(const std::string& name, bool folder) {
+  return folder || OpenFileExist(name) ||
+         (PathFacts(name).kind == EntryKind::Link && FollowedPathFacts(name).kind == EntryKind::Directory);
+}
+
+Dropped DropOne(const std::string& asWritten, DropRun& run) {
+  if (EndsInDotSegment(asWritten)) {
+    Show(kFmtDotName, asWritten);
+    return Dropped::Failed;
+  }
+  const std::string absolute = AbsoluteName(asWritten);
+  const std::string name = WithoutTrailingSlashes(absolute);
+  // The folders a drop never takes say why before anything else: "/" is read-only to a user
+  // too, and that is not the reason.
+  const bool folder = PathFacts(name).kind == EntryKind::Directory;
+  if (const std::string why = folder ? WhyNotAFolderToDrop(name, Settings.VOKDirectory) : ""; !why.empty()) {
+    Show(why);
+    return Dropped::Failed;
+  }
+  bool readOnly = false;
+  // VOK's own files (VOK.INI, its lock, its runtime files) are never dropped: to the user
+  // they are as untouchable as a read-only file.
+  if (!ReadFileAttributes(absolute, &readOnly) || readOnly || IsVoksOwnFile(name)) {
+    Show(kFmtReadOnly, asWritten);
+    return Dropped::Failed;
+  }
+  if (!Exists(name, folder)) return Dropped::Failed;
+  if (Settings.SafeDelete == 0) {
+    if (folder) return DeleteFolder(asWritten, name, run);
+    return OpenFileDelete(name) ? Dropped::Done : Dropped::Failed;
+  }
+  return MoveIntoRecoverDirectory(asWritten, name, folder, run);
 }
 
 }  // namespace

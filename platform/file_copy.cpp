@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <string>
 
@@ -14,16 +15,6 @@
 #include "platform/posix_io.h"
 
 namespace {
-
-// A copy cut short by a file-size limit must fail its write and clean up, not be killed with
-// its copy half made.
-void IgnoreFileSizeSignal() {
-  static bool done = false;
-  if (!done) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    done = true;
-  }
-}
 
 // Gives the unnamed file open at fd the name in directory: through /proc, which any user may
 // do, else by descriptor, which needs a privilege. False when the name is taken or neither way works.
@@ -47,6 +38,14 @@ bool MakeAtHiddenName(DirHandle directory, const std::string& name, Make make) {
 }
 
 }  // namespace
+
+void IgnoreFileSizeSignal() {
+  static bool done = false;
+  if (!done) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    done = true;
+  }
+}
 
 bool ReadLinkAt(DirHandle directory, const std::string& name, std::string* target) {
   char buffer[PATH_MAX];
@@ -176,6 +175,17 @@ long WriteFileChunk(FileHandle file, const char* buffer, std::size_t size) {
     written += static_cast<std::size_t>(n);
   }
   return written == 0 && size > 0 ? -1 : static_cast<long>(written);
+}
+
+CopyResult CopyFileData(FileHandle from, FileHandle to, void (*eachChunk)(void* context), void* context) {
+  static std::array<char, kCopyChunkSize> buffer;  // VOK has one thread; the buffer is not on the stack
+  for (;;) {
+    const long read = ReadFileChunk(from, buffer.data(), buffer.size());
+    if (read < 0) return CopyResult::kReadFailed;
+    if (read == 0) return CopyResult::kComplete;
+    if (WriteFileChunk(to, buffer.data(), static_cast<std::size_t>(read)) != read) return CopyResult::kWriteFailed;
+    if (eachChunk != nullptr) eachChunk(context);
+  }
 }
 
 bool GiveFileTimes(FileHandle file, const FileStamp& stamp) {

@@ -59,6 +59,16 @@ bool PlaceLinkAt(DirHandle directory, const std::string& destinationName, const 
 long ReadFileChunk(FileHandle file, char* buffer, std::size_t size);
 long WriteFileChunk(FileHandle file, const char* buffer, std::size_t size);
 
+// The rest of `from` written to `to` through one buffer of kCopyChunkSize; a short write is a
+// write failure. eachChunk, when given, is called after every chunk written.
+enum class CopyResult { kComplete, kReadFailed, kWriteFailed };
+CopyResult CopyFileData(FileHandle from, FileHandle to, void (*eachChunk)(void* context) = nullptr,
+                        void* context = nullptr);
+
+// A copy cut short by a file-size limit must fail its write and clean up, not be killed with
+// its copy half made.
+void IgnoreFileSizeSignal();
+
 // Gives the times, after the last write.
 bool GiveFileTimes(FileHandle file, const FileStamp& stamp);
 bool FlushFile(FileHandle file);

@@ -52,6 +52,21 @@ inline constexpr const char* kFmtNoPlaceToRecover =
     "%s has no full path to go back to, and was not recovered. Give it one with Set Dir.";
 inline constexpr const char* kMsgOneFileStayed = "1 file could not be deleted; it stays recoverable.";
 inline constexpr const char* kFmtFilesStayed = "%d files could not be deleted; they stay recoverable.";
+inline constexpr const char* kMsgOneFolderStayed =
+    "1 folder could not be deleted whole; what is left of it stays recoverable.";
+inline constexpr const char* kFmtItemsStayed =
+    "%d files and folders could not be deleted whole; what is left of them stays recoverable.";
+
+// Folders: the ones a drop never takes, a Recover that finds its place taken, and a delete
+// that could not take all of one.
+inline constexpr const char* kFmtDotName = "%s ends in \".\" or \"..\"; name the folder itself.";
+inline constexpr const char* kFmtFolderHoldsHome = "%s holds your home directory; VOK does not take it.";
+inline constexpr const char* kFmtFolderHoldsRecoverDirectory = "%s holds the VOK directory; VOK cannot take it in.";
+inline constexpr const char* kFmtFolderHoldsVoksOwn = "%s holds VOK's own files; VOK does not take it.";
+inline constexpr const char* kFmtFolderHoldsMount = "%s holds a mounted file system; VOK does not take it.";
+inline constexpr const char* kFmtFolderPlaceTaken =
+    "%s already exists, so the folder was not recovered; it stays recoverable. Give it another place with Set Dir.";
+inline constexpr const char* kFmtFolderNotDeleted = "%s could not be deleted whole; what is left of it stays where it was.";
 
 inline constexpr const char* kProfileFile = "VOK.INI";
 inline constexpr const char* kSectionVok = "VOK";

@@ -1,13 +1,18 @@
-// Display texts: made as directory followed by name, taken apart after the last "/".
+// Display texts: made as directory followed by name (and "/" for a folder), taken apart after
+// the last "/" of the name's own.
 #include "store/display_text.h"
 
 #include "platform/paths.h"
 
-std::string MakeDisplayText(const std::string& directory, const std::string& name) { return directory + name; }
+std::string MakeDisplayText(const std::string& directory, const std::string& name, bool folder) {
+  return directory + name + (folder ? "/" : "");
+}
 
 DisplayParts SplitDisplayText(const std::string& displayText) {
-  // A name never holds "/", so whatever follows the last one is the name, whatever the
-  // directory was; a backslash is an ordinary character here.
-  PathParts parts = SplitAtLastSlash(displayText);
-  return {std::move(parts.directory), std::move(parts.name)};
+  // A name never holds "/", so a text that ends in one is a folder's, and whatever follows the
+  // last "/" before it is the name, whatever the directory was; a backslash is an ordinary
+  // character here.
+  const bool folder = displayText.size() > 1 && displayText.back() == '/';
+  PathParts parts = SplitAtLastSlash(folder ? displayText.substr(0, displayText.size() - 1) : displayText);
+  return {std::move(parts.directory), std::move(parts.name), folder};
 }

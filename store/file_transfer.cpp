@@ -2,7 +2,6 @@
 // replaces the destination only once it is complete, and then the source's deletion.
 #include "store/file_transfer.h"
 
-#include <array>
 #include <string>
 
 #include "platform/file_copy.h"
@@ -15,26 +14,6 @@
 #include "store/run_state.h"
 
 namespace {
-
-void ShowFailure(const std::string& text) { CtlMessageBox(Run.mainWindow, text, kCaptionVok, MB_ICONEXCLAMATION); }
-
-void ShowFailure(const char* prefix, const std::string& path) { ShowFailure(prefix + QuoteForTerminal(path)); }
-
-void ShowFormatted(const char* format, const std::string& path) {
-  ShowFailure(FormatText(format, QuoteForTerminal(path).c_str()));
-}
-
-enum class CopyResult { kComplete, kReadFailed, kWriteFailed };
-
-CopyResult CopyContents(FileHandle source, FileHandle target) {
-  static std::array<char, kCopyChunkSize> buffer;  // VOK has one thread; the buffer is not on the stack
-  for (;;) {
-    const long read = ReadFileChunk(source, buffer.data(), buffer.size());
-    if (read < 0) return CopyResult::kReadFailed;
-    if (read == 0) return CopyResult::kComplete;
-    if (WriteFileChunk(target, buffer.data(), static_cast<std::size_t>(read)) != read) return CopyResult::kWriteFailed;
-  }
-}
 
 // Takes and lets go of VOK.INI's lock around the steps that place a file, for the callers
 // that order their bookkeeping with them.
@@ -63,13 +42,13 @@ bool FinishCopy(PartialFile* partial, const FilePlace& destination, const FileSt
 int CopyLinkThenDelete(const FilePlace& source, const FilePlace& destination, IndexHold& hold) {
   std::string target;
   if (!ReadLinkAt(source.directory, source.name, &target)) {
-    ShowFailure(kMsgCannotOpen, source.path);
+    ShowTransferFailure(kMsgCannotOpen, source.path);
     return 1;
   }
   hold.Take();
   if (!PlaceLinkAt(destination.directory, destination.name, target)) {
     hold.Let();
-    ShowFailure(kMsgCannotCreate, destination.path);
+    ShowTransferFailure(kMsgCannotCreate, destination.path);
     return 1;
   }
   DeleteFileAt(source.directory, source.name);
@@ -85,11 +64,11 @@ int CopyOpenFile(FileHandle input, const FilePlace& source, const FilePlace& des
   PartialFile partial;
   if (!CreatePartialFile(destination.directory, destination.name, &partial)) {
     CloseFile(input);
-    ShowFailure(kMsgCannotCreate, destination.path);
+    ShowTransferFailure(kMsgCannotCreate, destination.path);
     return 1;
   }
   HCURSOR keptCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  CopyResult result = CopyContents(input, partial.file);
+  CopyResult result = CopyFileData(input, partial.file);
   CloseFile(input);
   if (result == CopyResult::kComplete && !FinishCopy(&partial, destination, haveStamp ? &stamp : nullptr, hold)) {
     result = CopyResult::kWriteFailed;
@@ -106,10 +85,10 @@ int CopyOpenFile(FileHandle input, const FilePlace& source, const FilePlace& des
       }
       return 0;
     case CopyResult::kReadFailed:
-      ShowFormatted(kFmtProblemsReading, source.path);
+      ShowTransferFailureFormatted(kFmtProblemsReading, source.path);
       return 1;
     case CopyResult::kWriteFailed:
-      ShowFormatted(kFmtProblemsWriting, destination.path);
+      ShowTransferFailureFormatted(kFmtProblemsWriting, destination.path);
       return 1;
   }
   return 1;
@@ -124,13 +103,21 @@ int CopyThenDelete(const FilePlace& source, const FilePlace& destination, IndexH
   const FileHandle input = OpenFileForReadingAt(source.directory, source.name);
   hold.Let();
   if (input == kNoFileHandle) {
-    ShowFailure(kMsgCannotOpen, source.path);
+    ShowTransferFailure(kMsgCannotOpen, source.path);
     return 1;
   }
   return CopyOpenFile(input, source, destination, hold);
 }
 
 }  // namespace
+
+void ShowTransferFailure(const char* prefix, const std::string& path) {
+  CtlMessageBox(Run.mainWindow, prefix + QuoteForTerminal(path), kCaptionVok, MB_ICONEXCLAMATION);
+}
+
+void ShowTransferFailureFormatted(const char* format, const std::string& path) {
+  CtlMessageBox(Run.mainWindow, FormatText(format, QuoteForTerminal(path).c_str()), kCaptionVok, MB_ICONEXCLAMATION);
+}
 
 bool LeadToSameData(const FilePlace& first, const FilePlace& second) {
   if (first.path == second.path) return true;
@@ -146,13 +133,13 @@ bool LeadToSameData(const FilePlace& first, const FilePlace& second) {
 
 int MoveFileTo(const FilePlace& source, const FilePlace& destination, const MoveOptions& options) {
   if (LeadToSameData(source, destination)) {
-    ShowFailure(kMsgOntoItself, source.path);
+    ShowTransferFailure(kMsgOntoItself, source.path);
     return 1;
   }
   // A rename replaces what lies at the destination at once, so the refusals of a create
   // (a read-only file, a directory) are applied before it.
   if (destination.directory == kNoDirectory || DestinationRefusedAt(destination.directory, destination.name)) {
-    ShowFailure(kMsgCannotCreate, destination.path);
+    ShowTransferFailure(kMsgCannotCreate, destination.path);
     return 1;
   }
   IndexHold hold{options};

@@ -42,6 +42,11 @@ int CopyThenDelete(const std::string& source, const std::string& destination);
 // the other would destroy the file.
 bool LeadToSameData(const FilePlace& first, const FilePlace& second);
 
+// A move's failure as the moves show it: the text with the path quoted for a terminal, in an
+// exclamation box owned by the main window (0 in a drop run).
+void ShowTransferFailure(const char* prefix, const std::string& path);
+void ShowTransferFailureFormatted(const char* format, const std::string& path);
+
 // The file's place from its full path, its directory opened; the caller closes it.
 FilePlace OpenPlace(const std::string& path);
 void ClosePlace(FilePlace* place);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/file_tree.h"
 #include "platform/files.h"
 #include "platform/host_link.h"
 #include "platform/paths.h"
@@ -12,11 +13,13 @@
 
 namespace {
 
-// The home directory and every directory above it, as they are on disk.
-std::vector<EntryFacts> HomeAndAbove() {
+// A place and every directory above it, as they are on disk: links on the way resolved first,
+// so that the directories above are those the place really lies in.
+std::vector<EntryFacts> PlaceAndAbove(const std::string& place) {
   std::vector<EntryFacts> places;
-  std::string path = HomeDirectory();
-  for (;;) {
+  std::string path = RealPath(place);
+  if (path.empty()) path = place;
+  while (!path.empty() && path.front() == '/') {
     places.push_back(FollowedPathFacts(path));
     if (path == "/") break;
     const std::size_t slash = path.rfind('/');
@@ -24,6 +27,8 @@ std::vector<EntryFacts> HomeAndAbove() {
   }
   return places;
 }
+
+std::vector<EntryFacts> HomeAndAbove() { return PlaceAndAbove(HomeDirectory()); }
 
 bool IsAnyOf(const EntryFacts& facts, const std::vector<EntryFacts>& places) {
   for (const EntryFacts& place : places) {
@@ -51,6 +56,14 @@ const OwnPlaces& Own() {
   return own;
 }
 
+// The folder is one of the places, or lies above one.
+bool HoldsAny(const EntryFacts& folder, const std::vector<std::string>& places) {
+  for (const std::string& place : places) {
+    if (!place.empty() && IsAnyOf(folder, PlaceAndAbove(place))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string WhyNotRecoverDirectory(const std::string& directory) {
@@ -66,6 +79,17 @@ std::string WhyNotRecoverDirectory(const std::string& directory) {
   if (itself.kind != EntryKind::Directory) return std::string();  // not a directory: missing, in effect
   if (!itself.ownedByUser) return FormatText(kFmtNotYours, shown.c_str());
   if (itself.othersMayWrite) return FormatText(kFmtOthersMayWrite, shown.c_str());
+  return std::string();
+}
+
+std::string WhyNotAFolderToDrop(const std::string& absoluteName, const std::string& recoverDirectory) {
+  const std::string shown = QuoteForTerminal(absoluteName);
+  const EntryFacts folder = PathFacts(absoluteName);
+  if (HoldsAny(folder, {HomeDirectory()})) return FormatText(kFmtFolderHoldsHome, shown.c_str());
+  if (HoldsAny(folder, {recoverDirectory})) return FormatText(kFmtFolderHoldsRecoverDirectory, shown.c_str());
+  const std::vector<std::string> own = {GetWindowsDirectory(), RuntimeDirectory(), GetWindowsDirectory() + kProfileFile};
+  if (HoldsAny(folder, own)) return FormatText(kFmtFolderHoldsVoksOwn, shown.c_str());
+  if (HoldsMountPoint(absoluteName)) return FormatText(kFmtFolderHoldsMount, shown.c_str());
   return std::string();
 }
 

@@ -1,5 +1,5 @@
 // VOK's own places and the user's: the directories that can never be the recover directory,
-// and VOK's own files, which are never dropped.
+// the folders that are never dropped, and VOK's own files, which are never dropped either.
 #pragma once
 
 #include <string>
@@ -16,6 +16,12 @@ std::string WhyNotRecoverDirectory(const std::string& directory);
 // A VOKDirectory value as it is used: with a trailing "/". A value that cannot be a recover
 // directory at all (see WhyNotRecoverDirectory) gives "".
 std::string UsableRecoverDirectory(const std::string& value);
+
+// Why the folder at absoluteName (a directory itself, not a link to one) cannot be dropped, as
+// a message; "" when it can. Refused: "/", the home directory or a folder above it, a folder
+// that is or holds the recover directory, VOK's configuration or runtime directory or the file
+// VOK.INI leads to, and one that is or holds a mount point.
+std::string WhyNotAFolderToDrop(const std::string& absoluteName, const std::string& recoverDirectory);
 
 // True for VOK.INI and its lock (the files themselves, also through a link, or a link VOK.INI
 // is), and for anything that lies in VOK's configuration or runtime directory.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/file_tree.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -15,6 +16,7 @@
 #include "store/recover_index.h"
 #include "store/run_state.h"
 #include "store/settings.h"
+#include "store/tree_transfer.h"
 
 namespace {
 
@@ -59,9 +61,12 @@ struct OpenedDirectory {
 };
 
 // The entry is read again just before the move: a drop since the list was made may have put
-// another file under this name, from another place.
+// another file under this name, from another place, or a folder in a file's place.
 bool StillAsListed(const std::string& text, const DisplayParts& parts) {
-  return LookupOriginal(parts.name) + parts.name == text && StillTheListedFile(parts.name);
+  const RecoverableItem item = RecoverableItemAt(parts.name);
+  return !item.name.empty() && item.folder == parts.folder &&
+         MakeDisplayText(LookupOriginal(parts.name), parts.name, parts.folder) == text &&
+         StillTheListedFile(parts.name);
 }
 
 struct ListedFile {
@@ -77,6 +82,44 @@ bool StillWanted(void* context) {
   Tell(kFmtChangedSinceListed, listed->text);
   listed->outcome.listChanged = true;
   return false;
+}
+
+// A folder goes back only to a free place: nothing that lies there is ever replaced.
+int RecoverFolder(const FilePlace& copy, const FilePlace& original, ListedFile& listed) {
+  const EntryFacts there = EntryFactsAt(original.directory, original.name);
+  if (original.directory != kNoDirectory && (there.kind != EntryKind::None || there.unknown)) {
+    Tell(kFmtFolderPlaceTaken, original.path);
+    return 1;
+  }
+  TreeMove move(copy, original);
+  if (move.Place(false, {StillWanted, nullptr, &listed}) != 0) return 1;
+  move.Finish();
+  return 0;
+}
+
+// 0 when it went back, 1 when it failed, -1 when the user said No.
+int RecoverFile(const FilePlace& copy, const FilePlace& original, ListedFile& listed) {
+  const Replace replace = MayReplace(copy, original);
+  if (replace == Replace::No) return -1;
+  if (replace == Replace::CannotTell) {
+    CtlMessageBox(Run.mainWindow, kMsgCannotOpen + QuoteForTerminal(original.path), kCaptionVok,
+                  MB_ICONEXCLAMATION | MB_OK);
+    return 1;
+  }
+  MoveOptions ordered;
+  ordered.holdIndexWhilePlacing = true;
+  ordered.stillWanted = StillWanted;
+  ordered.context = &listed;
+  if (MoveFileTo(copy, original, ordered) != 0) return 1;
+  ReleaseProfileLock();
+  return 0;
+}
+
+void ShowHowManyStayed(int stayed, bool foldersAmongThem) {
+  std::string text;
+  if (stayed == 1) text = foldersAmongThem ? kMsgOneFolderStayed : kMsgOneFileStayed;
+  if (stayed > 1) text = FormatText(foldersAmongThem ? kFmtItemsStayed : kFmtFilesStayed, stayed);
+  if (!text.empty()) CtlMessageBox(Run.mainWindow, text, kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
 }
 
 }  // namespace
@@ -106,24 +149,10 @@ RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
       continue;
     }
     const FilePlace copy{scope.handle, parts.name, Settings.VOKDirectory + parts.name};
-    const FilePlace original{target.Open(parts.directory), parts.name, text};
-    const Replace replace = MayReplace(copy, original);
-    if (replace == Replace::No) continue;
-    if (replace == Replace::CannotTell) {
-      CtlMessageBox(Run.mainWindow, kMsgCannotOpen + QuoteForTerminal(text), kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
-      ++outcome.failed;
-      continue;
-    }
-    MoveOptions ordered;
-    ordered.holdIndexWhilePlacing = true;
-    ordered.stillWanted = StillWanted;
-    ordered.context = &listed;
-    if (MoveFileTo(copy, original, ordered) == 0) {
-      ReleaseProfileLock();
-      recovered.push_back(parts.name);
-    } else {
-      ++outcome.failed;
-    }
+    const FilePlace original{target.Open(parts.directory), parts.name, parts.directory + parts.name};
+    const int moved = parts.folder ? RecoverFolder(copy, original, listed) : RecoverFile(copy, original, listed);
+    if (moved == 0) recovered.push_back(parts.name);
+    if (moved > 0) ++outcome.failed;
   }
   ForgetRecovered(recovered);
   return outcome;
@@ -131,27 +160,31 @@ RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
 
 int EmptyListedFiles(const std::vector<std::string>& displayTexts) {
   RecoverDirectoryScope scope;
-  std::vector<std::string> names;
-  names.reserve(displayTexts.size());
-  for (const std::string& text : displayTexts) names.push_back(SplitDisplayText(text).name);
+  std::vector<RecoverableItem> items;
+  items.reserve(displayTexts.size());
+  for (const std::string& text : displayTexts) {
+    DisplayParts parts = SplitDisplayText(text);
+    items.push_back({std::move(parts.name), parts.folder});
+  }
   // VOK.INI's lock is held throughout: a drop run putting a file under a listed name waits, so
   // no file can take a listed name between its check and its delete.
   const bool held = HoldProfileLock(kProfileFile);
-  const std::vector<std::string> now = DisplayTextsOf(names);
+  const std::vector<std::string> now = DisplayTextsOf(items);
   int stayed = 0;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    // A file that is not the one listed arrived later: it was never shown, so it stays.
-    if (now[i] != displayTexts[i] || !StillTheListedFile(names[i])) continue;
-    if (EntryFactsAt(scope.handle, names[i]).kind == EntryKind::None) continue;
-    if (!RemoveFileAt(scope.handle, names[i])) ++stayed;
+  bool foldersStayed = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const RecoverableItem& item = items[i];
+    // An item that is not the one listed arrived later: it was never shown, so it stays.
+    if (now[i] != displayTexts[i] || !StillTheListedFile(item.name)) continue;
+    const EntryKind kind = EntryFactsAt(scope.handle, item.name).kind;
+    if (kind == EntryKind::None || (kind == EntryKind::Directory) != item.folder) continue;
+    if (item.folder ? RemoveTreeAt(scope.handle, item.name) : RemoveFileAt(scope.handle, item.name)) continue;
+    ++stayed;
+    foldersStayed = foldersStayed || item.folder;
   }
   PurgeIndex();
   if (held) ReleaseProfileLock();
-  if (stayed == 1) {
-    CtlMessageBox(Run.mainWindow, kMsgOneFileStayed, kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
-  } else if (stayed > 1) {
-    CtlMessageBox(Run.mainWindow, FormatText(kFmtFilesStayed, stayed), kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
-  }
+  ShowHowManyStayed(stayed, foldersStayed);
   return stayed;
 }
 

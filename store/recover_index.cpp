@@ -39,15 +39,70 @@ std::string ShownDirectory(const IndexEntry* entry) {
   return WithTrailingSlash(entry->directory);
 }
 
-// The names of the recoverable files: every entry that is not a directory, VOK's own partial
-// copies set aside.
-std::vector<std::string> ListRecoverDirectory(DirHandle directory) {
-  std::vector<std::string> names;
-  for (DirectoryEntry& entry : ListEntriesAt(directory)) {
-    if (!entry.isDirectory) names.push_back(std::move(entry.name));
+// [RECOVER] read once, and only when something needs it.
+class IndexSnapshot {
+ public:
+  const std::vector<IndexEntry>& Entries() {
+    if (!read_) entries_ = Index().list();
+    read_ = true;
+    return entries_;
   }
-  SetAsidePartialFiles(directory, &names);
-  return names;
+  // An entry spelled exactly as name: what makes a folder recoverable.
+  bool HasOwnEntry(const std::string& name) {
+    if (!spelled_) {
+      for (const IndexEntry& entry : Entries()) spellings_.insert(entry.name);
+      spelled_ = true;
+    }
+    return spellings_.count(name) != 0;
+  }
+
+ private:
+  std::vector<IndexEntry> entries_;
+  std::unordered_set<std::string> spellings_;
+  bool read_ = false;
+  bool spelled_ = false;
+};
+
+// The recoverable items: every entry that is not a directory, and every folder with an entry
+// of its own spelling; VOK's own partial copies set aside.
+std::vector<RecoverableItem> ListRecoverDirectory(DirHandle directory, IndexSnapshot& index) {
+  std::vector<DirectoryEntry> entries = ListEntriesAt(directory);
+  SetAsidePartialFiles(directory, &entries);
+  std::vector<RecoverableItem> items;
+  items.reserve(entries.size());
+  for (DirectoryEntry& entry : entries) {
+    if (entry.isDirectory && !index.HasOwnEntry(entry.name)) continue;
+    items.push_back({std::move(entry.name), entry.isDirectory});
+  }
+  return items;
+}
+
+std::vector<std::string> DisplayTextsFrom(const std::vector<RecoverableItem>& items,
+                                          const std::vector<IndexEntry>& entries) {
+  // The entry spelled as the item is, else, for a file, one of another spelling whose own
+  // item is not among these.
+  std::unordered_map<std::string, const IndexEntry*> exact;
+  std::unordered_map<std::string, const IndexEntry*> folded;
+  for (const IndexEntry& entry : entries) {
+    folded.try_emplace(FoldedName(entry.name), &entry);
+    exact.try_emplace(entry.name, &entry);
+  }
+  std::unordered_set<std::string> listed;
+  for (const RecoverableItem& item : items) listed.insert(item.name);
+  std::vector<std::string> texts;
+  texts.reserve(items.size());
+  for (const RecoverableItem& item : items) {
+    const IndexEntry* entry = nullptr;
+    if (auto found = exact.find(item.name); found != exact.end()) {
+      entry = found->second;
+    } else if (auto other = folded.find(FoldedName(item.name));
+               !item.folder && other != folded.end() && listed.count(other->second->name) == 0) {
+      entry = other->second;
+    }
+    texts.push_back(item.folder && entry == nullptr ? std::string()
+                                                    : MakeDisplayText(ShownDirectory(entry), item.name, item.folder));
+  }
+  return texts;
 }
 
 }  // namespace
@@ -102,36 +157,37 @@ void PurgeIndex() {
   if (batched) EndProfileBatch();
 }
 
+SavedOriginal SaveOriginal(const std::string& name) {
+  IndexEntry entry;
+  if (!Index().read(name, &entry)) return {};
+  return {true, entry.name, entry.directory};
+}
+
+bool RestoreOriginal(const std::string& name, const SavedOriginal& saved) {
+  return saved.present ? RecordOriginal(saved.name, saved.directory) : ForgetOriginal(name);
+}
+
+std::vector<std::string> DisplayTextsOf(const std::vector<RecoverableItem>& items) {
+  return DisplayTextsFrom(items, Index().list());
+}
+
 std::vector<std::string> DisplayTextsOf(const std::vector<std::string>& names) {
-  // One look at the index for all of them: the entry spelled as the file is, else one of
-  // another spelling whose own file is not among the names.
-  std::unordered_map<std::string, IndexEntry> exact;
-  std::unordered_map<std::string, IndexEntry> folded;
-  for (IndexEntry& entry : Index().list()) {
-    folded.try_emplace(FoldedName(entry.name), entry);
-    exact.try_emplace(entry.name, std::move(entry));
-  }
-  const std::unordered_set<std::string> listed(names.begin(), names.end());
-  std::vector<std::string> texts;
-  texts.reserve(names.size());
+  RecoverDirectoryScope scope;
+  std::vector<RecoverableItem> items;
+  items.reserve(names.size());
   for (const std::string& name : names) {
-    const IndexEntry* entry = nullptr;
-    if (auto found = exact.find(name); found != exact.end()) {
-      entry = &found->second;
-    } else if (auto other = folded.find(FoldedName(name)); other != folded.end() && listed.count(other->second.name) == 0) {
-      entry = &other->second;
-    }
-    texts.push_back(MakeDisplayText(ShownDirectory(entry), name));
+    items.push_back({name, EntryFactsAt(scope.handle, name).kind == EntryKind::Directory});
   }
-  return texts;
+  return DisplayTextsOf(items);
 }
 
 std::vector<std::string> ListRecoverable() {
   RecoverDirectoryScope scope;
-  const std::vector<std::string> names = ListRecoverDirectory(scope.handle);
+  IndexSnapshot index;
+  const std::vector<RecoverableItem> items = ListRecoverDirectory(scope.handle, index);
   listedFiles.clear();
-  for (const std::string& name : names) listedFiles[name] = EntryFactsAt(scope.handle, name);
-  return DisplayTextsOf(names);
+  for (const RecoverableItem& item : items) listedFiles[item.name] = EntryFactsAt(scope.handle, item.name);
+  return DisplayTextsFrom(items, index.Entries());
 }
 
 std::vector<std::string> ListRecoverableInOrder() {
@@ -142,7 +198,8 @@ std::vector<std::string> ListRecoverableInOrder() {
 
 int CountRecoverable() {
   RecoverDirectoryScope scope;
-  return static_cast<int>(ListRecoverDirectory(scope.handle).size());
+  IndexSnapshot index;
+  return static_cast<int>(ListRecoverDirectory(scope.handle, index).size());
 }
 
 bool StillTheListedFile(const std::string& name) {
@@ -162,14 +219,21 @@ void ForgetRecovered(const std::vector<std::string>& names) {
   if (batched) EndProfileBatch();
 }
 
-std::string RecoverableNameFor(const std::string& key) {
+RecoverableItem RecoverableItemAt(const std::string& name) {
   RecoverDirectoryScope scope;
-  const EntryFacts facts = EntryFactsAt(scope.handle, key);
-  if (facts.kind != EntryKind::None && facts.kind != EntryKind::Directory) return key;
-  // The index knows the spelling of the file it describes; on a case-sensitive file system
+  const EntryFacts facts = EntryFactsAt(scope.handle, name);
+  if (facts.kind == EntryKind::None) return {};
+  if (facts.kind != EntryKind::Directory) return {name, false};
+  IndexEntry entry;
+  if (Index().read(name, &entry) && entry.name == name) return {name, true};
+  return {};
+}
+
+std::string RecoverableNameFor(const std::string& key) {
+  if (!RecoverableItemAt(key).name.empty()) return key;
+  // The index knows the spelling of the item it describes; on a case-sensitive file system
   // that is where another spelling of key lies, if anywhere.
   IndexEntry entry;
   if (!Index().read(key, &entry) || entry.name == key) return std::string();
-  const EntryFacts other = EntryFactsAt(scope.handle, entry.name);
-  return other.kind != EntryKind::None && other.kind != EntryKind::Directory ? entry.name : std::string();
+  return RecoverableItemAt(entry.name).name;
 }

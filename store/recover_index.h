@@ -4,6 +4,13 @@
 #include <string>
 #include <vector>
 
+// One recoverable item: a file (anything in the recover directory but a folder), or a folder
+// that has an entry spelled exactly as it is. A folder without one is not VOK's.
+struct RecoverableItem {
+  std::string name;
+  bool folder = false;
+};
+
 // The original directory recorded for name, with its trailing "/" (added where the entry lacks
 // it), or the current-drive root when there is none. An entry spelled otherwise than name
 // counts only while no file of the entry's own spelling is recoverable: then it is that file's.
@@ -15,19 +22,33 @@ bool ForgetOriginal(const std::string& name);
 // RecordOriginal for each name, in one rewrite of VOK.INI (Set Dir's OK).
 bool RecordOriginals(const std::vector<std::string>& names, const std::string& directory);
 // Removes the entries of names that no longer lie in the recover directory; the entry of every
-// recoverable file stays, and all of them when the directory cannot be opened. One write of
-// VOK.INI.
+// recoverable file and folder stays, and all of them when the directory cannot be opened. One
+// write of VOK.INI.
 void PurgeIndex();
 
-// The display texts of the recoverable files, in the order the directory gives them. The
-// listing is remembered, so that a later command can tell a listed file from one that took its
-// name meanwhile (StillTheListedFile).
+// The entry of a name as it is now, kept so that it can be put back should what a new entry
+// describes not arrive.
+struct SavedOriginal {
+  bool present = false;
+  std::string name;
+  std::string directory;
+};
+SavedOriginal SaveOriginal(const std::string& name);
+bool RestoreOriginal(const std::string& name, const SavedOriginal& saved);
+
+// The display texts of the recoverable items, in the order the directory gives them (a folder's
+// with a "/" at its end). The listing is remembered, so that a later command can tell a listed
+// item from one that took its name meanwhile (StillTheListedFile).
 std::vector<std::string> ListRecoverable();
 // The same texts in the order the window's list shows them: by their bytes.
 std::vector<std::string> ListRecoverableInOrder();
+// Files and folders alike count one each.
 int CountRecoverable();
-// The display texts of these recoverable files as the index describes them now, from one look
-// at it (the rule of LookupOriginal for each, the other names counting as recoverable).
+// The display texts of these recoverable items as the index describes them now, from one look
+// at it (for a file the rule of LookupOriginal, the other names counting as recoverable); ""
+// for a folder that has no entry of its own spelling.
+std::vector<std::string> DisplayTextsOf(const std::vector<RecoverableItem>& items);
+// The same for names, each a folder when a folder lies under it in the recover directory.
 std::vector<std::string> DisplayTextsOf(const std::vector<std::string>& names);
 // False when the file now under name in the recover directory is not the one the last listing
 // found there; true when it is, or when the last listing did not include name.
@@ -39,6 +60,8 @@ bool StillTheListedFile(const std::string& name);
 // keeps the entry that run wrote.
 void ForgetRecovered(const std::vector<std::string>& names);
 
-// The name under which a recoverable file matching key without regard to ASCII case lies in
+// The name under which a recoverable item matching key without regard to ASCII case lies in
 // the recover directory ("" when there is none), found without a scan of the directory.
 std::string RecoverableNameFor(const std::string& key);
+// The recoverable item under exactly this name ("" name when there is none).
+RecoverableItem RecoverableItemAt(const std::string& name);

@@ -181,6 +181,22 @@ emptied_vok() { count_is "$1/bin" 0 && index_count_is "$1" 0; }
 emptied_trash() { count_is "$1/data/Trash/files" 0 && count_is "$1/data/Trash/info" 0; }
 emptied_plain() { count_is "$1/bin" 0; }
 
+files_in() { find "$1" -type f 2> /dev/null | wc -l; }
+
+# folder_is DIRECTORY FILES GONE: DIRECTORY holds FILES files and GONE no longer exists.
+folder_is() {
+  local directory=$1 files=$2 gone=$3 found
+  if [ -e "$gone" ]; then why="${gone##*/} still at its source"; return 1; fi
+  found=$(files_in "$directory")
+  [ "$found" -eq "$files" ] && return 0
+  why="$found files in ${directory##*/}, expected $files"
+  return 1
+}
+
+folder_dropped_vok() { count_is "$1/bin" 1 && folder_is "$1/bin/folder" "$2" "$3" && index_count_is "$1" 1; }
+folder_trashed() { count_is "$1/data/Trash/files" 1 && count_is "$1/data/Trash/info" 1 && folder_is "$1/data/Trash/files/folder" "$2" "$3"; }
+folder_copied() { count_is "$1/moved" 1 && folder_is "$1/moved/folder" "$2" "$3"; }
+
 # lists EXPECTED COMMAND...: the command prints one line per recoverable file.
 lists() {
   local expected=$1 found

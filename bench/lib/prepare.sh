@@ -7,6 +7,8 @@
 #   prepare.sh binned TREE N trash    N files in the freedesktop trash, each with its .trashinfo
 #   prepare.sh binned TREE N plain    N files in TREE/bin and nothing else
 #   prepare.sh big    TREE SOURCE     a copy of the file SOURCE beside it as "big", bins empty
+#   prepare.sh master DIR N           a folder DIR of N small files in ten subfolders, made once
+#   prepare.sh folder TREE MASTER AT  a copy of MASTER as AT/folder, bins empty, TREE flushed
 #
 # A tree holds home, config (XDG_CONFIG_HOME), run (XDG_RUNTIME_DIR), data (XDG_DATA_HOME),
 # src (where files are dropped from and recovered to), bin (VOK's recover directory) and
@@ -66,6 +68,21 @@ case $mode in
       plain) write_ini; make_files "$tree/bin" "$3" ;;
       *) echo "prepare.sh: unknown kind $4" >&2; exit 2 ;;
     esac
+    ;;
+  master)
+    # Named by mode, tree and count like the others: here tree is the folder to fill.
+    rm -rf "$tree"
+    mkdir -p "$tree"
+    (cd "$tree" && seq -f 'd%.0f' 0 9 | xargs mkdir &&
+      awk -v n="$3" 'BEGIN { for (i = 1; i <= n; i++) { f = "d" (i % 10) "/f" i; printf "%0200d\n", i > f; close(f) } }')
+    ;;
+  folder)
+    reset_tree
+    write_ini
+    rm -rf "$4/folder"
+    cp -a "$3" "$4/folder"
+    # The timed run flushes its copy to disk: it must not pay for what this script wrote.
+    sync -f "$tree"
     ;;
   big)
     reset_tree

@@ -5,7 +5,8 @@ The manifest is tab-separated, one record a line:
   machine  TEXT
   note     TEXT
   scenario KEY  TITLE
-  result   KEY  LABEL  KIND  JSON  STATUS     KIND: vok, trash (a wastebasket peer) or plain (mv, rm)
+  result   KEY  LABEL  KIND  JSON  STATUS     KIND: vok, trash (a wastebasket peer), plain (mv, rm) or
+                                             copy (a plain copy and delete of a tree: cp -a, rm -r)
   growth   OPERATION  FILES  JSON  STATUS
 STATUS is "ok" or a reason the figure cannot be used (the run failed, or its result was wrong).
 JSON is a hyperfine --export-json file.
@@ -17,8 +18,9 @@ import json
 import sys
 
 # VOK must be at least as fast as the fastest wastebasket, and within three times the plain
-# file tools, which keep no record of what they moved.
-TARGETS = {"trash": 1.0, "plain": 3.0}
+# file tools, which keep no record of what they moved. A folder copied across file systems
+# costs VOK what a plain copy and delete cost and its flush to disk: within one and a half.
+TARGETS = {"trash": 1.0, "plain": 3.0, "copy": 1.5}
 
 
 def quantile(values, p):
@@ -93,7 +95,7 @@ def read_manifest(lines):
     return manifest
 
 
-COLUMNS = "{:<40} {:>9}  {:<15} {:>9}  {:<20} {}"
+COLUMNS = "{:<44} {:>9}  {:<15} {:>9}  {:<20} {}"
 
 
 def scenario_rows(title, results):

@@ -68,6 +68,8 @@ class Verdicts(Fixture):
             (1.1, 1.0, "trash", "MISSED"),
             (2.5, 1.0, "plain", "met"),
             (3.5, 1.0, "plain", "MISSED"),
+            (1.4, 1.0, "copy", "met"),
+            (1.6, 1.0, "copy", "MISSED"),
         ]
         for vok, peer, kind, verdict in cases:
             with self.subTest(vok=vok, peer=peer, kind=kind):

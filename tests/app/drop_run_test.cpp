@@ -85,8 +85,8 @@ const NameCase kNameCases[] = {
        std::string p = InSource(t, "ro");
        chmod(p.c_str(), 0444);
        return p; }, Expect::ReadOnlyMessage},
-    {"directory", 1, [](const Tree& t) { fs::create_directory(t.src + "/d"); return t.src + "/d"; }, Expect::Silent},
-    {"directory, SafeDelete 0", 0, [](const Tree& t) { fs::create_directory(t.src + "/d"); return t.src + "/d"; }, Expect::Silent},
+    {"directory", 1, [](const Tree& t) { fs::create_directory(t.src + "/d"); return t.src + "/d"; }, Expect::Moved},
+    {"directory, SafeDelete 0", 0, [](const Tree& t) { fs::create_directory(t.src + "/d"); return t.src + "/d"; }, Expect::Deleted},
     {"FIFO", 1, [](const Tree& t) { mkfifo((t.src + "/fifo").c_str(), 0600); return t.src + "/fifo"; }, Expect::Silent},
     {"socket", 1, [](const Tree& t) {
        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -100,7 +100,7 @@ const NameCase kNameCases[] = {
     {"link to a directory", 1, [](const Tree& t) {
        fs::create_directory(t.src + "/d");
        symlink((t.src + "/d").c_str(), (t.src + "/dlink").c_str());
-       return t.src + "/dlink"; }, Expect::Silent},
+       return t.src + "/dlink"; }, Expect::Moved},
     {"dangling link", 1, [](const Tree& t) {
        symlink((t.src + "/gone").c_str(), (t.src + "/dangling").c_str());
        return t.src + "/dangling"; }, Expect::Silent},
@@ -175,10 +175,10 @@ TEST_F(DropRun, EveryNameIsAttemptedAndEachFinishedBeforeTheNext) {
   EXPECT_EQ(r.exitCode, 1);
   // The second "one.txt" is gone from where it was named by then: the read-only message.
   EXPECT_EQ(r.err, ReadOnlyLine(missing) + ReadOnlyLine(first));
-  EXPECT_EQ(tree_.BinNames(), (std::vector<std::string>{"one.txt", "two.txt"}));
+  EXPECT_EQ(tree_.BinNames(), (std::vector<std::string>{"dir", "one.txt", "two.txt"}));
   EXPECT_EQ(Recorded("one.txt"), tree_.src + "/");
   EXPECT_EQ(Recorded("two.txt"), tree_.src + "/");
-  EXPECT_TRUE(fs::is_directory(tree_.src + "/dir"));
+  EXPECT_FALSE(Exists(tree_.src + "/dir"));
 }
 
 TEST_F(DropRun, EntryIsWrittenAsTheIndexShowsIt) {

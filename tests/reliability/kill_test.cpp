@@ -1,6 +1,8 @@
 // Drop runs, Recover and Empty killed with SIGKILL at random moments, again and again: after
 // each kill every file is whole where it was or in the other place, no partial copy is left
-// anywhere, and VOK.INI is whole with [VOK] unchanged.
+// anywhere, and VOK.INI is whole with [VOK] unchanged. A folder dropped or recovered is whole
+// in one of its places, never cut where it can be seen, and a hidden folder of VOK's it may
+// leave goes with the next run.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +12,7 @@
 #include "rel_support.h"
 #include "store/recover_index.h"
 #include "store/settings.h"
+#include "tests/support/file_trees.h"
 
 namespace {
 
@@ -315,6 +318,150 @@ TEST_P(EmptyKillTest, EmptyKilledAnywhereLeavesWholeFilesAndAWholeIndex) {
   Report("Empty", kWindowTrials, ranOut, midway, 0);
 }
 
+// ---- a folder -------------------------------------------------------------------------------
+
+constexpr const char* kFolder = "album \xE9";
+
+// A tree of some two hundred files in nested folders, from empty to 60 KB, with a
+// link, a FIFO and a hostile name; laid with the same times every time, so that its fingerprint
+// tells a whole copy from a cut one.
+void MakeFolder(const std::string& root) {
+  std::vector<std::string> folders;
+  for (const char* folder : {"", "/a", "/a/b", "/a/b/c", "/d", "/odd\nname"}) {
+    folders.push_back(root + folder);
+    rel::fs::create_directories(folders.back());
+  }
+  time_t stamp = 981173106;
+  for (std::size_t f = 0; f < folders.size(); ++f) {
+    for (int i = 0; i < 34; ++i) {
+      const std::string path = folders[f] + "/file-" + std::to_string(i);
+      const std::size_t size = static_cast<std::size_t>((i % 4) * 20000 + i + 7 * static_cast<int>(f));
+      rel::WriteFile(path, i == 0 ? std::string() : rel::ContentFor(path.substr(root.size()), size));
+      file_trees::SetTimes(path, stamp++, 1000);
+    }
+  }
+  symlink("../file-1", (root + "/a/link").c_str());
+  mkfifo((root + "/d/fifo").c_str(), 0600);
+  file_trees::SetTimes(root + "/a/link", stamp++, 0);
+  file_trees::SetTimes(root + "/d/fifo", stamp++, 0);
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) file_trees::SetTimes(*folder, stamp++, 0);
+}
+
+// The fingerprint's lines that are not folders: a folder partly removed has other times.
+std::vector<std::string> ItemLines(const std::string& fingerprint) {
+  std::vector<std::string> lines;
+  std::istringstream in(fingerprint);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" dir ") == std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+class FolderKillTest : public KillTest {
+ protected:
+  void SetUp() override {
+    KillTest::SetUp();
+    if (IsSkipped()) return;
+    MakeFolder(src_ + kFolder);
+    whole_ = file_trees::Fingerprint(src_ + kFolder);
+    items_ = ItemLines(whole_);
+    std::sort(items_.begin(), items_.end());
+  }
+
+  // The folder whole at src (a drop) or in the recover directory with its entry (Recover).
+  void LayFolder(bool inBin) {
+    for (const std::string& dir : {src_, bin_}) {
+      for (const auto& entry : rel::fs::directory_iterator(dir)) test_files::RemoveTree(entry.path());
+    }
+    MakeFolder((inBin ? bin_ : src_) + kFolder);
+    home_.WriteIni(vokSection_ + (inBin ? std::string("[RECOVER]\n") + kFolder + "=" + src_ + "\n" : ""));
+  }
+
+  // After a kill: the folder whole in at least one place; where it can be seen at its
+  // destination it is whole; what is left at its source, beside a whole copy, is uncut; and
+  // it lies in the recover directory only with its entry. Returns whether VOK's hidden folder
+  // was left at the destination.
+  bool CheckFolder(const std::string& from, const std::string& to, bool binIsTo) {
+    const std::map<std::string, std::string> entries = CheckIni();
+    const bool atFrom = rel::Exists(from + kFolder), atTo = rel::Exists(to + kFolder);
+    const bool fromWhole = atFrom && file_trees::Fingerprint(from + kFolder) == whole_;
+    const bool toWhole = atTo && file_trees::Fingerprint(to + kFolder) == whole_;
+    EXPECT_TRUE(!atTo || toWhole) << "a cut folder is in sight at " << to;
+    EXPECT_TRUE(fromWhole || toWhole) << "the folder is lost";
+    if (atFrom && !fromWhole) {
+      EXPECT_TRUE(toWhole);
+      std::vector<std::string> left = ItemLines(file_trees::Fingerprint(from + kFolder));
+      std::sort(left.begin(), left.end());
+      EXPECT_TRUE(std::includes(items_.begin(), items_.end(), left.begin(), left.end())) << "a cut file at " << from;
+    }
+    if (!acrossFileSystems_) {
+      EXPECT_FALSE(atFrom && atTo);
+    }
+    const bool inBin = binIsTo ? atTo : atFrom;
+    EXPECT_TRUE(!inBin || entries.count(kFolder) != 0) << "a recoverable folder without its entry";
+    EXPECT_TRUE(file_trees::HiddenOfVok(from).empty()) << "a hidden item of VOK's at " << from;
+    return !file_trees::HiddenOfVok(to).empty();
+  }
+
+  // The shortest of three whole runs: a copy's flush costs most when it finds the file system
+  // full of other writes, which would stretch the span past most runs.
+  std::chrono::microseconds ShortestRun(const std::function<rel::Child()>& start, bool fromReady, bool inBin) {
+    std::chrono::microseconds shortest = std::chrono::microseconds::max();
+    for (int i = 0; i < 3; ++i) {
+      LayFolder(inBin);
+      shortest = std::min(shortest, TimeWholeRun(start, fromReady));
+    }
+    wholeRun_ = shortest;
+    return shortest * 11 / 10;
+  }
+
+  std::string whole_;
+  std::vector<std::string> items_;
+};
+
+TEST_P(FolderKillTest, AFolderDropKilledAnywhereLosesNothing) {
+  const std::vector<std::string> args{src_ + kFolder};
+  const auto span = ShortestRun([&] { return rel::Start(home_, rel::WithArgs(args)); }, false, false);
+  int ranOut = 0, midway = 0, hidden = 0;
+  for (int trial = 0; trial < kDropTrials && !HasFailure(); ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    LayFolder(false);
+    ranOut += KillAtRandom(rel::Start(home_, rel::WithArgs(args)), span);
+    midway += rel::Exists(src_ + kFolder) && rel::Exists(bin_ + kFolder);
+    hidden += CheckFolder(src_, bin_, true);
+    CheckNextRunRemovesPartials(trial);
+    EXPECT_TRUE(file_trees::HiddenOfVok(bin_).empty()) << "the next run left VOK's hidden folder";
+  }
+  Report("folder drop", kDropTrials, ranOut, midway, hidden);
+}
+
+TEST_P(FolderKillTest, AFolderRecoverKilledAnywhereLosesNothing) {
+  const auto span = ShortestRun([&] { return StartWindowHelper("recover"); }, true, true);
+  int ranOut = 0, midway = 0, hidden = 0;
+  for (int trial = 0; trial < kWindowTrials && !HasFailure(); ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    LayFolder(true);
+    rel::Child helper = StartWindowHelper("recover");
+    ASSERT_TRUE(rel::ReadUntilLine(helper.output, "ready")) << "the window helper did not start";
+    ranOut += KillAtRandom(helper, span);
+    midway += rel::Exists(src_ + kFolder) && rel::Exists(bin_ + kFolder);
+    if (!CheckFolder(bin_, src_, false)) continue;
+    ++hidden;
+    // A hidden folder left at the original place goes with the next Recover into it.
+    if (rel::Exists(src_ + kFolder)) continue;
+    rel::Child again = StartWindowHelper("recover");
+    EXPECT_TRUE(rel::ReadUntilLine(again.output, "ready"));
+    EXPECT_EQ(rel::Wait(again).code, 0);
+    EXPECT_EQ(file_trees::Fingerprint(src_ + kFolder), whole_);
+    EXPECT_TRUE(file_trees::HiddenOfVok(src_).empty()) << "the next Recover left VOK's hidden folder";
+  }
+  Report("folder Recover", kWindowTrials, ranOut, midway, hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, FolderKillTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("AcrossFileSystems") : std::string("OneFileSystem");
+                         });
 INSTANTIATE_TEST_SUITE_P(FileSystems, KillTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("AcrossFileSystems") : std::string("OneFileSystem");
