@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
+#include "store/desktop_trash.h"
 #include "store/display_text.h"
 #include "store/file_transfer.h"
 #include "store/own_places.h"
@@ -154,13 +155,26 @@ Dropped MoveIntoRecoverDirectory(const std::string& asWritten, const std::string
     return Dropped::Failed;
   }
   const bool sameName = existing.name == parts.name;
+  // In the desktop's Trash the item's info file comes first, as the Trash specification asks.
+  TrashNote note;
+  if (!BeginTrashNote(&note, parts.name, name, sameName)) {
+    Show(kFmtTrashNoteNotWritten, asWritten);
+    return Dropped::Failed;
+  }
   const Dropped dropped = folder || (sameName && existing.folder)
                               ? DropTree(asWritten, parts.directory, source, destination, sameName)
                               : DropFile(asWritten, parts.directory, source, destination);
-  if (dropped == Dropped::Done && !existing.name.empty() && !sameName) {
+  if (dropped != Dropped::Done) {
+    TrashNoteFailed(&note);
+    return dropped;
+  }
+  TrashNoteArrived(&note);
+  if (!existing.name.empty() && !sameName) {
     const FilePlace variant{run.recover, existing.name, Settings.VOKDirectory + existing.name};
     // A case-blind file system gave the new item the old one's name: nothing else lies there.
-    if (!LeadToSameData(destination, variant)) RemoveTreeAt(run.recover, existing.name);
+    if (!LeadToSameData(destination, variant) && RemoveTreeAt(run.recover, existing.name)) {
+      ForgetTrashNote(existing.name);
+    }
   }
   return dropped;
 }

@@ -36,6 +36,10 @@ inline constexpr const char* kMsgCannotCreateDirectory = "Cannot create director
 // Why a directory cannot be the recover directory.
 inline constexpr const char* kFmtNotAFullPath = "%s is not a full path; it cannot be the recover directory.";
 inline constexpr const char* kFmtIsALink = "%s is a link; choose the directory it leads to.";
+inline constexpr const char* kFmtTrashIsALink =
+    "%s lies in a trash directory that is a link; choose the directory it leads to.";
+inline constexpr const char* kFmtTrashNoteNotWritten =
+    "Cannot write the desktop Trash's note of where %s came from, so it stays where it was.";
 inline constexpr const char* kFmtHoldsHome = "%s holds your home directory; it cannot be the recover directory.";
 inline constexpr const char* kFmtVoksOwnDirectory = "%s is VOK's own directory; it cannot be the recover directory.";
 inline constexpr const char* kFmtNotYours = "%s belongs to another user; it cannot be the recover directory.";

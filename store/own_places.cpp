@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "platform/trash_info.h"
 #include "resources/texts.h"
 
 namespace {
@@ -73,6 +74,8 @@ std::string WhyNotRecoverDirectory(const std::string& directory) {
                                                            : directory);
   if (itself.kind == EntryKind::None) return std::string();  // missing: the callers say so
   if (itself.kind == EntryKind::Link) return FormatText(kFmtIsALink, shown.c_str());
+  // The Trash specification asks that a trash directory that is a link be refused.
+  if (TrashPlaceOf(directory).isLink) return FormatText(kFmtTrashIsALink, shown.c_str());
   const EntryFacts followed = FollowedPathFacts(directory);
   if (IsAnyOf(followed, HomeAndAbove())) return FormatText(kFmtHoldsHome, shown.c_str());
   if (IsAnyOf(followed, VoksOwnDirectories())) return FormatText(kFmtVoksOwnDirectory, shown.c_str());

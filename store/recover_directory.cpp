@@ -1,12 +1,24 @@
 // One handle on the recover directory per command.
 #include "store/recover_directory.h"
 
+#include "platform/trash_info.h"
 #include "store/own_places.h"
 #include "store/settings.h"
 
 namespace {
 
 DirHandle openHandle = kNoDirectory;
+// When the recover directory is the files/ folder of a trash directory: its info/ folder,
+// opened with it (and made, private, where it is missing).
+DirHandle openInfo = kNoDirectory;
+
+DirHandle OpenTrashInfo(const std::string& recoverDirectory) {
+  const TrashPlace trash = TrashPlaceOf(recoverDirectory);
+  if (!trash.isTrash || trash.isLink) return kNoDirectory;
+  const std::string info = trash.trashDirectory + "info";
+  MakePrivateDirectory(info);
+  return OpenDirectoryNoFollow(info);
+}
 
 DirHandle OpenCheckedRecoverDirectory() {
   const std::string& directory = Settings.VOKDirectory;
@@ -24,13 +36,19 @@ DirHandle OpenCheckedRecoverDirectory() {
 }  // namespace
 
 RecoverDirectoryScope::RecoverDirectoryScope() : handle(openHandle), owner(openHandle == kNoDirectory) {
-  if (owner) handle = openHandle = OpenCheckedRecoverDirectory();
+  if (!owner) return;
+  handle = openHandle = OpenCheckedRecoverDirectory();
+  if (handle != kNoDirectory) openInfo = OpenTrashInfo(Settings.VOKDirectory);
 }
 
 RecoverDirectoryScope::~RecoverDirectoryScope() {
   if (!owner) return;
   CloseDirectory(handle);
+  CloseDirectory(openInfo);
   openHandle = kNoDirectory;
+  openInfo = kNoDirectory;
 }
 
 DirHandle RecoverDirectoryHandle() { return openHandle; }
+
+DirHandle TrashInfoHandle() { return openInfo; }

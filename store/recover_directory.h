@@ -19,3 +19,6 @@ struct RecoverDirectoryScope {
 
 // The open command's handle; kNoDirectory outside every scope.
 DirHandle RecoverDirectoryHandle();
+// When the recover directory is the files/ folder of a freedesktop.org trash directory, the
+// open command's handle on that trash's info/ folder; kNoDirectory otherwise.
+DirHandle TrashInfoHandle();

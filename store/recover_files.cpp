@@ -10,6 +10,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
+#include "store/desktop_trash.h"
 #include "store/display_text.h"
 #include "store/file_transfer.h"
 #include "store/recover_directory.h"
@@ -151,7 +152,10 @@ RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
     const FilePlace copy{scope.handle, parts.name, Settings.VOKDirectory + parts.name};
     const FilePlace original{target.Open(parts.directory), parts.name, parts.directory + parts.name};
     const int moved = parts.folder ? RecoverFolder(copy, original, listed) : RecoverFile(copy, original, listed);
-    if (moved == 0) recovered.push_back(parts.name);
+    if (moved == 0) {
+      ForgetTrashNote(parts.name);
+      recovered.push_back(parts.name);
+    }
     if (moved > 0) ++outcome.failed;
   }
   ForgetRecovered(recovered);
@@ -178,7 +182,10 @@ int EmptyListedFiles(const std::vector<std::string>& displayTexts) {
     if (now[i] != displayTexts[i] || !StillTheListedFile(item.name)) continue;
     const EntryKind kind = EntryFactsAt(scope.handle, item.name).kind;
     if (kind == EntryKind::None || (kind == EntryKind::Directory) != item.folder) continue;
-    if (item.folder ? RemoveTreeAt(scope.handle, item.name) : RemoveFileAt(scope.handle, item.name)) continue;
+    if (item.folder ? RemoveTreeAt(scope.handle, item.name) : RemoveFileAt(scope.handle, item.name)) {
+      ForgetTrashNote(item.name);
+      continue;
+    }
     ++stayed;
     foldersStayed = foldersStayed || item.folder;
   }

@@ -13,6 +13,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
+#include "store/desktop_trash.h"
 #include "store/display_text.h"
 #include "store/index_entries.h"
 #include "store/recover_directory.h"
@@ -33,10 +34,19 @@ bool Recoverable(DirHandle directory, const std::string& name) {
   return EntryFactsAt(directory, name).kind != EntryKind::None;
 }
 
-// A directory as the list shows it: with its "/", the root for no entry.
-std::string ShownDirectory(const IndexEntry* entry) {
-  if (entry == nullptr) return CurrentDriveRoot;
-  return WithTrailingSlash(entry->directory);
+// A directory as the list shows it: with its "/". An item without an entry lies under the
+// directory its desktop Trash info gives (trashed there by another program), else the root.
+std::string ShownDirectory(const IndexEntry* entry, const std::string& name) {
+  if (entry != nullptr) return WithTrailingSlash(entry->directory);
+  std::string trashed;
+  return TrashOriginalDirectory(name, &trashed) ? trashed : CurrentDriveRoot;
+}
+
+// A folder is recoverable with an entry of its own spelling, or, in the desktop's Trash, with
+// an info file of another program's.
+bool RecoverableFolder(const std::string& name, bool hasOwnEntry) {
+  std::string trashed;
+  return hasOwnEntry || TrashOriginalDirectory(name, &trashed);
 }
 
 // [RECOVER] read once, and only when something needs it.
@@ -71,7 +81,7 @@ std::vector<RecoverableItem> ListRecoverDirectory(DirHandle directory, IndexSnap
   std::vector<RecoverableItem> items;
   items.reserve(entries.size());
   for (DirectoryEntry& entry : entries) {
-    if (entry.isDirectory && !index.HasOwnEntry(entry.name)) continue;
+    if (entry.isDirectory && !RecoverableFolder(entry.name, index.HasOwnEntry(entry.name))) continue;
     items.push_back({std::move(entry.name), entry.isDirectory});
   }
   return items;
@@ -99,8 +109,9 @@ std::vector<std::string> DisplayTextsFrom(const std::vector<RecoverableItem>& it
                !item.folder && other != folded.end() && listed.count(other->second->name) == 0) {
       entry = other->second;
     }
-    texts.push_back(item.folder && entry == nullptr ? std::string()
-                                                    : MakeDisplayText(ShownDirectory(entry), item.name, item.folder));
+    texts.push_back(item.folder && !RecoverableFolder(item.name, entry != nullptr)
+                        ? std::string()
+                        : MakeDisplayText(ShownDirectory(entry, item.name), item.name, item.folder));
   }
   return texts;
 }
@@ -108,13 +119,11 @@ std::vector<std::string> DisplayTextsFrom(const std::vector<RecoverableItem>& it
 }  // namespace
 
 std::string LookupOriginal(const std::string& name) {
+  RecoverDirectoryScope scope;
   IndexEntry entry;
-  if (!Index().read(name, &entry)) return CurrentDriveRoot;
-  if (entry.name != name) {
-    RecoverDirectoryScope scope;
-    if (Recoverable(scope.handle, entry.name)) return CurrentDriveRoot;
-  }
-  return ShownDirectory(&entry);
+  if (!Index().read(name, &entry)) return ShownDirectory(nullptr, name);
+  if (entry.name != name && Recoverable(scope.handle, entry.name)) return ShownDirectory(nullptr, name);
+  return ShownDirectory(&entry, name);
 }
 
 bool RecordOriginal(const std::string& name, const std::string& directory) {
@@ -225,7 +234,7 @@ RecoverableItem RecoverableItemAt(const std::string& name) {
   if (facts.kind == EntryKind::None) return {};
   if (facts.kind != EntryKind::Directory) return {name, false};
   IndexEntry entry;
-  if (Index().read(name, &entry) && entry.name == name) return {name, true};
+  if (RecoverableFolder(name, Index().read(name, &entry) && entry.name == name)) return {name, true};
   return {};
 }
 
