@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/progress.h"
 #include "platform/text.h"
 #include "resources/texts.h"
 #include "store/desktop_trash.h"
@@ -224,8 +225,13 @@ int DropFiles(const std::vector<std::string>& names) {
   run.recoverItself = DirectoryFacts(scope.handle);
   run.profileWritable = ProfileWritable(kProfileFile);
   int failures = 0;
-  for (const std::string& name : names) {
-    if (DropOne(name, run) == Dropped::Failed) ++failures;
+  // Many names, or a long copy among them, show how far the run has got; after a Cancel the
+  // names not yet reached stay where they are.
+  BeginProgress(ProgressWork::Moving, ProgressUnit::Files, names.size(), Run.mainWindow);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!ReportProgress(names[i], i)) break;
+    if (DropOne(names[i], run) == Dropped::Failed) ++failures;
   }
+  EndProgress();
   return failures;
 }

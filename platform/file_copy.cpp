@@ -177,14 +177,17 @@ long WriteFileChunk(FileHandle file, const char* buffer, std::size_t size) {
   return written == 0 && size > 0 ? -1 : static_cast<long>(written);
 }
 
-CopyResult CopyFileData(FileHandle from, FileHandle to, void (*eachChunk)(void* context), void* context) {
+CopyResult CopyFileData(FileHandle from, FileHandle to, bool (*eachChunk)(void* context, std::uint64_t written),
+                        void* context) {
   static std::array<char, kCopyChunkSize> buffer;  // VOK has one thread; the buffer is not on the stack
+  std::uint64_t written = 0;
   for (;;) {
     const long read = ReadFileChunk(from, buffer.data(), buffer.size());
     if (read < 0) return CopyResult::kReadFailed;
     if (read == 0) return CopyResult::kComplete;
     if (WriteFileChunk(to, buffer.data(), static_cast<std::size_t>(read)) != read) return CopyResult::kWriteFailed;
-    if (eachChunk != nullptr) eachChunk(context);
+    written += static_cast<std::uint64_t>(read);
+    if (eachChunk != nullptr && !eachChunk(context, written)) return CopyResult::kStopped;
   }
 }
 

@@ -60,10 +60,11 @@ long ReadFileChunk(FileHandle file, char* buffer, std::size_t size);
 long WriteFileChunk(FileHandle file, const char* buffer, std::size_t size);
 
 // The rest of `from` written to `to` through one buffer of kCopyChunkSize; a short write is a
-// write failure. eachChunk, when given, is called after every chunk written.
-enum class CopyResult { kComplete, kReadFailed, kWriteFailed };
-CopyResult CopyFileData(FileHandle from, FileHandle to, void (*eachChunk)(void* context) = nullptr,
-                        void* context = nullptr);
+// write failure. eachChunk, when given, is called after every chunk written with the bytes
+// written so far; false from it stops the copy (kStopped), which is then not finished.
+enum class CopyResult { kComplete, kReadFailed, kWriteFailed, kStopped };
+CopyResult CopyFileData(FileHandle from, FileHandle to,
+                        bool (*eachChunk)(void* context, std::uint64_t written) = nullptr, void* context = nullptr);
 
 // A copy cut short by a file-size limit must fail its write and clean up, not be killed with
 // its copy half made.

@@ -30,6 +30,7 @@
 #include "platform/file_copy.h"
 #include "platform/partial_files.h"
 #include "platform/posix_io.h"
+#include "platform/progress.h"
 
 namespace {
 
@@ -199,7 +200,12 @@ class TreeCopier {
   }
 
   // Between files and between the chunks of a long one.
-  static void KeepAlive(void* context) { static_cast<TreeCopier*>(context)->KeepAlive(); }
+  // After each chunk of a file: the copy's mark kept fresh, and the progress shown.
+  static bool EachChunk(void* context, std::uint64_t written) {
+    auto* copier = static_cast<TreeCopier*>(context);
+    copier->KeepAlive();
+    return ReportProgress(copier->path_, written);
+  }
 
  private:
   bool Fail(TreeFault fault) {
@@ -355,9 +361,15 @@ class TreeCopier {
       MarkAsPartial(output);
       partial_->topFd = output;
     }
-    const CopyResult result = CopyFileData(input, output, &TreeCopier::KeepAlive, this);
+    BeginProgress(ProgressWork::Moving, ProgressUnit::Bytes, static_cast<std::uint64_t>(opened.size), nullptr);
+    const CopyResult result = CopyFileData(input, output, &TreeCopier::EachChunk, this);
+    EndProgress();
     ::close(input);
     if (result == CopyResult::kReadFailed) return Fail(TreeFault::ReadFailed);
+    if (result == CopyResult::kStopped) {
+      if (!isTop) CloseFile(output);
+      return Fail(TreeFault::Cancelled);
+    }
     partial_->copied.push_back(IdentityOf(opened));
     const struct timespec times[2] = {item.accessed, item.modified};
     bool written = result == CopyResult::kComplete && ::futimens(output, times) == 0;

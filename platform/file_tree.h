@@ -12,7 +12,7 @@
 // Why a walk over a tree stopped, and where. The path is relative to the tree's top ("" for the
 // top itself): a fault of the source (open, read, a mount point) is named in the source, one
 // of the copy (create, write) in the copy.
-enum class TreeFault { None, CannotOpen, ReadFailed, CannotCreate, WriteFailed, MountPoint };
+enum class TreeFault { None, CannotOpen, ReadFailed, CannotCreate, WriteFailed, MountPoint, Cancelled };
 struct TreeFailure {
   TreeFault fault = TreeFault::None;
   std::string path;
@@ -41,7 +41,8 @@ struct PartialTree {
 // bits (set-id bits dropped), links as links, folders with their modes, FIFOs, sockets and
 // devices made as what they are; owners and groups too when root copies. Never follows a link and never enters another mounted file
 // system. When it returns without a fault the whole copy is flushed to disk; on a fault
-// nothing of the copy is left.
+// nothing of the copy is left. Each file's copy shows its progress (platform/progress.h); a
+// Cancel there stops the walk (TreeFault::Cancelled), the source untouched.
 TreeFailure CopyToPartialTree(DirHandle from, const std::string& name, DirHandle to, const std::string& destinationName,
                               PartialTree* partial);
 

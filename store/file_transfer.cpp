@@ -7,6 +7,7 @@
 #include "platform/file_copy.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -68,7 +69,14 @@ int CopyOpenFile(FileHandle input, const FilePlace& source, const FilePlace& des
     return 1;
   }
   HCURSOR keptCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  CopyResult result = CopyFileData(input, partial.file);
+  // A long copy shows how far it has got; a Cancel abandons it whole, the source untouched.
+  BeginProgress(ProgressWork::Moving, ProgressUnit::Bytes, static_cast<std::uint64_t>(copied.size), Run.mainWindow);
+  const std::string& name = source.name;
+  auto report = [](void* context, std::uint64_t written) {
+    return ReportProgress(*static_cast<const std::string*>(context), written);
+  };
+  CopyResult result = CopyFileData(input, partial.file, report, const_cast<std::string*>(&name));
+  EndProgress();
   CloseFile(input);
   if (result == CopyResult::kComplete && !FinishCopy(&partial, destination, haveStamp ? &stamp : nullptr, hold)) {
     result = CopyResult::kWriteFailed;
@@ -89,6 +97,8 @@ int CopyOpenFile(FileHandle input, const FilePlace& source, const FilePlace& des
       return 1;
     case CopyResult::kWriteFailed:
       ShowTransferFailureFormatted(kFmtProblemsWriting, destination.path);
+      return 1;
+    case CopyResult::kStopped:
       return 1;
   }
   return 1;

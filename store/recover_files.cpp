@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/progress.h"
 #include "platform/text.h"
 #include "resources/texts.h"
 #include "store/desktop_trash.h"
@@ -137,7 +138,11 @@ RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
   }
   OpenedDirectory target;
   std::vector<std::string> recovered;
-  for (const std::string& text : displayTexts) {
+  BeginProgress(ProgressWork::Recovering, ProgressUnit::Files, displayTexts.size(), Run.mainWindow);
+  for (std::size_t done = 0; done < displayTexts.size(); ++done) {
+    const std::string& text = displayTexts[done];
+    // After a Cancel the files not yet reached stay recoverable.
+    if (!ReportProgress(text, done)) break;
     const DisplayParts parts = SplitDisplayText(text);
     if (parts.directory.empty() || parts.directory.front() != '/' || HasDotSegments(parts.directory)) {
       Tell(kFmtNoPlaceToRecover, text);
@@ -158,6 +163,7 @@ RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
     }
     if (moved > 0) ++outcome.failed;
   }
+  EndProgress();
   ForgetRecovered(recovered);
   return outcome;
 }
@@ -176,8 +182,10 @@ int EmptyListedFiles(const std::vector<std::string>& displayTexts) {
   const std::vector<std::string> now = DisplayTextsOf(items);
   int stayed = 0;
   bool foldersStayed = false;
+  BeginProgress(ProgressWork::Emptying, ProgressUnit::Files, items.size(), Run.mainWindow);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const RecoverableItem& item = items[i];
+    if (!ReportProgress(displayTexts[i], i)) break;  // after a Cancel the rest stays recoverable
     // An item that is not the one listed arrived later: it was never shown, so it stays.
     if (now[i] != displayTexts[i] || !StillTheListedFile(item.name)) continue;
     const EntryKind kind = EntryFactsAt(scope.handle, item.name).kind;
@@ -189,6 +197,7 @@ int EmptyListedFiles(const std::vector<std::string>& displayTexts) {
     ++stayed;
     foldersStayed = foldersStayed || item.folder;
   }
+  EndProgress();
   PurgeIndex();
   if (held) ReleaseProfileLock();
   ShowHowManyStayed(stayed, foldersStayed);

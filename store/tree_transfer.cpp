@@ -133,6 +133,7 @@ void TreeMove::ShowCopyFailure(const TreeFailure& failure) const {
     case TreeFault::MountPoint:
       return ShowTransferFailureFormatted(kFmtFolderHoldsMount, source_.path);
     case TreeFault::None:
+    case TreeFault::Cancelled:  // the user stopped it: nothing to report
       return;
   }
 }

@@ -9,6 +9,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 
+#include "platform/progress.h"
 #include "store/display_text.h"
 #include "store/recover_files.h"
 #include "ui/recover_empty.h"
@@ -281,6 +282,54 @@ TEST_F(RecoverEmptyTest, AFileThatCannotBeDeletedKeepsItsEntry) {
   EXPECT_EQ(LookupOriginal("stuck.txt"), docs());
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().text, kMsgOneFileStayed);
+}
+
+// A Recover across file systems that runs long shows its progress window (the clock here runs
+// a quarter second a report); Cancel there abandons the copy under way whole, leaves the file
+// recoverable, and leaves the files not yet reached alone.
+std::int64_t progressNow = 0;
+int clicksAt = 0;
+std::int64_t SlowClock() {
+  progressNow += 250;
+  if (HWND shown = ProgressWindowShown(); shown != nullptr && --clicksAt == 0) {
+    SendMessage(GetDlgItem(shown, IDC_CANCEL), BM_CLICK, 0, 0);
+  }
+  return progressNow;
+}
+
+TEST_F(RecoverEmptyTest, ALongRecoverShowsItsProgressAndCancelLeavesEveryFileWhole) {
+  std::string far = "/dev/shm/vok-ui-progress-XXXXXX";
+  if (mkdtemp(far.data()) == nullptr) GTEST_SKIP() << "skipped: /dev/shm cannot take a folder";
+  struct stat near {}, there {};
+  if (stat(far.c_str(), &there) != 0 || stat(home.c_str(), &near) != 0 || near.st_dev == there.st_dev) {
+    rmdir(far.c_str());
+    GTEST_SKIP() << "skipped: /dev/shm is not a second file system";
+  }
+  const std::string big(16 << 20, 'b');
+  Settings.WarnRecover = 0;
+  AddRecoverable("a-big.bin", far + "/", big);
+  AddRecoverable("b-later.txt", far + "/", "later");
+  OpenMainWindow();
+  SendDlgItemMessage(window, IDC_LIST, LB_SETSEL, 1, -1);
+  progressNow = 0;
+  clicksAt = 20;  // well into the first file's copy
+  bool sawWindow = false;
+  SetProgressClock([] { return SlowClock(); });
+  SendMessage(window, WM_COMMAND, Command(IDC_RECOVER), 0);
+  SetProgressClock(nullptr);
+  sawWindow = clicksAt <= 0;
+  EXPECT_TRUE(sawWindow) << "the progress window never showed";
+  EXPECT_EQ(ProgressWindowShown(), nullptr);
+  EXPECT_EQ(ReadFile(recoverDir + "a-big.bin"), big);
+  EXPECT_FALSE(Exists(far + "/a-big.bin"));
+  EXPECT_EQ(ReadFile(recoverDir + "b-later.txt"), "later");
+  EXPECT_FALSE(Exists(far + "/b-later.txt"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(far)) left.push_back(entry.path().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+  EXPECT_EQ(Items(window).size(), 2u);
+  EXPECT_EQ(LookupOriginal("a-big.bin"), far + "/");
+  std::filesystem::remove_all(far);
 }
 
 }  // namespace
