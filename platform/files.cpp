@@ -175,23 +175,9 @@ EntryFacts OpenFileFacts(int fd) {
   return FactsOf(::fstat(fd, &info), info);
 }
 
-EntryFacts PathFacts(const std::string& path) {
-  struct stat info {};
-  if (path.empty()) {
-    errno = ENOENT;
-    return FactsOf(-1, info);
-  }
-  return FactsOf(::lstat(path.c_str(), &info), info);
-}
+EntryFacts PathFacts(const std::string& path) { return StatAt(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW); }
 
-EntryFacts FollowedPathFacts(const std::string& path) {
-  struct stat info {};
-  if (path.empty()) {
-    errno = ENOENT;
-    return FactsOf(-1, info);
-  }
-  return FactsOf(::stat(path.c_str(), &info), info);
-}
+EntryFacts FollowedPathFacts(const std::string& path) { return StatAt(AT_FDCWD, path, 0); }
 
 bool SameInode(const EntryFacts& a, const EntryFacts& b) {
   return a.kind != EntryKind::None && b.kind != EntryKind::None && a.device == b.device && a.inode == b.inode;

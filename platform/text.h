@@ -16,3 +16,6 @@ std::string FormatText(const char* format, ...) __attribute__((format(printf, 1,
 // `ls` quotes such names: printable runs in single quotes, each control character, C1 code or
 // byte that is not UTF-8 as $'\n' or $'\033' (so '\e]0;x\a' can no longer retitle a window).
 std::string QuoteForTerminal(std::string_view name);
+
+// Each "%" followed by two hex digits as the byte they spell; any other "%" stays itself.
+std::string PercentDecoded(std::string_view text);

@@ -11,6 +11,7 @@
 
 #include "platform/paths.h"
 #include "platform/posix_io.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -47,12 +48,6 @@ bool IsDecimal(const std::string& text) {
   return true;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
@@ -131,17 +126,7 @@ bool TrashInfoPath(const std::string& text, std::string* path) {
       continue;
     }
     if (!inGroup || line.compare(0, 5, "Path=") != 0) continue;
-    std::string decoded;
-    for (std::size_t i = 5; i < line.size(); ++i) {
-      const int high = line[i] == '%' && i + 2 < line.size() ? HexValue(line[i + 1]) : -1;
-      const int low = high >= 0 ? HexValue(line[i + 2]) : -1;
-      if (high >= 0 && low >= 0) {
-        decoded.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-      } else {
-        decoded.push_back(line[i]);
-      }
-    }
+    const std::string decoded = PercentDecoded(std::string_view(line).substr(5));
     if (decoded.empty() || decoded.find('\0') != std::string::npos) return false;
     *path = decoded;
     return true;

@@ -1,6 +1,8 @@
 // %XX escapes for recover-index keys and values.
 #include "store/key_escape.h"
 
+#include "platform/text.h"
+
 namespace {
 
 // The profile service trims every line, so a blank or tab at either end would be lost.
@@ -31,12 +33,6 @@ std::string Escape(const std::string& text, MustEscape mustEscape) {
   return out;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -49,23 +45,4 @@ std::string EscapeIndexValue(const std::string& directory) {
   return Escape(directory, [](char, std::size_t) { return false; });
 }
 
-std::string UnescapeIndexText(const std::string& stored) {
-  if (stored.find('%') == std::string::npos) return stored;
-  std::string out;
-  out.reserve(stored.size());
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    int high = -1;
-    int low = -1;
-    if (stored[i] == '%' && i + 2 < stored.size()) {
-      high = HexValue(stored[i + 1]);
-      low = HexValue(stored[i + 2]);
-    }
-    if (high >= 0 && low >= 0) {
-      out.push_back(static_cast<char>(high * 16 + low));
-      i += 2;
-    } else {
-      out.push_back(stored[i]);
-    }
-  }
-  return out;
-}
+std::string UnescapeIndexText(const std::string& stored) { return PercentDecoded(stored); }
