@@ -2,6 +2,8 @@
 // recorded under its key with the directory it came from; a folder goes whole.
 #include "app/drop_files.h"
 
+#include <chrono>
+
 #include "platform/file_tree.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -50,16 +52,19 @@ bool EndsInDotSegment(const std::string& name) {
   return last == "." || last == "..";
 }
 
-// The directories the dropped names lie in, each opened once while names from it follow.
+// The directories the dropped names lie in, each opened (and looked at) once while names from
+// it follow.
 struct SourceDirectory {
   std::string path;
   DirHandle handle = kNoDirectory;
+  EntryFacts facts;
   ~SourceDirectory() { CloseDirectory(handle); }
   DirHandle Open(const std::string& directory) {
     if (directory != path || handle == kNoDirectory) {
       CloseDirectory(handle);
       path = directory;
       handle = OpenDirectory(directory);
+      facts = DirectoryFacts(handle);
     }
     return handle;
   }
@@ -143,13 +148,14 @@ Dropped MoveIntoRecoverDirectory(const std::string& asWritten, const std::string
   const FilePlace destination{run.recover, parts.name, Settings.VOKDirectory + parts.name};
   // A file that already lies in the recover directory, or a link that leads to the file it
   // would replace, is the very file at its destination: no question, and nothing moves.
-  if (SameInode(DirectoryFacts(source.directory), run.recoverItself) || LeadToSameData(source, destination)) {
+  const EntryFacts there = EntryFactsAt(run.recover, parts.name);
+  if (SameInode(run.source.facts, run.recoverItself) || LeadToSameData(source, destination, there)) {
     Show(kMsgOntoItself + QuoteForTerminal(asWritten));
     return Dropped::Failed;
   }
   // The index cannot tell names apart by case, so another spelling of this key that is
   // recoverable is the item this drop replaces.
-  const RecoverableItem existing = RecoverableItemAt(RecoverableNameFor(parts.name));
+  const RecoverableItem existing = RecoverableItemFor(parts.name, there);
   if (!MayReplace(asWritten, existing)) return Dropped::Skipped;
   if (!run.profileWritable) {
     Show(kFmtNotRecorded, asWritten);
@@ -180,11 +186,34 @@ Dropped MoveIntoRecoverDirectory(const std::string& asWritten, const std::string
   return dropped;
 }
 
-// The existence test: a regular file (or a link to one) that can be opened for reading, a
-// folder, or a link to a folder, which moves as the link.
-bool Exists(const std::string& name, bool folder) {
-  return folder || OpenFileExist(name) ||
-         (PathFacts(name).kind == EntryKind::Link && FollowedPathFacts(name).kind == EntryKind::Directory);
+// The existence test: a regular file (or a link to one) that may be read, a folder, or a link
+// to a folder, which moves as the link. A FIFO, socket or device is never opened.
+bool Exists(const EntryFacts& itself, DirHandle directory, const std::string& name) {
+  switch (itself.kind) {
+    case EntryKind::Directory:
+      return true;
+    case EntryKind::File:
+      return ReadableAt(directory, name);
+    case EntryKind::Link: {
+      const EntryKind leadsTo = FollowedFactsAt(directory, name).kind;
+      return leadsTo == EntryKind::Directory || (leadsTo == EntryKind::File && ReadableAt(directory, name));
+    }
+    default:
+      return false;
+  }
+}
+
+// What lstat says of the dropped name. A name written with a trailing "/" must be a folder or
+// lead to one, as the kernel would have it: "file/" names nothing.
+EntryFacts DroppedFacts(const std::string& absolute, const std::string& name, DirHandle directory,
+                        const std::string& entry) {
+  EntryFacts itself = EntryFactsAt(directory, entry);
+  const bool slashed = absolute.size() > name.size();
+  if (slashed && itself.kind != EntryKind::Directory &&
+      !(itself.kind == EntryKind::Link && FollowedFactsAt(directory, entry).kind == EntryKind::Directory)) {
+    itself = EntryFacts{};
+  }
+  return itself;
 }
 
 Dropped DropOne(const std::string& asWritten, DropRun& run) {
@@ -194,27 +223,55 @@ Dropped DropOne(const std::string& asWritten, DropRun& run) {
   }
   const std::string absolute = AbsoluteName(asWritten);
   const std::string name = WithoutTrailingSlashes(absolute);
+  const PathParts parts = SplitAtLastSlash(name);
+  const DirHandle directory = run.source.Open(parts.directory.empty() ? "/" : parts.directory);
+  // "/" itself has no name in a directory: it is looked at by its path.
+  const EntryFacts itself = parts.name.empty() ? PathFacts(name) : DroppedFacts(absolute, name, directory, parts.name);
   // The folders a drop never takes say why before anything else: "/" is read-only to a user
   // too, and that is not the reason.
-  const bool folder = PathFacts(name).kind == EntryKind::Directory;
+  const bool folder = itself.kind == EntryKind::Directory;
   if (const std::string why = folder ? WhyNotAFolderToDrop(name, Settings.VOKDirectory) : ""; !why.empty()) {
     Show(why);
     return Dropped::Failed;
   }
-  bool readOnly = false;
   // VOK's own files (VOK.INI, its lock, its runtime files) are never dropped: to the user
   // they are as untouchable as a read-only file.
-  if (!ReadFileAttributes(absolute, &readOnly) || readOnly || IsVoksOwnFile(name)) {
+  if (itself.kind == EntryKind::None || itself.readOnly || IsVoksOwnFile(itself, run.source.facts)) {
     Show(kFmtReadOnly, asWritten);
     return Dropped::Failed;
   }
-  if (!Exists(name, folder)) return Dropped::Failed;
+  if (!Exists(itself, directory, parts.name)) return Dropped::Failed;
   if (Settings.SafeDelete == 0) {
     if (folder) return DeleteFolder(asWritten, name, run);
     return OpenFileDelete(name) ? Dropped::Done : Dropped::Failed;
   }
   return MoveIntoRecoverDirectory(asWritten, name, folder, run);
 }
+
+// Runs of names are dropped under one hold of VOK.INI's lock, each entry still written right
+// after its file arrives: a file then costs its own work and one write, not a lock and a look
+// at VOK.INI of its own. The hold is let go every few milliseconds so that other runs get their
+// turn, and a box lets go of it while it waits on the user.
+class IndexStretch {
+ public:
+  ~IndexStretch() { Let(); }
+  void Keep() {
+    const auto now = std::chrono::steady_clock::now();
+    if (held_ && now - since_ < kTurn) return;
+    Let();
+    held_ = HoldProfileLock(kProfileFile);
+    since_ = now;
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kTurn{20};
+  void Let() {
+    if (held_) ReleaseProfileLock();
+    held_ = false;
+  }
+  bool held_ = false;
+  std::chrono::steady_clock::time_point since_;
+};
 
 }  // namespace
 
@@ -228,8 +285,10 @@ int DropFiles(const std::vector<std::string>& names) {
   // Many names, or a long copy among them, show how far the run has got; after a Cancel the
   // names not yet reached stay where they are.
   BeginProgress(ProgressWork::Moving, ProgressUnit::Files, names.size(), Run.mainWindow);
+  IndexStretch stretch;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!ReportProgress(names[i], i)) break;
+    if (run.profileWritable) stretch.Keep();
     if (DropOne(names[i], run) == Dropped::Failed) ++failures;
   }
   EndProgress();

@@ -114,6 +114,10 @@ bool ReadFileAttributes(const std::string& path, bool* readOnly) {
   return true;
 }
 
+bool ReadableAt(DirHandle directory, const std::string& name) {
+  return directory != kNoDirectory && !name.empty() && ::faccessat(directory, name.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
 bool OpenFileExist(const std::string& path) {
   struct stat info;
   if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;

@@ -69,6 +69,10 @@ EntryFacts OpenFileFacts(int fd);
 EntryFacts PathFacts(const std::string& path);
 EntryFacts FollowedPathFacts(const std::string& path);
 
+// Whether the running user may read the entry (a link: what it leads to), asked of the
+// kernel without opening it; the answer of OF_EXIST for a file already known to be regular.
+bool ReadableAt(DirHandle directory, const std::string& name);
+
 // One inode: same device and inode number, both present.
 bool SameInode(const EntryFacts& a, const EntryFacts& b);
 // The same inode, unchanged since the first look: also the same change time.

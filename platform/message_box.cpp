@@ -12,6 +12,7 @@
 #include "platform/display_probe.h"
 #include "platform/gui_loader.h"
 #include "platform/posix_io.h"
+#include "platform/profile.h"
 #include "platform/progress.h"
 #include "platform/text.h"
 
@@ -95,11 +96,23 @@ void KeepBoxesOffScreen(bool off) { offScreen = off; }
 
 bool UnownedBoxesOnScreen() { return !::isatty(STDIN_FILENO) && !offScreen && HaveDisplay(); }
 
-int CtlMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags) {
-  if (standingAnswer != 0 && IsQuestion(flags)) return standingAnswer;
-  if (Answerer()) return Answerer()(owner, text, caption, flags);
+namespace {
+
+int ShowBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags) {
   if (owner != nullptr) return ScreenBox(owner, text, caption, flags);
   if (UnownedBoxesOnScreen()) return ScreenBox(owner, text, caption, flags);
   if (::isatty(STDIN_FILENO)) return TerminalBox(text, caption, flags);
   return StandardErrorBox(text, caption, flags);
+}
+
+}  // namespace
+
+int CtlMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags) {
+  if (standingAnswer != 0 && IsQuestion(flags)) return standingAnswer;
+  if (Answerer()) return Answerer()(owner, text, caption, flags);
+  // No other run waits on VOK.INI while this one waits on the user.
+  const int heldDepth = SuspendProfileLock();
+  const int answer = ShowBox(owner, text, caption, flags);
+  ResumeProfileLock(heldDepth);
+  return answer;
 }

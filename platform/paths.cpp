@@ -69,8 +69,23 @@ bool HasDotSegments(const std::string& path) {
   return false;
 }
 
+// An absolute name with no "." or ".." segment and no doubled "/" is already as it should be.
+bool AlreadyTidy(const std::string& name) {
+  if (name.empty() || name.front() != '/') return false;
+  for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+    if (name[i] != '/') continue;
+    const char next = name[i + 1];
+    if (next == '/') return false;
+    if (next == '.' && (i + 2 == name.size() || name[i + 2] == '/' ||
+                        (name[i + 2] == '.' && (i + 3 == name.size() || name[i + 3] == '/')))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string AbsoluteName(const std::string& name) {
-  if (name.empty()) return name;
+  if (name.empty() || AlreadyTidy(name)) return name;
   std::string joined = name;
   if (name.front() != '/') {
     const std::string cwd = WorkingDirectory();

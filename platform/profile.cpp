@@ -610,7 +610,9 @@ bool HoldProfileLock(const char* file) {
     ++held.depth;
     return true;
   }
-  if (held.depth > 0 || batch.open || !MakePrivateDirectories(DirectoryOf(path))) return false;
+  // A lock file already open for this path says its directory is there.
+  const bool lockOpen = held.fd >= 0 && held.path == path;
+  if (held.depth > 0 || batch.open || (!lockOpen && !MakePrivateDirectories(DirectoryOf(path)))) return false;
   // The lock file stays open between holds: a drop run takes the lock once per file.
   if (held.fd >= 0 && held.path != path) {
     ::close(held.fd);
@@ -630,5 +632,21 @@ bool HoldProfileLock(const char* file) {
 void ReleaseProfileLock() {
   if (held.depth == 0 || --held.depth > 0) return;
   LockQuietly(held.fd, LOCK_UN);
+  held.viewChecked = false;
+}
+
+int SuspendProfileLock() {
+  if (held.depth == 0) return 0;
+  const int depth = held.depth;
+  LockQuietly(held.fd, LOCK_UN);
+  held.depth = 0;
+  held.viewChecked = false;
+  return depth;
+}
+
+void ResumeProfileLock(int depth) {
+  if (depth == 0 || held.fd < 0) return;
+  LockQuietly(held.fd, LOCK_EX);
+  held.depth = depth;
   held.viewChecked = false;
 }

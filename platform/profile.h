@@ -71,3 +71,9 @@ bool EndProfileBatch();
 // the user.
 bool HoldProfileLock(const char* file);
 void ReleaseProfileLock();
+
+// While something waits on the user (a message box), a held lock is let go and taken again
+// afterwards, so that no other run waits on the answer: Suspend returns how deep the hold was
+// (0: none), Resume takes it again. What the file says must be looked at afresh after it.
+int SuspendProfileLock();
+void ResumeProfileLock(int depth);

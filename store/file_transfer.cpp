@@ -75,7 +75,10 @@ int CopyOpenFile(FileHandle input, const FilePlace& source, const FilePlace& des
   auto report = [](void* context, std::uint64_t written) {
     return ReportProgress(*static_cast<const std::string*>(context), written);
   };
+  // No other run waits on VOK.INI through the long part of a copy, whatever hold a caller has.
+  const int heldDepth = SuspendProfileLock();
   CopyResult result = CopyFileData(input, partial.file, report, const_cast<std::string*>(&name));
+  ResumeProfileLock(heldDepth);
   EndProgress();
   CloseFile(input);
   if (result == CopyResult::kComplete && !FinishCopy(&partial, destination, haveStamp ? &stamp : nullptr, hold)) {
@@ -129,26 +132,52 @@ void ShowTransferFailureFormatted(const char* format, const std::string& path) {
   CtlMessageBox(Run.mainWindow, FormatText(format, QuoteForTerminal(path).c_str()), kCaptionVok, MB_ICONEXCLAMATION);
 }
 
-bool LeadToSameData(const FilePlace& first, const FilePlace& second) {
+namespace {
+
+// What an entry is and, for a link, what it leads to (for anything else, the same inode).
+struct BothFacts {
+  EntryFacts itself;
+  EntryFacts followed;
+};
+
+BothFacts BothFactsAt(const FilePlace& place, const EntryFacts& itself) {
+  return {itself, itself.kind == EntryKind::Link ? FollowedFactsAt(place.directory, place.name) : itself};
+}
+
+// LeadToSameData with the destination's own facts already in hand: nothing there (and no link
+// there) costs no more look at the source.
+bool SameData(const FilePlace& first, const FilePlace& second, const EntryFacts& secondItself) {
   if (first.path == second.path) return true;
-  const EntryFacts a[] = {EntryFactsAt(first.directory, first.name), FollowedFactsAt(first.directory, first.name)};
-  const EntryFacts b[] = {EntryFactsAt(second.directory, second.name), FollowedFactsAt(second.directory, second.name)};
-  for (const EntryFacts& x : a) {
-    for (const EntryFacts& y : b) {
+  if (secondItself.kind == EntryKind::None) return false;
+  const BothFacts b = BothFactsAt(second, secondItself);
+  const BothFacts a = BothFactsAt(first, EntryFactsAt(first.directory, first.name));
+  for (const EntryFacts& x : {a.itself, a.followed}) {
+    for (const EntryFacts& y : {b.itself, b.followed}) {
       if (SameInode(x, y)) return true;
     }
   }
   return false;
 }
 
+}  // namespace
+
+bool LeadToSameData(const FilePlace& first, const FilePlace& second) {
+  return SameData(first, second, EntryFactsAt(second.directory, second.name));
+}
+
+bool LeadToSameData(const FilePlace& first, const FilePlace& second, const EntryFacts& secondItself) {
+  return SameData(first, second, secondItself);
+}
+
 int MoveFileTo(const FilePlace& source, const FilePlace& destination, const MoveOptions& options) {
-  if (LeadToSameData(source, destination)) {
+  const EntryFacts there = EntryFactsAt(destination.directory, destination.name);
+  if (SameData(source, destination, there)) {
     ShowTransferFailure(kMsgOntoItself, source.path);
     return 1;
   }
   // A rename replaces what lies at the destination at once, so the refusals of a create
   // (a read-only file, a directory) are applied before it.
-  if (destination.directory == kNoDirectory || DestinationRefusedAt(destination.directory, destination.name)) {
+  if (destination.directory == kNoDirectory || there.kind == EntryKind::Directory || there.readOnly) {
     ShowTransferFailure(kMsgCannotCreate, destination.path);
     return 1;
   }

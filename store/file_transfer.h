@@ -41,6 +41,8 @@ int CopyThenDelete(const std::string& source, const std::string& destination);
 // links) at either place that ends at the other, or at what the other leads to. Moving one onto
 // the other would destroy the file.
 bool LeadToSameData(const FilePlace& first, const FilePlace& second);
+// The same with what lstat said of second already in hand.
+bool LeadToSameData(const FilePlace& first, const FilePlace& second, const EntryFacts& secondItself);
 
 // A move's failure as the moves show it: the text with the path quoted for a terminal, in an
 // exclamation box owned by the main window (0 in a drop run).

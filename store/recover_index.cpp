@@ -230,7 +230,10 @@ void ForgetRecovered(const std::vector<std::string>& names) {
 
 RecoverableItem RecoverableItemAt(const std::string& name) {
   RecoverDirectoryScope scope;
-  const EntryFacts facts = EntryFactsAt(scope.handle, name);
+  return RecoverableItemFrom(name, EntryFactsAt(scope.handle, name));
+}
+
+RecoverableItem RecoverableItemFrom(const std::string& name, const EntryFacts& facts) {
   if (facts.kind == EntryKind::None) return {};
   if (facts.kind != EntryKind::Directory) return {name, false};
   IndexEntry entry;
@@ -239,10 +242,15 @@ RecoverableItem RecoverableItemAt(const std::string& name) {
 }
 
 std::string RecoverableNameFor(const std::string& key) {
-  if (!RecoverableItemAt(key).name.empty()) return key;
+  RecoverDirectoryScope scope;
+  return RecoverableItemFor(key, EntryFactsAt(scope.handle, key)).name;
+}
+
+RecoverableItem RecoverableItemFor(const std::string& key, const EntryFacts& keyFacts) {
+  if (RecoverableItem own = RecoverableItemFrom(key, keyFacts); !own.name.empty()) return own;
   // The index knows the spelling of the item it describes; on a case-sensitive file system
   // that is where another spelling of key lies, if anywhere.
   IndexEntry entry;
-  if (!Index().read(key, &entry) || entry.name == key) return std::string();
-  return RecoverableItemAt(entry.name).name;
+  if (!Index().read(key, &entry) || entry.name == key) return {};
+  return RecoverableItemAt(entry.name);
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 // One recoverable item: a file (anything in the recover directory but a folder), or a folder
 // that has an entry spelled exactly as it is. A folder without one is not VOK's.
 struct RecoverableItem {
@@ -65,3 +67,8 @@ void ForgetRecovered(const std::vector<std::string>& names);
 std::string RecoverableNameFor(const std::string& key);
 // The recoverable item under exactly this name ("" name when there is none).
 RecoverableItem RecoverableItemAt(const std::string& name);
+// The same from what lstat said of name in the recover directory.
+RecoverableItem RecoverableItemFrom(const std::string& name, const EntryFacts& facts);
+// The item a drop under key replaces: key's own, or another spelling the index knows, from
+// what lstat said of key.
+RecoverableItem RecoverableItemFor(const std::string& key, const EntryFacts& keyFacts);

@@ -44,8 +44,11 @@ int TreeMove::Place(bool replacing, const PlacingSteps& steps) {
   // What a killed copy left beside it goes first.
   HCURSOR keptCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   RemoveStalePartials(destination_.directory);
+  // No other run waits on VOK.INI through it, whatever hold a caller has.
+  const int heldDepth = SuspendProfileLock();
   const TreeFailure failure =
       CopyToPartialTree(source_.directory, source_.name, destination_.directory, destination_.name, &partial_);
+  ResumeProfileLock(heldDepth);
   SetCursor(keptCursor);
   if (failure.failed()) {
     ShowCopyFailure(failure);
