@@ -28,13 +28,41 @@ struct IniLine {
   bool removed = false;       // taken out in memory by RemoveIniEntry; gone from the file's text
 };
 
+// The keys of one section, without regard to ASCII case, each leading to the line of its first
+// occurrence. Names are not copied: the table holds line numbers and reads the names from the
+// document's text, so that a parse allocates nothing per key.
+class IniKeyTable {
+ public:
+  static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+  std::size_t Find(const std::string& text, const std::vector<IniLine>& lines, std::string_view key) const;
+  // false, and nothing changes, when the table already has a key of that line's name
+  bool Insert(const std::string& text, const std::vector<IniLine>& lines, std::size_t line);
+  void Erase(const std::string& text, const std::vector<IniLine>& lines, std::size_t line);
+  // Every line number n becomes newIndex[n], as the lines move in CompactIni.
+  void Renumber(const std::vector<std::size_t>& newIndex);
+  std::size_t Size() const { return count_; }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::size_t line = kNoLine;  // kNoLine: empty
+  };
+  std::size_t SlotOf(std::size_t hash, const std::string& text, const std::vector<IniLine>& lines,
+                     std::string_view key) const;
+  void Grow(const std::string& text, const std::vector<IniLine>& lines);
+  std::vector<Slot> slots_;  // open addressing, linear probing; a power of two in size
+  std::size_t count_ = 0;
+};
+
 struct IniSection {
   std::size_t headerLine = 0;
   std::size_t endLine = 0;  // one past its last line: the next header, or the end of the file
   bool counts = false;      // only the first section of a name is read; later ones are kept inert
   bool duplicateKeys = false;  // some key occurs more than once in it
-  std::vector<std::size_t> keyLines;  // the line of each key's first occurrence, in file order
-  std::unordered_map<std::string, std::size_t> keyIndex;  // case-folded key -> its line
+  // The line of each key's first occurrence, in file order. A key taken out by RemoveIniEntry
+  // stays listed, its line marked removed, until CompactIni.
+  std::vector<std::size_t> keyLines;
+  IniKeyTable keyIndex;
 };
 
 struct IniDocument {

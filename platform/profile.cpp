@@ -49,7 +49,8 @@ struct CachedProfile {
   IniDocument doc;
 };
 
-CachedProfile cache;
+// Never destroyed: a run that read a big VOK.INI need not take the parse apart on its way out.
+CachedProfile& cache = *new CachedProfile;
 
 // The open write batch: the lock it holds, and the parse that its writes change in place of
 // the file. The parse it started from is moved out of the cache and back when nothing changed.
@@ -63,7 +64,7 @@ struct WriteBatch {
   CachedProfile parse;
 };
 
-WriteBatch batch;
+WriteBatch& batch = *new WriteBatch;
 
 // The exclusive lock a caller holds across a run of its own steps (HoldProfileLock): the
 // profile calls of this process then work under it instead of taking it themselves, which
@@ -201,7 +202,10 @@ bool TakeFromDescriptor(const std::string& path, int fd) {
   identity = IdentityOf(st);
   identity.size = static_cast<off_t>(text.size());
   const bool trusted = !NotBefore(identity.modified, readAt) && !NotBefore(identity.changed, readAt);
-  Remember(path, identity, fd, ParseIni(std::move(text)), trusted);
+  // A file read again because its last look was too fresh to trust mostly says what it said:
+  // the parse in hand is kept rather than made anew.
+  const bool sameText = cache.valid && cache.path == path && cache.doc.removedLines == 0 && cache.doc.text == text;
+  Remember(path, identity, fd, sameText ? std::move(cache.doc) : ParseIni(std::move(text)), trusted);
   return true;
 }
 
@@ -437,6 +441,7 @@ int ListKeys(const IniDocument& doc, std::string_view section, char* buffer, int
   bool cut = false;
   if (const IniSection* found = FindIniSection(doc, section)) {
     for (std::size_t lineIndex : found->keyLines) {
+      if (doc.lines[lineIndex].removed) continue;
       std::string_view name = IniLineName(doc, doc.lines[lineIndex]);
       if (at + name.size() + 1 > static_cast<std::size_t>(size - 1)) {
         std::size_t part = std::min(name.size(), room - std::min(room, at));
@@ -479,8 +484,7 @@ int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
   if (path.empty() || section == nullptr || key == nullptr) return defaultValue;
   const IniDocument& doc = CurrentDocument(path);
   const IniLine* entry = FindIniEntry(doc, TrimIniText(section), TrimIniText(key));
-  if (entry == nullptr || entry->valueLength == 0) return defaultValue;
-  return ParseIniInteger(IniLineValue(doc, *entry));
+  return entry == nullptr ? defaultValue : ProfileInteger(std::string(IniLineValue(doc, *entry)), defaultValue);
 }
 
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, int size,
@@ -573,13 +577,14 @@ bool EndProfileBatch() {
   return ok;
 }
 
-bool GetProfileKeySpelling(const char* section, const char* key, std::string* spelling, const char* file) {
+bool GetProfileEntry(const char* section, const char* key, ProfileEntry* entry, const char* file) {
   const std::string path = ProfilePath(file);
   if (path.empty() || section == nullptr || key == nullptr) return false;
   const IniDocument& doc = CurrentDocument(path);
-  const IniLine* entry = FindIniEntry(doc, TrimIniText(section), TrimIniText(key));
-  if (entry == nullptr) return false;
-  spelling->assign(IniLineName(doc, *entry));
+  const IniLine* line = FindIniEntry(doc, TrimIniText(section), TrimIniText(key));
+  if (line == nullptr) return false;
+  entry->key.assign(IniLineName(doc, *line));
+  entry->value.assign(IniLineValue(doc, *line));
   return true;
 }
 
@@ -597,10 +602,15 @@ std::vector<ProfileEntry> GetProfileSectionEntries(const char* section, const ch
     entries.reserve(found->keyLines.size());
     for (std::size_t lineIndex : found->keyLines) {
       const IniLine& line = doc.lines[lineIndex];
+      if (line.removed) continue;
       entries.push_back({std::string(IniLineName(doc, line)), std::string(IniLineValue(doc, line))});
     }
   }
   return entries;
+}
+
+int ProfileInteger(const std::string& value, int defaultValue) {
+  return value.empty() ? defaultValue : ParseIniInteger(value);
 }
 
 bool HoldProfileLock(const char* file) {

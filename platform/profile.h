@@ -31,16 +31,20 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 // A null section or key is refused too. Writing what is already there touches nothing.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
 
-// key's name as the file spells it (the first of the keys that match it without regard to
-// case); false when the section holds no such key.
-bool GetProfileKeySpelling(const char* section, const char* key, std::string* spelling, const char* file);
-
-// Every key of the section that counts, with its value, in file order, from one look at the file.
 struct ProfileEntry {
   std::string key;
   std::string value;
 };
+
+// The entry of key from one look at the file: its name as the file spells it (the first of the
+// keys that match it without regard to case) and its value; false when the section holds no
+// such key.
+bool GetProfileEntry(const char* section, const char* key, ProfileEntry* entry, const char* file);
+
+// Every key of the section that counts, with its value, in file order, from one look at the file.
+// A value among them reads as GetPrivateProfileInt would read it through ProfileInteger.
 std::vector<ProfileEntry> GetProfileSectionEntries(const char* section, const char* file);
+int ProfileInteger(const std::string& value, int defaultValue);
 
 // False when writes to the file are refused before they are tried: its write bit is clear for
 // the running user (a link judged by its target), or the name is not a bare file name.

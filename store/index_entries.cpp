@@ -7,20 +7,11 @@
 
 namespace {
 
-// Room for an escaped original directory: a whole path, every byte of it as %XX.
-constexpr int kValueBufferSize = 3 * 4096 + 1;
-// No stored value holds a line feed, so this default tells a missing entry from any entry.
-constexpr const char* kNoEntry = "\n";
-
 bool ReadEntry(const std::string& name, IndexEntry* entry) {
-  const std::string storedKey = EscapeIndexKey(name);
-  static char buffer[kValueBufferSize];  // VOK has one thread
-  GetPrivateProfileString(kSectionRecover, storedKey.c_str(), kNoEntry, buffer, kValueBufferSize, kProfileFile);
-  if (std::string_view(buffer) == kNoEntry) return false;
-  std::string spelling;
-  GetProfileKeySpelling(kSectionRecover, storedKey.c_str(), &spelling, kProfileFile);
-  entry->name = UnescapeIndexText(spelling);
-  entry->directory = UnescapeIndexText(buffer);
+  ProfileEntry stored;
+  if (!GetProfileEntry(kSectionRecover, EscapeIndexKey(name).c_str(), &stored, kProfileFile)) return false;
+  entry->name = UnescapeIndexText(stored.key);
+  entry->directory = UnescapeIndexText(stored.value);
   return true;
 }
 

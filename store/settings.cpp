@@ -2,8 +2,10 @@
 #include "store/settings.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "resources/texts.h"
 
 SettingsRecord Settings;
@@ -23,9 +25,30 @@ constexpr const char* kKeyX = "X";
 constexpr const char* kKeyY = "Y";
 constexpr const char* kKeyVOKDirectory = "VOKDirectory";
 
-int ReadInteger(const char* key, int defaultValue) {
-  return GetPrivateProfileInt(kSectionVok, key, defaultValue, kProfileFile);
-}
+// [VOK] from one look at VOK.INI, each key read as GetPrivateProfileInt and
+// GetPrivateProfileString would read it: matched without regard to case, the first one counting.
+class VokSection {
+ public:
+  VokSection() : entries_(GetProfileSectionEntries(kSectionVok, kProfileFile)) {}
+  int Integer(const char* key, int defaultValue) const {
+    const ProfileEntry* entry = Find(key);
+    return entry ? ProfileInteger(entry->value, defaultValue) : defaultValue;
+  }
+  // Cut, as a read into a buffer of kDirectoryBufferSize would be.
+  std::string Text(const char* key, const char* defaultValue) const {
+    const ProfileEntry* entry = Find(key);
+    return (entry ? entry->value : std::string(defaultValue)).substr(0, kDirectoryBufferSize - 1);
+  }
+
+ private:
+  const ProfileEntry* Find(const char* key) const {
+    for (const ProfileEntry& entry : entries_) {
+      if (SameIgnoringAsciiCase(entry.key, key)) return &entry;
+    }
+    return nullptr;
+  }
+  std::vector<ProfileEntry> entries_;
+};
 
 // Write results are not examined: a failed write leaves the run with its new values.
 void WriteInteger(const char* key, int value) {
@@ -35,16 +58,14 @@ void WriteInteger(const char* key, int value) {
 }  // namespace
 
 void LoadSettings() {
-  Settings.SafeDelete = ReadInteger(kKeySafeDelete, 1);
-  Settings.WarnDelete = ReadInteger(kKeyWarnDelete, 1);
-  Settings.WarnRecover = ReadInteger(kKeyWarnRecover, 1);
-  Settings.WarnEmpty = ReadInteger(kKeyWarnEmpty, 1);
-  Settings.X = ReadInteger(kKeyX, 10);
-  Settings.Y = ReadInteger(kKeyY, 10);
-  char directory[kDirectoryBufferSize];
-  GetPrivateProfileString(kSectionVok, kKeyVOKDirectory, kPlaceholderDirectory, directory, kDirectoryBufferSize,
-                          kProfileFile);
-  Settings.VOKDirectory = directory;
+  const VokSection stored;
+  Settings.SafeDelete = stored.Integer(kKeySafeDelete, 1);
+  Settings.WarnDelete = stored.Integer(kKeyWarnDelete, 1);
+  Settings.WarnRecover = stored.Integer(kKeyWarnRecover, 1);
+  Settings.WarnEmpty = stored.Integer(kKeyWarnEmpty, 1);
+  Settings.X = stored.Integer(kKeyX, 10);
+  Settings.Y = stored.Integer(kKeyY, 10);
+  Settings.VOKDirectory = stored.Text(kKeyVOKDirectory, kPlaceholderDirectory);
 }
 
 // No drive letters here: the Windows drive and the current drive are both the root.

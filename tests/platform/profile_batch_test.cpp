@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -389,7 +390,52 @@ TEST_F(ProfileBatch, RemovedLinesCompactToAFreshParse) {
       EXPECT_EQ(x.endLine, y.endLine);
       EXPECT_EQ(x.counts, y.counts);
       EXPECT_EQ(x.keyLines, y.keyLines);
-      EXPECT_EQ(x.keyIndex, y.keyIndex);
+      EXPECT_EQ(x.keyIndex.Size(), y.keyIndex.Size());
+      for (std::size_t line : y.keyLines) {
+        EXPECT_EQ(x.keyIndex.Find(doc.text, doc.lines, IniLineName(fresh, fresh.lines[line])), line);
+      }
+    }
+  }
+}
+
+// A big section with keys removed in a random order, each in another spelling: every key still
+// there is found at its line, none removed is, and the compacted document is a fresh parse.
+TEST_F(ProfileBatch, ManyKeysRemovedInAnyOrderLeaveTheOthersFound) {
+  constexpr int kKeys = 3000;
+  std::string text = "[Other]\nKey1=elsewhere\n[Many]\n";
+  for (int i = 0; i < kKeys; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  IniDocument doc = ParseIni(text);
+  std::vector<int> order(kKeys);
+  for (int i = 0; i < kKeys; ++i) order[i] = i;
+  std::mt19937 random(7);
+  std::shuffle(order.begin(), order.end(), random);
+  std::vector<bool> removed(kKeys, false);
+  for (std::size_t step = 0; step < order.size() * 2 / 3; ++step) {
+    const int i = order[step];
+    ASSERT_TRUE(RemoveIniEntry(doc, "many", "KEY" + std::to_string(i)));
+    removed[i] = true;
+    if (step % 500 != 0) continue;
+    for (int k = 0; k < kKeys; ++k) {
+      const IniLine* entry = FindIniEntry(doc, "Many", "key" + std::to_string(k));
+      ASSERT_EQ(entry == nullptr, removed[k]) << "key " << k << " after " << step << " removals";
+      if (entry != nullptr) {
+        EXPECT_EQ(IniLineValue(doc, *entry), std::to_string(k));
+      }
+    }
+  }
+  ASSERT_NE(FindIniEntry(doc, "Other", "key1"), nullptr);
+  CompactIni(doc);
+  const IniDocument fresh = ParseIni(doc.text);
+  const IniSection* many = FindIniSection(doc, "Many");
+  const IniSection* freshMany = FindIniSection(fresh, "Many");
+  ASSERT_TRUE(many != nullptr && freshMany != nullptr);
+  EXPECT_EQ(many->keyLines, freshMany->keyLines);
+  EXPECT_EQ(many->keyIndex.Size(), freshMany->keyIndex.Size());
+  for (int k = 0; k < kKeys; ++k) {
+    const IniLine* entry = FindIniEntry(doc, "MANY", "Key" + std::to_string(k));
+    ASSERT_EQ(entry == nullptr, removed[k]) << "key " << k << " after compacting";
+    if (entry != nullptr) {
+      EXPECT_EQ(entry - doc.lines.data(), FindIniEntry(fresh, "Many", "Key" + std::to_string(k)) - fresh.lines.data());
     }
   }
 }
