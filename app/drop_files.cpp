@@ -2,8 +2,6 @@
 // recorded under its key with the directory it came from; a folder goes whole.
 #include "app/drop_files.h"
 
-#include <chrono>
-
 #include "platform/file_tree.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -248,31 +246,6 @@ Dropped DropOne(const std::string& asWritten, DropRun& run) {
   return MoveIntoRecoverDirectory(asWritten, name, folder, run);
 }
 
-// Runs of names are dropped under one hold of VOK.INI's lock, each entry still written right
-// after its file arrives: a file then costs its own work and one write, not a lock and a look
-// at VOK.INI of its own. The hold is let go every few milliseconds so that other runs get their
-// turn, and a box lets go of it while it waits on the user.
-class IndexStretch {
- public:
-  ~IndexStretch() { Let(); }
-  void Keep() {
-    const auto now = std::chrono::steady_clock::now();
-    if (held_ && now - since_ < kTurn) return;
-    Let();
-    held_ = HoldProfileLock(kProfileFile);
-    since_ = now;
-  }
-
- private:
-  static constexpr std::chrono::milliseconds kTurn{20};
-  void Let() {
-    if (held_) ReleaseProfileLock();
-    held_ = false;
-  }
-  bool held_ = false;
-  std::chrono::steady_clock::time_point since_;
-};
-
 }  // namespace
 
 int DropFiles(const std::vector<std::string>& names) {
@@ -285,7 +258,10 @@ int DropFiles(const std::vector<std::string>& names) {
   // Many names, or a long copy among them, show how far the run has got; after a Cancel the
   // names not yet reached stay where they are.
   BeginProgress(ProgressWork::Moving, ProgressUnit::Files, names.size(), Run.mainWindow);
-  IndexStretch stretch;
+  // Runs of names are dropped under one hold of VOK.INI's lock, each entry still written right
+  // after its file arrives: a file then costs its own work and one write, not a lock and a look
+  // at VOK.INI of its own.
+  ProfileLockStretch stretch(kProfileFile);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!ReportProgress(names[i], i)) break;
     if (run.profileWritable) stretch.Keep();

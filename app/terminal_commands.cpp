@@ -2,6 +2,7 @@
 #include "app/terminal_commands.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -62,14 +63,18 @@ bool RecoverDirectoryReady() {
 }
 
 // The recoverable files as the window lists them, and how an argument names one of them.
+// The tables hold views of the texts, which stay where they are.
 struct Recoverable {
-  std::unordered_set<std::string> texts;
-  std::unordered_map<std::string, std::string> textOfName;
+  const std::vector<std::string> listed = ListRecoverable();
+  std::unordered_set<std::string_view> texts;
+  std::unordered_map<std::string_view, std::string_view> textOfName;
 
   Recoverable() {
-    for (std::string& text : ListRecoverable()) {
-      textOfName[SplitDisplayText(text).name] = text;
-      texts.insert(std::move(text));
+    texts.reserve(listed.size());
+    textOfName.reserve(listed.size());
+    for (const std::string& text : listed) {
+      textOfName[DisplayTextName(text)] = text;
+      texts.insert(text);
     }
   }
   // A path as --list printed it, the path itself, or the name in the recover directory; "" for
@@ -78,7 +83,7 @@ struct Recoverable {
     for (const std::string& candidate : {argument, NewlinesUnescaped(argument)}) {
       if (texts.count(candidate) != 0) return candidate;
       const auto byName = textOfName.find(candidate);
-      if (candidate.find('/') == std::string::npos && byName != textOfName.end()) return byName->second;
+      if (candidate.find('/') == std::string::npos && byName != textOfName.end()) return std::string(byName->second);
     }
     return std::string();
   }

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,6 +195,19 @@ bool SameUnchangedInode(const EntryFacts& a, const EntryFacts& b) {
 bool RenameAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory, const std::string& toName) {
   if (fromDirectory == kNoDirectory || toDirectory == kNoDirectory || fromName.empty() || toName.empty()) return false;
   return ::renameat(fromDirectory, fromName.c_str(), toDirectory, toName.c_str()) == 0;
+}
+
+FreeRename RenameToFreeNameAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory,
+                              const std::string& toName) {
+  if (fromDirectory == kNoDirectory || toDirectory == kNoDirectory || fromName.empty() || toName.empty()) {
+    return FreeRename::NotDone;
+  }
+  if (::renameat2(fromDirectory, fromName.c_str(), toDirectory, toName.c_str(), RENAME_NOREPLACE) == 0) {
+    return FreeRename::Renamed;
+  }
+  if (errno == EEXIST) return FreeRename::Taken;
+  if (errno == EXDEV) return FreeRename::OtherFileSystem;
+  return FreeRename::NotDone;
 }
 
 bool DeleteFileAt(DirHandle directory, const std::string& name) {

@@ -76,26 +76,13 @@ IniLine ClassifyLine(const std::string& text, std::size_t begin, std::size_t end
   return line;
 }
 
-// FNV-1a over the bytes folded to lower case, so that spellings of one key meet.
-std::size_t FoldedHash(std::string_view name) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (char c : name) {
-    hash ^= static_cast<unsigned char>(LowerAscii(c));
-    hash *= 1099511628211ull;
-  }
-  return static_cast<std::size_t>(hash);
-}
-
-bool SameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 std::string_view NameOf(const std::string& text, const IniLine& line) {
   return std::string_view(text).substr(line.nameBegin, line.nameLength);
+}
+
+// What the key tables ask for a line's name.
+auto LineNames(const IniDocument& doc) {
+  return [&doc](std::size_t line) { return NameOf(doc.text, doc.lines[line]); };
 }
 
 // Takes apart the text from offset on, which starts a line, continuing the last section.
@@ -117,12 +104,12 @@ void ParseFrom(IniDocument& doc, std::size_t offset) {
       IniSection section;
       section.headerLine = lineIndex;
       section.endLine = lineIndex + 1;
-      section.counts = doc.sectionIndex.try_emplace(FoldIniName(NameOf(text, line)), doc.sections.size()).second;
+      section.counts = doc.sectionIndex.try_emplace(std::string(NameOf(text, line)), doc.sections.size()).second;
       doc.sections.push_back(std::move(section));
       current = doc.sections.size() - 1;
     } else if (line.kind == IniLineKind::Entry && current != kNone && doc.sections[current].counts) {
       IniSection& section = doc.sections[current];
-      if (section.keyIndex.Insert(text, doc.lines, lineIndex)) {
+      if (section.keyIndex.Insert(lineIndex, LineNames(doc))) {
         section.keyLines.push_back(lineIndex);
       } else {
         section.duplicateKeys = true;
@@ -170,64 +157,6 @@ std::string Rebuild(const IniDocument& doc, const LineChanges& changes) {
 
 }  // namespace
 
-std::size_t IniKeyTable::SlotOf(std::size_t hash, const std::string& text, const std::vector<IniLine>& lines,
-                                std::string_view key) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.line == kNoLine || (slot.hash == hash && SameFolded(NameOf(text, lines[slot.line]), key))) return at;
-  }
-}
-
-std::size_t IniKeyTable::Find(const std::string& text, const std::vector<IniLine>& lines, std::string_view key) const {
-  if (count_ == 0) return kNoLine;
-  return slots_[SlotOf(FoldedHash(key), text, lines, key)].line;
-}
-
-void IniKeyTable::Grow(const std::string& text, const std::vector<IniLine>& lines) {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
-  for (const Slot& slot : old) {
-    if (slot.line != kNoLine) slots_[SlotOf(slot.hash, text, lines, NameOf(text, lines[slot.line]))] = slot;
-  }
-}
-
-bool IniKeyTable::Insert(const std::string& text, const std::vector<IniLine>& lines, std::size_t line) {
-  // At most half full, so that a probe ends soon.
-  if ((count_ + 1) * 2 > slots_.size()) Grow(text, lines);
-  const std::string_view key = NameOf(text, lines[line]);
-  const std::size_t hash = FoldedHash(key);
-  Slot& slot = slots_[SlotOf(hash, text, lines, key)];
-  if (slot.line != kNoLine) return false;
-  slot = {hash, line};
-  ++count_;
-  return true;
-}
-
-void IniKeyTable::Erase(const std::string& text, const std::vector<IniLine>& lines, std::size_t line) {
-  if (count_ == 0) return;
-  const std::string_view key = NameOf(text, lines[line]);
-  std::size_t hole = SlotOf(FoldedHash(key), text, lines, key);
-  if (slots_[hole].line != line) return;
-  // Later slots of the same probe run move up into the hole, so that no lookup stops short.
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t next = (hole + 1) & mask; slots_[next].line != kNoLine; next = (next + 1) & mask) {
-    const std::size_t home = slots_[next].hash & mask;
-    const bool homeAfterHole = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
-    if (homeAfterHole) continue;
-    slots_[hole] = slots_[next];
-    hole = next;
-  }
-  slots_[hole] = Slot{};
-  --count_;
-}
-
-void IniKeyTable::Renumber(const std::vector<std::size_t>& newIndex) {
-  for (Slot& slot : slots_) {
-    if (slot.line != kNoLine) slot.line = newIndex[slot.line];
-  }
-}
-
 std::string_view TrimIniText(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -257,15 +186,15 @@ IniDocument ParseIni(std::string text) {
 }
 
 const IniSection* FindIniSection(const IniDocument& doc, std::string_view section) {
-  auto found = doc.sectionIndex.find(FoldIniName(section));
+  auto found = doc.sectionIndex.find(section);
   return found == doc.sectionIndex.end() ? nullptr : &doc.sections[found->second];
 }
 
 const IniLine* FindIniEntry(const IniDocument& doc, std::string_view section, std::string_view key) {
   const IniSection* found = FindIniSection(doc, section);
   if (!found) return nullptr;
-  const std::size_t line = found->keyIndex.Find(doc.text, doc.lines, key);
-  return line == IniKeyTable::kNoLine ? nullptr : &doc.lines[line];
+  const std::size_t line = found->keyIndex.Find(key, LineNames(doc));
+  return line == CaseBlindTable::kNone ? nullptr : &doc.lines[line];
 }
 
 std::string_view IniLineName(const IniDocument& doc, const IniLine& line) {
@@ -296,7 +225,7 @@ IniEdit PlanIniSet(const IniDocument& doc, std::string_view section, std::string
     text.append("[").append(section).append("]\n").append(key).append("=").append(value).append("\n");
     return {IniEditKind::Append, std::move(text)};
   }
-  if (const std::size_t at = found->keyIndex.Find(doc.text, doc.lines, key); at != IniKeyTable::kNoLine) {
+  if (const std::size_t at = found->keyIndex.Find(key, LineNames(doc)); at != CaseBlindTable::kNone) {
     const IniLine& line = doc.lines[at];
     if (IniLineValue(doc, line) == value) return {};
     std::string replacement(IniLineName(doc, line));
@@ -329,11 +258,11 @@ IniEdit PlanIniSet(const IniDocument& doc, std::string_view section, std::string
 
 IniEdit PlanIniDelete(const IniDocument& doc, std::string_view section, std::string_view key) {
   const IniSection* found = FindIniSection(doc, section);
-  if (!found || found->keyIndex.Find(doc.text, doc.lines, key) == IniKeyTable::kNoLine) return {};
+  if (!found || found->keyIndex.Find(key, LineNames(doc)) == CaseBlindTable::kNone) return {};
   std::vector<bool> removed(doc.lines.size(), false);
   for (std::size_t i = found->headerLine + 1; i < found->endLine; ++i) {
     const IniLine& line = doc.lines[i];
-    if (line.kind == IniLineKind::Entry && SameFolded(IniLineName(doc, line), key)) removed[i] = true;
+    if (line.kind == IniLineKind::Entry && SameIgnoringAsciiCase(IniLineName(doc, line), key)) removed[i] = true;
   }
   LineChanges changes;
   changes.removed = &removed;
@@ -341,12 +270,12 @@ IniEdit PlanIniDelete(const IniDocument& doc, std::string_view section, std::str
 }
 
 bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view key) {
-  auto sectionAt = doc.sectionIndex.find(FoldIniName(section));
+  auto sectionAt = doc.sectionIndex.find(section);
   if (sectionAt == doc.sectionIndex.end()) return false;
   IniSection& found = doc.sections[sectionAt->second];
-  const std::size_t first = found.keyIndex.Find(doc.text, doc.lines, key);
-  if (first == IniKeyTable::kNoLine) return false;
-  found.keyIndex.Erase(doc.text, doc.lines, first);
+  const std::size_t first = found.keyIndex.Find(key, LineNames(doc));
+  if (first == CaseBlindTable::kNone) return false;
+  found.keyIndex.Erase(first, LineNames(doc));
   // keyLines keeps the line, marked removed, until CompactIni: taking it out here would cost
   // the length of the section for every key removed.
   doc.lines[first].removed = true;
@@ -356,7 +285,7 @@ bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view
   if (found.duplicateKeys) {
     for (std::size_t i = first + 1; i < found.endLine; ++i) {
       IniLine& line = doc.lines[i];
-      if (line.kind == IniLineKind::Entry && !line.removed && SameFolded(IniLineName(doc, line), key)) {
+      if (line.kind == IniLineKind::Entry && !line.removed && SameIgnoringAsciiCase(IniLineName(doc, line), key)) {
         line.removed = true;
         ++doc.removedLines;
       }
@@ -404,7 +333,7 @@ void CompactIni(IniDocument& doc) {
     section.endLine = newIndex[section.endLine];
     std::erase_if(section.keyLines, [&](std::size_t line) { return doc.lines[line].removed; });
     for (std::size_t& line : section.keyLines) line = newIndex[line];
-    section.keyIndex.Renumber(newIndex);
+    section.keyIndex.RenumberAll([&](std::size_t line) { return newIndex[line]; });
   }
   doc.text = std::move(text);
   doc.lines = std::move(kept);

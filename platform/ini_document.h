@@ -8,6 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/case_blind_table.h"
+#include "platform/text.h"
+
 enum class IniLineKind : unsigned char {
   Other,    // blank, comment, a line without "=", a line with an empty key or a zero byte
   Section,  // "[name]"
@@ -28,32 +31,6 @@ struct IniLine {
   bool removed = false;       // taken out in memory by RemoveIniEntry; gone from the file's text
 };
 
-// The keys of one section, without regard to ASCII case, each leading to the line of its first
-// occurrence. Names are not copied: the table holds line numbers and reads the names from the
-// document's text, so that a parse allocates nothing per key.
-class IniKeyTable {
- public:
-  static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
-  std::size_t Find(const std::string& text, const std::vector<IniLine>& lines, std::string_view key) const;
-  // false, and nothing changes, when the table already has a key of that line's name
-  bool Insert(const std::string& text, const std::vector<IniLine>& lines, std::size_t line);
-  void Erase(const std::string& text, const std::vector<IniLine>& lines, std::size_t line);
-  // Every line number n becomes newIndex[n], as the lines move in CompactIni.
-  void Renumber(const std::vector<std::size_t>& newIndex);
-  std::size_t Size() const { return count_; }
-
- private:
-  struct Slot {
-    std::size_t hash = 0;
-    std::size_t line = kNoLine;  // kNoLine: empty
-  };
-  std::size_t SlotOf(std::size_t hash, const std::string& text, const std::vector<IniLine>& lines,
-                     std::string_view key) const;
-  void Grow(const std::string& text, const std::vector<IniLine>& lines);
-  std::vector<Slot> slots_;  // open addressing, linear probing; a power of two in size
-  std::size_t count_ = 0;
-};
-
 struct IniSection {
   std::size_t headerLine = 0;
   std::size_t endLine = 0;  // one past its last line: the next header, or the end of the file
@@ -62,14 +39,16 @@ struct IniSection {
   // The line of each key's first occurrence, in file order. A key taken out by RemoveIniEntry
   // stays listed, its line marked removed, until CompactIni.
   std::vector<std::size_t> keyLines;
-  IniKeyTable keyIndex;
+  // Each key, without regard to ASCII case, to the line of its first occurrence.
+  CaseBlindTable keyIndex;
 };
 
 struct IniDocument {
   std::string text;
   std::vector<IniLine> lines;
   std::vector<IniSection> sections;
-  std::unordered_map<std::string, std::size_t> sectionIndex;  // case-folded name -> first section
+  // each name, as first spelled -> its first section
+  std::unordered_map<std::string, std::size_t, CaseBlindHash, CaseBlindEqual> sectionIndex;
   std::size_t removedLines = 0;  // lines marked removed: text then holds more than the file will
 };
 

@@ -63,8 +63,12 @@ std::string WithTrailingSlash(const std::string& path) {
 }
 
 bool HasDotSegments(const std::string& path) {
-  for (const std::string& segment : Segments(path)) {
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view segment = std::string_view(path).substr(start, end - start);
     if (segment == "." || segment == "..") return true;
+    start = end + 1;
   }
   return false;
 }

@@ -72,7 +72,9 @@ WriteBatch& batch = *new WriteBatch;
 struct HeldLock {
   int fd = -1;             // the lock file, kept open from the first hold to the end of the process
   std::string path;
+  std::string file;        // the bare name path was made from
   int depth = 0;           // holds not yet released; 0: not held
+  unsigned long number = 0;  // counts the times the lock was taken afresh
   bool viewChecked = false;  // the parse was checked against the file since the hold began
 };
 HeldLock held;
@@ -147,6 +149,8 @@ void Forget() {
 // The profile file's path, or "" for a name that is not a bare file name.
 std::string ProfilePath(const char* file) {
   if (file == nullptr) return std::string();
+  // While the lock is held, the file it guards is the one it was taken for.
+  if (held.depth > 0 && held.file == file) return held.path;
   std::string_view name(file);
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return std::string();
   return GetWindowsDirectory() + std::string(name);
@@ -165,18 +169,22 @@ void LockQuietly(int fd, int operation) {
   RetryOnInterrupt([&] { return ::flock(fd, operation); });
 }
 
-bool ReadWhole(int fd, std::string& text) {
-  text.clear();
-  char chunk[64 * 1024];
-  for (off_t at = 0;;) {
-    const ssize_t got = RetryOnInterrupt([&] { return ::pread(fd, chunk, sizeof chunk, at); });
+// Reads straight into the text, sized by what fstat said: a file that grew meanwhile is read
+// to its end all the same.
+bool ReadWhole(int fd, off_t sizeHint, std::string& text) {
+  text.assign(static_cast<std::size_t>(sizeHint > 0 ? sizeHint : 0) + 1, '\0');
+  std::size_t at = 0;
+  for (;;) {
+    if (at == text.size()) text.resize(text.size() * 2);
+    const ssize_t got =
+        RetryOnInterrupt([&] { return ::pread(fd, text.data() + at, text.size() - at, static_cast<off_t>(at)); });
     if (got < 0) return false;
-    if (got == 0) return true;
-    text.append(chunk, static_cast<std::size_t>(got));
-    at += got;
+    if (got == 0) break;
+    at += static_cast<std::size_t>(got);
   }
+  text.resize(at);
+  return true;
 }
-
 
 // Brings the cache to the file that fd has open (fd is kept as its pin when it is parsed anew).
 // false when the file cannot be read; then the cache is left empty.
@@ -194,7 +202,7 @@ bool TakeFromDescriptor(const std::string& path, int fd) {
   timespec readAt{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &readAt);
   std::string text;
-  if (!ReadWhole(fd, text) || ::fstat(fd, &st) != 0) {
+  if (!ReadWhole(fd, st.st_size, text) || ::fstat(fd, &st) != 0) {
     CloseQuietly(fd);
     return false;
   }
@@ -631,10 +639,12 @@ bool HoldProfileLock(const char* file) {
   if (held.fd < 0) {
     held.fd = OpenLock(path);
     held.path = path;
+    held.file = file;
   }
   if (held.fd < 0) return false;
   LockQuietly(held.fd, LOCK_EX);
   held.depth = 1;
+  ++held.number;
   held.viewChecked = false;
   return true;
 }
@@ -658,5 +668,33 @@ void ResumeProfileLock(int depth) {
   if (depth == 0 || held.fd < 0) return;
   LockQuietly(held.fd, LOCK_EX);
   held.depth = depth;
+  ++held.number;
   held.viewChecked = false;
+}
+
+unsigned long ProfileLockHoldNumber() { return held.depth > 0 ? held.number : 0; }
+
+namespace {
+
+constexpr long long kStretchTurnNs = 20'000'000;
+
+long long MonotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+}  // namespace
+
+void ProfileLockStretch::Keep() {
+  const long long now = MonotonicNs();
+  if (held_ && now - heldSinceNs_ < kStretchTurnNs) return;
+  Let();
+  held_ = HoldProfileLock(file_);
+  heldSinceNs_ = now;
+}
+
+void ProfileLockStretch::Let() {
+  if (held_) ReleaseProfileLock();
+  held_ = false;
 }

@@ -81,3 +81,26 @@ void ReleaseProfileLock();
 // (0: none), Resume takes it again. What the file says must be looked at afresh after it.
 int SuspendProfileLock();
 void ResumeProfileLock(int depth);
+
+// Which hold of the lock this process is in: 0 while it holds none, and a new number each time
+// it takes the lock afresh (Resume included). A check made under one hold stands while the
+// number stays the same.
+unsigned long ProfileLockHoldNumber();
+
+// A long run of steps that each check or write under the lock: it is taken once for a stretch
+// of them rather than once each, and let go every few milliseconds so that other runs get
+// their turn. Keep comes before each step; the last hold ends with the stretch.
+class ProfileLockStretch {
+ public:
+  explicit ProfileLockStretch(const char* file) : file_(file) {}
+  ~ProfileLockStretch() { Let(); }
+  ProfileLockStretch(const ProfileLockStretch&) = delete;
+  ProfileLockStretch& operator=(const ProfileLockStretch&) = delete;
+  void Keep();
+
+ private:
+  void Let();
+  const char* file_;
+  bool held_ = false;
+  long long heldSinceNs_ = 0;
+};

@@ -2,9 +2,8 @@
 #include "platform/text.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -12,6 +11,16 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
   return true;
+}
+
+// FNV-1a over the bytes folded to lower case, so that spellings of one name meet.
+std::size_t CaseBlindHash::operator()(std::string_view text) const {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(LowerAscii(c));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash);
 }
 
 std::string FormatText(const char* format, ...) {

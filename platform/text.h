@@ -2,12 +2,24 @@
 // names made safe to print on a terminal.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-char LowerAscii(char c);
+inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // Equal when the letters A to Z are taken as a to z; every other byte must match.
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// For hash tables whose keys meet as SameIgnoringAsciiCase has them, looked up by any string
+// or view without a folded copy.
+struct CaseBlindHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const;
+};
+struct CaseBlindEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return SameIgnoringAsciiCase(a, b); }
+};
 
 // snprintf into a string of whatever length the result needs.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -16,3 +16,9 @@ DisplayParts SplitDisplayText(const std::string& displayText) {
   PathParts parts = SplitAtLastSlash(folder ? displayText.substr(0, displayText.size() - 1) : displayText);
   return {std::move(parts.directory), std::move(parts.name), folder};
 }
+
+std::string_view DisplayTextName(std::string_view displayText) {
+  if (displayText.size() > 1 && displayText.back() == '/') displayText.remove_suffix(1);
+  const std::size_t slash = displayText.rfind('/');
+  return slash == std::string_view::npos ? displayText : displayText.substr(slash + 1);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct DisplayParts {
   std::string directory;  // up to and including the last "/" before the name; empty when there is none
@@ -12,3 +13,5 @@ struct DisplayParts {
 
 std::string MakeDisplayText(const std::string& directory, const std::string& name, bool folder = false);
 DisplayParts SplitDisplayText(const std::string& displayText);
+// The name part alone, as a view into the text.
+std::string_view DisplayTextName(std::string_view displayText);

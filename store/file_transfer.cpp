@@ -169,25 +169,61 @@ bool LeadToSameData(const FilePlace& first, const FilePlace& second, const Entry
   return SameData(first, second, secondItself);
 }
 
-int MoveFileTo(const FilePlace& source, const FilePlace& destination, const MoveOptions& options) {
+namespace {
+
+bool StillWanted(const MoveOptions& options) {
+  return options.stillWanted == nullptr || options.stillWanted(options.context);
+}
+
+// What a move that may replace the destination checks first; false after saying why.
+bool MayPlaceOver(const FilePlace& source, const FilePlace& destination) {
   const EntryFacts there = EntryFactsAt(destination.directory, destination.name);
   if (SameData(source, destination, there)) {
     ShowTransferFailure(kMsgOntoItself, source.path);
-    return 1;
+    return false;
   }
   // A rename replaces what lies at the destination at once, so the refusals of a create
   // (a read-only file, a directory) are applied before it.
-  if (destination.directory == kNoDirectory || there.kind == EntryKind::Directory || there.readOnly) {
+  if (there.kind == EntryKind::Directory || there.readOnly) {
+    ShowTransferFailure(kMsgCannotCreate, destination.path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int MoveFileTo(const FilePlace& source, const FilePlace& destination, const MoveOptions& options) {
+  if (destination.directory == kNoDirectory) {
     ShowTransferFailure(kMsgCannotCreate, destination.path);
     return 1;
   }
   IndexHold hold{options};
-  hold.Take();
-  if (options.stillWanted != nullptr && !options.stillWanted(options.context)) {
+  // Mostly nothing lies at the destination, on the same file system: a rename that replaces
+  // nothing then needs no look at the destination first. Anything else it meets goes the
+  // careful way below, still under the same hold.
+  bool checked = false;
+  FreeRename tried = FreeRename::NotDone;
+  if (source.path != destination.path) {
+    hold.Take();
+    if (!StillWanted(options)) {
+      hold.Let();
+      return 1;
+    }
+    checked = true;
+    tried = RenameToFreeNameAt(source.directory, source.name, destination.directory, destination.name);
+    if (tried == FreeRename::Renamed) return 0;
+  }
+  if (!MayPlaceOver(source, destination)) {
     hold.Let();
     return 1;
   }
-  if (RenameFile(source, destination) == 0) return 0;
+  hold.Take();
+  if (!checked && !StillWanted(options)) {
+    hold.Let();
+    return 1;
+  }
+  if (tried != FreeRename::OtherFileSystem && RenameFile(source, destination) == 0) return 0;
   return CopyThenDelete(source, destination, hold);
 }
 

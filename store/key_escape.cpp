@@ -19,15 +19,22 @@ void AppendEscaped(std::string& out, unsigned char c) {
 
 template <typename MustEscape>
 std::string Escape(const std::string& text, MustEscape mustEscape) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    bool atEnd = i == 0 || i + 1 == text.size();
-    if (c == '%' || IsLineBreak(c) || (atEnd && IsBlank(c)) || mustEscape(c, i)) {
-      AppendEscaped(out, static_cast<unsigned char>(c));
+  auto escaped = [&](std::size_t i) {
+    const char c = text[i];
+    const bool atEnd = i == 0 || i + 1 == text.size();
+    return c == '%' || IsLineBreak(c) || (atEnd && IsBlank(c)) || mustEscape(c, i);
+  };
+  // Most names and directories need nothing: they are taken whole.
+  std::size_t first = 0;
+  while (first < text.size() && !escaped(first)) ++first;
+  if (first == text.size()) return text;
+  std::string out(text, 0, first);
+  out.reserve(text.size() + 8);
+  for (std::size_t i = first; i < text.size(); ++i) {
+    if (escaped(i)) {
+      AppendEscaped(out, static_cast<unsigned char>(text[i]));
     } else {
-      out.push_back(c);
+      out.push_back(text[i]);
     }
   }
   return out;

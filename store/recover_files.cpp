@@ -64,23 +64,32 @@ struct OpenedDirectory {
 
 // The entry is read again just before the move: a drop since the list was made may have put
 // another file under this name, from another place, or a folder in a file's place.
-bool StillAsListed(const std::string& text, const DisplayParts& parts) {
-  const RecoverableItem item = RecoverableItemAt(parts.name);
+bool StillAsListed(DirHandle recover, const std::string& text, const DisplayParts& parts) {
+  const EntryFacts facts = EntryFactsAt(recover, parts.name);
+  const RecoverableItem item = RecoverableItemFrom(parts.name, facts);
   return !item.name.empty() && item.folder == parts.folder &&
          MakeDisplayText(LookupOriginal(parts.name), parts.name, parts.folder) == text &&
-         StillTheListedFile(parts.name);
+         StillTheListedFile(parts.name, facts);
 }
 
 struct ListedFile {
+  DirHandle recover;
   const std::string& text;
   const DisplayParts& parts;
   RecoverOutcome& outcome;
+  unsigned long checkedInHold = 0;  // the hold of VOK.INI's lock it was last found as listed in
 };
 
-// Checked once more under VOK.INI's lock, after the question, as the file is put back.
+// Checked before the question and once more as the file is put back, under VOK.INI's lock;
+// while that lock has been held since the last check, nothing of VOK's can have changed.
 bool StillWanted(void* context) {
   auto* listed = static_cast<ListedFile*>(context);
-  if (StillAsListed(listed->text, listed->parts)) return true;
+  const unsigned long hold = ProfileLockHoldNumber();
+  if (hold != 0 && hold == listed->checkedInHold) return true;
+  if (StillAsListed(listed->recover, listed->text, listed->parts)) {
+    listed->checkedInHold = hold;
+    return true;
+  }
   Tell(kFmtChangedSinceListed, listed->text);
   listed->outcome.listChanged = true;
   return false;
@@ -138,18 +147,21 @@ RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
   }
   OpenedDirectory target;
   std::vector<std::string> recovered;
+  // The files go back under one hold of VOK.INI's lock for a stretch of them.
+  ProfileLockStretch stretch(kProfileFile);
   BeginProgress(ProgressWork::Recovering, ProgressUnit::Files, displayTexts.size(), Run.mainWindow);
   for (std::size_t done = 0; done < displayTexts.size(); ++done) {
     const std::string& text = displayTexts[done];
     // After a Cancel the files not yet reached stay recoverable.
     if (!ReportProgress(text, done)) break;
+    stretch.Keep();
     const DisplayParts parts = SplitDisplayText(text);
     if (parts.directory.empty() || parts.directory.front() != '/' || HasDotSegments(parts.directory)) {
       Tell(kFmtNoPlaceToRecover, text);
       ++outcome.failed;
       continue;
     }
-    ListedFile listed{text, parts, outcome};
+    ListedFile listed{scope.handle, text, parts, outcome};
     if (!StillWanted(&listed)) {
       ++outcome.failed;
       continue;
@@ -182,23 +194,26 @@ int EmptyListedFiles(const std::vector<std::string>& displayTexts) {
   const std::vector<std::string> now = DisplayTextsOf(items);
   int stayed = 0;
   bool foldersStayed = false;
+  std::vector<std::string> removed;
   BeginProgress(ProgressWork::Emptying, ProgressUnit::Files, items.size(), Run.mainWindow);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const RecoverableItem& item = items[i];
     if (!ReportProgress(displayTexts[i], i)) break;  // after a Cancel the rest stays recoverable
     // An item that is not the one listed arrived later: it was never shown, so it stays.
-    if (now[i] != displayTexts[i] || !StillTheListedFile(item.name)) continue;
-    const EntryKind kind = EntryFactsAt(scope.handle, item.name).kind;
-    if (kind == EntryKind::None || (kind == EntryKind::Directory) != item.folder) continue;
+    if (now[i] != displayTexts[i]) continue;
+    const EntryFacts facts = EntryFactsAt(scope.handle, item.name);
+    if (!StillTheListedFile(item.name, facts)) continue;
+    if (facts.kind == EntryKind::None || (facts.kind == EntryKind::Directory) != item.folder) continue;
     if (item.folder ? RemoveTreeAt(scope.handle, item.name) : RemoveFileAt(scope.handle, item.name)) {
       ForgetTrashNote(item.name);
+      if (held) removed.push_back(item.name);
       continue;
     }
     ++stayed;
     foldersStayed = foldersStayed || item.folder;
   }
   EndProgress();
-  PurgeIndex();
+  PurgeIndex(removed);
   if (held) ReleaseProfileLock();
   ShowHowManyStayed(stayed, foldersStayed);
   return stayed;

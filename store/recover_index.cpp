@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -21,14 +22,9 @@
 
 namespace {
 
-// What the last listing found under each name.
-std::unordered_map<std::string, EntryFacts> listedFiles;
-
-std::string FoldedName(const std::string& name) {
-  std::string folded = name;
-  for (char& c : folded) c = LowerAscii(c);
-  return folded;
-}
+// What the last listing found under each name. Never destroyed: a run that listed many files
+// need not take the map apart on its way out.
+std::unordered_map<std::string, EntryFacts>& listedFiles = *new std::unordered_map<std::string, EntryFacts>;
 
 bool Recoverable(DirHandle directory, const std::string& name) {
   return EntryFactsAt(directory, name).kind != EntryKind::None;
@@ -90,14 +86,17 @@ std::vector<RecoverableItem> ListRecoverDirectory(DirHandle directory, IndexSnap
 std::vector<std::string> DisplayTextsFrom(const std::vector<RecoverableItem>& items,
                                           const std::vector<IndexEntry>& entries) {
   // The entry spelled as the item is, else, for a file, one of another spelling whose own
-  // item is not among these.
-  std::unordered_map<std::string, const IndexEntry*> exact;
-  std::unordered_map<std::string, const IndexEntry*> folded;
+  // item is not among these. The tables hold views of names that outlive them.
+  std::unordered_map<std::string_view, const IndexEntry*> exact;
+  std::unordered_map<std::string_view, const IndexEntry*, CaseBlindHash, CaseBlindEqual> folded;
+  exact.reserve(entries.size());
+  folded.reserve(entries.size());
   for (const IndexEntry& entry : entries) {
-    folded.try_emplace(FoldedName(entry.name), &entry);
+    folded.try_emplace(entry.name, &entry);
     exact.try_emplace(entry.name, &entry);
   }
-  std::unordered_set<std::string> listed;
+  std::unordered_set<std::string_view> listed;
+  listed.reserve(items.size());
   for (const RecoverableItem& item : items) listed.insert(item.name);
   std::vector<std::string> texts;
   texts.reserve(items.size());
@@ -105,7 +104,7 @@ std::vector<std::string> DisplayTextsFrom(const std::vector<RecoverableItem>& it
     const IndexEntry* entry = nullptr;
     if (auto found = exact.find(item.name); found != exact.end()) {
       entry = found->second;
-    } else if (auto other = folded.find(FoldedName(item.name));
+    } else if (auto other = folded.find(item.name);
                !item.folder && other != folded.end() && listed.count(other->second->name) == 0) {
       entry = other->second;
     }
@@ -147,21 +146,22 @@ bool RecordOriginals(const std::vector<std::string>& names, const std::string& d
   return ok;
 }
 
-void PurgeIndex() {
+void PurgeIndex(const std::vector<std::string>& removed) {
   RecoverDirectoryScope scope;
   // A recover directory that cannot be opened (refused, or gone) says nothing of which files
   // lie in it: their entries stay.
   if (scope.handle == kNoDirectory) return;
   const std::vector<IndexEntry> entries = Index().list();
   if (entries.empty()) return;
+  const std::unordered_set<std::string_view> gone(removed.begin(), removed.end());
   // A name is kept while any spelling of it is recoverable: a delete takes every spelling.
-  std::unordered_set<std::string> present;
+  std::unordered_set<std::string_view, CaseBlindHash, CaseBlindEqual> present;
   for (const IndexEntry& entry : entries) {
-    if (Recoverable(scope.handle, entry.name)) present.insert(FoldedName(entry.name));
+    if (gone.count(entry.name) == 0 && Recoverable(scope.handle, entry.name)) present.insert(entry.name);
   }
   const bool batched = BeginProfileBatch(kProfileFile);
   for (const IndexEntry& entry : entries) {
-    if (present.count(FoldedName(entry.name)) == 0) Index().erase(entry.name);
+    if (present.count(entry.name) == 0) Index().erase(entry.name);
   }
   if (batched) EndProfileBatch();
 }
@@ -195,6 +195,7 @@ std::vector<std::string> ListRecoverable() {
   IndexSnapshot index;
   const std::vector<RecoverableItem> items = ListRecoverDirectory(scope.handle, index);
   listedFiles.clear();
+  listedFiles.reserve(items.size());
   for (const RecoverableItem& item : items) listedFiles[item.name] = EntryFactsAt(scope.handle, item.name);
   return DisplayTextsFrom(items, index.Entries());
 }
@@ -212,10 +213,14 @@ int CountRecoverable() {
 }
 
 bool StillTheListedFile(const std::string& name) {
-  const auto listed = listedFiles.find(name);
-  if (listed == listedFiles.end()) return true;
+  if (listedFiles.count(name) == 0) return true;
   RecoverDirectoryScope scope;
-  return SameUnchangedInode(EntryFactsAt(scope.handle, name), listed->second);
+  return StillTheListedFile(name, EntryFactsAt(scope.handle, name));
+}
+
+bool StillTheListedFile(const std::string& name, const EntryFacts& facts) {
+  const auto listed = listedFiles.find(name);
+  return listed == listedFiles.end() || SameUnchangedInode(facts, listed->second);
 }
 
 void ForgetRecovered(const std::vector<std::string>& names) {

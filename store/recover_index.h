@@ -25,8 +25,10 @@ bool ForgetOriginal(const std::string& name);
 bool RecordOriginals(const std::vector<std::string>& names, const std::string& directory);
 // Removes the entries of names that no longer lie in the recover directory; the entry of every
 // recoverable file and folder stays, and all of them when the directory cannot be opened. One
-// write of VOK.INI.
-void PurgeIndex();
+// write of VOK.INI. removed: names this process has just taken out of the recover directory
+// while it held VOK.INI's lock throughout, so that no run can have put them back; they are not
+// looked for again.
+void PurgeIndex(const std::vector<std::string>& removed = {});
 
 // The entry of a name as it is now, kept so that it can be put back should what a new entry
 // describes not arrive.
@@ -55,6 +57,8 @@ std::vector<std::string> DisplayTextsOf(const std::vector<std::string>& names);
 // False when the file now under name in the recover directory is not the one the last listing
 // found there; true when it is, or when the last listing did not include name.
 bool StillTheListedFile(const std::string& name);
+// The same from what lstat said of name in the recover directory just now.
+bool StillTheListedFile(const std::string& name, const EntryFacts& facts);
 
 // Forgets the entries of the files Recover moved back, in one rewrite of VOK.INI once the
 // command has moved them all (one flushed rewrite per file costs many times the moves). A name

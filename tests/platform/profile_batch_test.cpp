@@ -392,7 +392,11 @@ TEST_F(ProfileBatch, RemovedLinesCompactToAFreshParse) {
       EXPECT_EQ(x.keyLines, y.keyLines);
       EXPECT_EQ(x.keyIndex.Size(), y.keyIndex.Size());
       for (std::size_t line : y.keyLines) {
-        EXPECT_EQ(x.keyIndex.Find(doc.text, doc.lines, IniLineName(fresh, fresh.lines[line])), line);
+        const std::string_view key = IniLineName(fresh, fresh.lines[line]);
+        const std::string_view section = IniLineName(fresh, fresh.lines[y.headerLine]);
+        if (y.counts) {
+          EXPECT_EQ(FindIniEntry(doc, section, key), &doc.lines[line]);
+        }
       }
     }
   }
