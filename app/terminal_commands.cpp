@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
@@ -89,6 +90,16 @@ struct Recoverable {
   }
 };
 
+// VOK.INI's lock, held from the listing to the end of a command that acts on it: while no box
+// has let go of it, nothing the listing found can have changed, and nothing need be looked at
+// again before each file is moved or deleted.
+struct ListingHold {
+  const bool held = HoldProfileLock(kProfileFile);
+  ~ListingHold() {
+    if (held) ReleaseProfileLock();
+  }
+};
+
 }  // namespace
 
 int ListCommand(const Options& options) {
@@ -109,8 +120,10 @@ int ListCommand(const Options& options) {
   return WriteStandardOutput(out) ? 0 : 1;
 }
 
+
 int RecoverCommand(const Options& options) {
   if (!RecoverDirectoryReady()) return 1;
+  const ListingHold hold;
   const Recoverable recoverable;
   int failures = 0;
   std::vector<std::string> texts;
@@ -141,6 +154,9 @@ int RecoverCommand(const Options& options) {
 
 int EmptyCommand(const Options&) {
   if (!RecoverDirectoryReady()) return 1;
+  const ListingHold hold;
+  // With nothing to ask, everything recoverable goes and no list is made.
+  if (Settings.WarnEmpty == 0 || StandingAnswer() == IDYES) return EmptyAllRecoverable() > 0 ? 1 : 0;
   // What is listed now is what the answer agrees to lose; a file dropped meanwhile stays.
   const std::vector<std::string> shown = ListRecoverable();
   if (!shown.empty() && Settings.WarnEmpty != 0 &&

@@ -273,9 +273,8 @@ bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view
   auto sectionAt = doc.sectionIndex.find(section);
   if (sectionAt == doc.sectionIndex.end()) return false;
   IniSection& found = doc.sections[sectionAt->second];
-  const std::size_t first = found.keyIndex.Find(key, LineNames(doc));
+  const std::size_t first = found.keyIndex.Take(key, LineNames(doc));
   if (first == CaseBlindTable::kNone) return false;
-  found.keyIndex.Erase(first, LineNames(doc));
   // keyLines keeps the line, marked removed, until CompactIni: taking it out here would cost
   // the length of the section for every key removed.
   doc.lines[first].removed = true;

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/case_blind_table.h"
+#include "platform/name_table.h"
 #include "platform/text.h"
 
 enum class IniLineKind : unsigned char {

@@ -92,6 +92,8 @@ void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) { Answerer() = std::move
 
 void SetStandingAnswer(int answer) { standingAnswer = answer; }
 
+int StandingAnswer() { return standingAnswer; }
+
 void KeepBoxesOffScreen(bool off) { offScreen = off; }
 
 bool UnownedBoxesOnScreen() { return !::isatty(STDIN_FILENO) && !offScreen && HaveDisplay(); }

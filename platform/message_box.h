@@ -14,6 +14,7 @@ int CtlMessageBox(HWND owner, const std::string& text, const std::string& captio
 // Every later question is answered so (IDYES or IDNO) without being asked; 0 asks again.
 // Messages that are not questions are still shown.
 void SetStandingAnswer(int answer);
+int StandingAnswer();
 // Boxes without an owner stay off the screen (a terminal command): in the terminal when
 // standard input is one, else on standard error with the answer read from standard input.
 void KeepBoxesOffScreen(bool off);

@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -510,6 +511,24 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
   return WriteProfile(section, key, value, file, value ? PlanSet : PlanDelete);
 }
 
+bool DeleteProfileKeys(const char* section, const std::vector<std::string>& keys, const char* file) {
+  if (section == nullptr || keys.empty()) return section != nullptr;
+  const std::string path = ProfilePath(file);
+  if (path.empty()) return false;
+  const bool ownBatch = !InBatch(path);
+  if (ownBatch && !BeginProfileBatch(file)) return false;
+  const std::string_view sectionName = TrimIniText(section);
+  IniDocument& doc = batch.parse.doc;
+  // The text before the batch's first change, which a batch whose changes undo each other
+  // compares with; keys already gone change nothing.
+  const bool changedBefore = batch.changed;
+  if (!changedBefore) batch.original = doc.text;
+  bool removedAny = false;
+  for (const std::string& key : keys) removedAny = RemoveIniEntry(doc, sectionName, TrimIniText(key)) || removedAny;
+  batch.changed = changedBefore || removedAny;
+  return !ownBatch || EndProfileBatch();
+}
+
 bool BeginProfileBatch(const char* file) {
   if (batch.open) return false;
   const std::string path = ProfilePath(file);
@@ -677,6 +696,8 @@ unsigned long ProfileLockHoldNumber() { return held.depth > 0 ? held.number : 0;
 namespace {
 
 constexpr long long kStretchTurnNs = 20'000'000;
+// Long enough for a run woken by the let-go to take the lock first.
+constexpr long kStretchPauseNs = 200'000;
 
 long long MonotonicNs() {
   timespec now{};
@@ -688,9 +709,18 @@ long long MonotonicNs() {
 
 void ProfileLockStretch::Keep() {
   const long long now = MonotonicNs();
-  if (held_ && now - heldSinceNs_ < kStretchTurnNs) return;
-  Let();
-  held_ = HoldProfileLock(file_);
+  if (!held_) {
+    held_ = HoldProfileLock(file_);
+    heldSinceNs_ = now;
+    return;
+  }
+  if (now - heldSinceNs_ < kStretchTurnNs) return;
+  // The lock is let go whole, whatever holds lie around this one, and this process steps
+  // aside for a moment, so that a run waiting for it gets its turn.
+  const int depth = SuspendProfileLock();
+  const timespec pause{0, kStretchPauseNs};
+  ::nanosleep(&pause, nullptr);
+  ResumeProfileLock(depth);
   heldSinceNs_ = now;
 }
 

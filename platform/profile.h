@@ -46,6 +46,10 @@ bool GetProfileEntry(const char* section, const char* key, ProfileEntry* entry, 
 std::vector<ProfileEntry> GetProfileSectionEntries(const char* section, const char* file);
 int ProfileInteger(const std::string& value, int defaultValue);
 
+// Every one of keys gone from the section afterwards, in one write of the file (inside an open
+// batch, as part of it); false when the write failed, and the file is then as it was.
+bool DeleteProfileKeys(const char* section, const std::vector<std::string>& keys, const char* file);
+
 // False when writes to the file are refused before they are tried: its write bit is clear for
 // the running user (a link judged by its target), or the name is not a bare file name.
 bool ProfileWritable(const char* file);
@@ -88,8 +92,9 @@ void ResumeProfileLock(int depth);
 unsigned long ProfileLockHoldNumber();
 
 // A long run of steps that each check or write under the lock: it is taken once for a stretch
-// of them rather than once each, and let go every few milliseconds so that other runs get
-// their turn. Keep comes before each step; the last hold ends with the stretch.
+// of them rather than once each, and let go whole every few milliseconds (holds around it
+// too) so that other runs get their turn. Keep comes before each step; the last hold ends with
+// the stretch.
 class ProfileLockStretch {
  public:
   explicit ProfileLockStretch(const char* file) : file_(file) {}

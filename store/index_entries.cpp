@@ -24,15 +24,24 @@ bool EraseEntry(const std::string& name) {
   return WritePrivateProfileString(kSectionRecover, EscapeIndexKey(name).c_str(), nullptr, kProfileFile);
 }
 
+bool EraseEntries(const std::vector<std::string>& names) {
+  std::vector<std::string> keys;
+  keys.reserve(names.size());
+  for (const std::string& name : names) keys.push_back(EscapeIndexKey(name));
+  return DeleteProfileKeys(kSectionRecover, keys, kProfileFile);
+}
+
 std::vector<IndexEntry> ListEntries() {
   std::vector<IndexEntry> entries;
-  for (ProfileEntry& stored : GetProfileSectionEntries(kSectionRecover, kProfileFile)) {
-    entries.push_back({UnescapeIndexText(stored.key), UnescapeIndexText(stored.value)});
+  std::vector<ProfileEntry> stored = GetProfileSectionEntries(kSectionRecover, kProfileFile);
+  entries.reserve(stored.size());
+  for (ProfileEntry& entry : stored) {
+    entries.push_back({UnescapeIndexText(std::move(entry.key)), UnescapeIndexText(std::move(entry.value))});
   }
   return entries;
 }
 
-const IndexCalls kProfileIndex = {ReadEntry, WriteEntry, EraseEntry, ListEntries};
+const IndexCalls kProfileIndex = {ReadEntry, WriteEntry, EraseEntry, EraseEntries, ListEntries};
 const IndexCalls* activeCalls = &kProfileIndex;
 
 }  // namespace

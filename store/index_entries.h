@@ -19,6 +19,8 @@ struct IndexCalls {
   bool (*write)(const std::string& name, const std::string& directory);
   // No entry matches name afterwards; false when VOK.INI could not be written.
   bool (*erase)(const std::string& name);
+  // The same for every one of names, in one write.
+  bool (*eraseAll)(const std::vector<std::string>& names);
   std::vector<IndexEntry> (*list)();
 };
 

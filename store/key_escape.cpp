@@ -53,3 +53,8 @@ std::string EscapeIndexValue(const std::string& directory) {
 }
 
 std::string UnescapeIndexText(const std::string& stored) { return PercentDecoded(stored); }
+
+std::string UnescapeIndexText(std::string&& stored) {
+  if (stored.find('%') == std::string::npos) return std::move(stored);
+  return PercentDecoded(stored);
+}

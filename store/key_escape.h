@@ -10,3 +10,5 @@ std::string EscapeIndexKey(const std::string& name);
 std::string EscapeIndexValue(const std::string& directory);
 // Undoes either. A "%" not followed by two hex digits (a hand-written entry) stays itself.
 std::string UnescapeIndexText(const std::string& stored);
+// The same, handing back stored itself when it holds no escape.
+std::string UnescapeIndexText(std::string&& stored);

@@ -86,7 +86,7 @@ bool StillWanted(void* context) {
   auto* listed = static_cast<ListedFile*>(context);
   const unsigned long hold = ProfileLockHoldNumber();
   if (hold != 0 && hold == listed->checkedInHold) return true;
-  if (StillAsListed(listed->recover, listed->text, listed->parts)) {
+  if (ListedUnchanged(listed->text) || StillAsListed(listed->recover, listed->text, listed->parts)) {
     listed->checkedInHold = hold;
     return true;
   }
@@ -147,6 +147,7 @@ RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
   }
   OpenedDirectory target;
   std::vector<std::string> recovered;
+  std::vector<unsigned long> movedInHold;  // the hold of the lock each went back under
   // The files go back under one hold of VOK.INI's lock for a stretch of them.
   ProfileLockStretch stretch(kProfileFile);
   BeginProgress(ProgressWork::Recovering, ProgressUnit::Files, displayTexts.size(), Run.mainWindow);
@@ -172,13 +173,59 @@ RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
     if (moved == 0) {
       ForgetTrashNote(parts.name);
       recovered.push_back(parts.name);
+      movedInHold.push_back(ProfileLockHoldNumber());
     }
     if (moved > 0) ++outcome.failed;
   }
   EndProgress();
-  ForgetRecovered(recovered);
+  // What went back under the hold still held now cannot have been put back by another run.
+  const unsigned long hold = ProfileLockHoldNumber();
+  std::vector<std::string> toLookAt, goneUnderHold;
+  for (std::size_t i = 0; i < recovered.size(); ++i) {
+    (hold != 0 && movedInHold[i] == hold ? goneUnderHold : toLookAt).push_back(std::move(recovered[i]));
+  }
+  ForgetRecovered(toLookAt, goneUnderHold);
   return outcome;
 }
+
+namespace {
+
+// Items deleted one by one, what stayed counted, and at the end the entries of what went
+// removed in one rewrite. VOK.INI's lock is held throughout: a drop run putting a file under
+// a listed name waits, so no file can take a name between its check and its delete.
+class Emptying {
+ public:
+  explicit Emptying(DirHandle recover) : recover_(recover), held_(HoldProfileLock(kProfileFile)) {}
+  void Begin(std::size_t count) { BeginProgress(ProgressWork::Emptying, ProgressUnit::Files, count, Run.mainWindow); }
+  void Remove(const RecoverableItem& item) {
+    if (item.folder ? RemoveTreeAt(recover_, item.name) : RemoveFileAt(recover_, item.name)) {
+      ForgetTrashNote(item.name);
+      if (held_) removed_.push_back(item.name);
+      return;
+    }
+    // Gone by other hands meanwhile: nothing stayed.
+    if (EntryFactsAt(recover_, item.name).kind == EntryKind::None) return;
+    ++stayed_;
+    foldersStayed_ = foldersStayed_ || item.folder;
+  }
+  // Returns how many stayed.
+  int Finish() {
+    EndProgress();
+    PurgeIndex(removed_);
+    if (held_) ReleaseProfileLock();
+    ShowHowManyStayed(stayed_, foldersStayed_);
+    return stayed_;
+  }
+
+ private:
+  DirHandle recover_;
+  bool held_;
+  std::vector<std::string> removed_;
+  int stayed_ = 0;
+  bool foldersStayed_ = false;
+};
+
+}  // namespace
 
 int EmptyListedFiles(const std::vector<std::string>& displayTexts) {
   RecoverDirectoryScope scope;
@@ -188,35 +235,36 @@ int EmptyListedFiles(const std::vector<std::string>& displayTexts) {
     DisplayParts parts = SplitDisplayText(text);
     items.push_back({std::move(parts.name), parts.folder});
   }
-  // VOK.INI's lock is held throughout: a drop run putting a file under a listed name waits, so
-  // no file can take a listed name between its check and its delete.
-  const bool held = HoldProfileLock(kProfileFile);
-  const std::vector<std::string> now = DisplayTextsOf(items);
-  int stayed = 0;
-  bool foldersStayed = false;
-  std::vector<std::string> removed;
-  BeginProgress(ProgressWork::Emptying, ProgressUnit::Files, items.size(), Run.mainWindow);
+  Emptying emptying(scope.handle);
+  emptying.Begin(items.size());
+  std::vector<std::string> now;  // what the index says of the items, read only if it is needed
   for (std::size_t i = 0; i < items.size(); ++i) {
     const RecoverableItem& item = items[i];
     if (!ReportProgress(displayTexts[i], i)) break;  // after a Cancel the rest stays recoverable
     // An item that is not the one listed arrived later: it was never shown, so it stays.
-    if (now[i] != displayTexts[i]) continue;
-    const EntryFacts facts = EntryFactsAt(scope.handle, item.name);
-    if (!StillTheListedFile(item.name, facts)) continue;
-    if (facts.kind == EntryKind::None || (facts.kind == EntryKind::Directory) != item.folder) continue;
-    if (item.folder ? RemoveTreeAt(scope.handle, item.name) : RemoveFileAt(scope.handle, item.name)) {
-      ForgetTrashNote(item.name);
-      if (held) removed.push_back(item.name);
-      continue;
+    if (!ListedUnchanged(displayTexts[i])) {
+      if (now.empty()) now = DisplayTextsOf(items);
+      if (now[i] != displayTexts[i]) continue;
+      const EntryFacts facts = EntryFactsAt(scope.handle, item.name);
+      if (!StillTheListedFile(item.name, facts)) continue;
+      if (facts.kind == EntryKind::None || (facts.kind == EntryKind::Directory) != item.folder) continue;
     }
-    ++stayed;
-    foldersStayed = foldersStayed || item.folder;
+    emptying.Remove(item);
   }
-  EndProgress();
-  PurgeIndex(removed);
-  if (held) ReleaseProfileLock();
-  ShowHowManyStayed(stayed, foldersStayed);
-  return stayed;
+  return emptying.Finish();
+}
+
+int EmptyAllRecoverable() {
+  RecoverDirectoryScope scope;
+  Emptying emptying(scope.handle);
+  // Looked at under the lock that Emptying holds: nothing arrives until the last entry is gone.
+  const std::vector<RecoverableItem> items = RecoverableItems();
+  emptying.Begin(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!ReportProgress(items[i].name, i)) break;
+    emptying.Remove(items[i]);
+  }
+  return emptying.Finish();
 }
 
 std::string RecoverQuestion(const std::string& name, const FileFacts& original, const FileFacts& copy) {

@@ -22,6 +22,10 @@ RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts);
 // files that are gone. Files that could not be deleted keep their entries, and one message
 // says how many. Returns how many stayed.
 int EmptyListedFiles(const std::vector<std::string>& displayTexts);
+// Empty with nothing to ask: every item recoverable now is deleted as EmptyListedFiles deletes
+// them, under one hold of VOK.INI's lock from the look at the recover directory to the last
+// entry removed, so that nothing can arrive meanwhile and no list need be made.
+int EmptyAllRecoverable();
 
 // What the replace question shows of one file: its last-write time and its length.
 struct FileFacts {

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/name_table.h"
 #include "platform/partial_files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -22,9 +22,32 @@
 
 namespace {
 
-// What the last listing found under each name. Never destroyed: a run that listed many files
-// need not take the map apart on its way out.
-std::unordered_map<std::string, EntryFacts>& listedFiles = *new std::unordered_map<std::string, EntryFacts>;
+// What the last listing found under each name, the hash of the text it listed it with, and
+// whether that text came from an entry of the item's own spelling, which no other item's fate
+// can change. Never destroyed: a run that listed many files need not
+// take them apart on its way out.
+struct ListedItem {
+  std::string name;
+  EntryFacts facts;
+  std::size_t textHash = 0;
+  bool ownEntry = false;
+};
+struct Listing {
+  std::vector<ListedItem> items;
+  ExactNameTable byName;
+  // The hold of VOK.INI's lock it was made in: 0 when it was made without one, and from the
+  // moment this process changes an entry.
+  unsigned long hold = 0;
+
+  const ListedItem* Find(std::string_view name) const {
+    const std::size_t at = byName.Find(name, [this](std::size_t i) -> std::string_view { return items[i].name; });
+    return at == ExactNameTable::kNone ? nullptr : &items[at];
+  }
+  bool StillHeld() const { return hold != 0 && hold == ProfileLockHoldNumber(); }
+};
+Listing& listing = *new Listing;
+
+std::size_t TextHash(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
 bool Recoverable(DirHandle directory, const std::string& name) {
   return EntryFactsAt(directory, name).kind != EntryKind::None;
@@ -83,34 +106,55 @@ std::vector<RecoverableItem> ListRecoverDirectory(DirHandle directory, IndexSnap
   return items;
 }
 
+// A display text from the item's entry (nullptr: none), built in one piece.
+std::string DisplayTextFor(const IndexEntry* entry, const RecoverableItem& item) {
+  if (entry == nullptr) return MakeDisplayText(ShownDirectory(nullptr, item.name), item.name, item.folder);
+  std::string text;
+  text.reserve(entry->directory.size() + item.name.size() + 2);
+  text = entry->directory;
+  if (!text.empty() && text.back() != '/') text.push_back('/');
+  text += item.name;
+  if (item.folder) text.push_back('/');
+  return text;
+}
+
 std::vector<std::string> DisplayTextsFrom(const std::vector<RecoverableItem>& items,
-                                          const std::vector<IndexEntry>& entries) {
+                                          const std::vector<IndexEntry>& entries, std::vector<bool>* ownEntry = nullptr) {
   // The entry spelled as the item is, else, for a file, one of another spelling whose own
-  // item is not among these. The tables hold views of names that outlive them.
-  std::unordered_map<std::string_view, const IndexEntry*> exact;
-  std::unordered_map<std::string_view, const IndexEntry*, CaseBlindHash, CaseBlindEqual> folded;
-  exact.reserve(entries.size());
-  folded.reserve(entries.size());
-  for (const IndexEntry& entry : entries) {
-    folded.try_emplace(entry.name, &entry);
-    exact.try_emplace(entry.name, &entry);
+  // item is not among these.
+  auto entryName = [&entries](std::size_t i) -> std::string_view { return entries[i].name; };
+  auto itemName = [&items](std::size_t i) -> std::string_view { return items[i].name; };
+  ExactNameTable exact;
+  CaseBlindTable folded;
+  exact.Reserve(entries.size());
+  folded.Reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    exact.Insert(i, entryName);
+    folded.Insert(i, entryName);
   }
-  std::unordered_set<std::string_view> listed;
-  listed.reserve(items.size());
-  for (const RecoverableItem& item : items) listed.insert(item.name);
+  // The items' own names, gathered only when some file's entry has another spelling.
+  ExactNameTable listed;
+  auto isListed = [&](std::string_view name) {
+    if (listed.Size() == 0) {
+      listed.Reserve(items.size());
+      for (std::size_t i = 0; i < items.size(); ++i) listed.Insert(i, itemName);
+    }
+    return listed.Find(name, itemName) != ExactNameTable::kNone;
+  };
   std::vector<std::string> texts;
   texts.reserve(items.size());
+  if (ownEntry != nullptr) ownEntry->assign(items.size(), false);
   for (const RecoverableItem& item : items) {
     const IndexEntry* entry = nullptr;
-    if (auto found = exact.find(item.name); found != exact.end()) {
-      entry = found->second;
-    } else if (auto other = folded.find(item.name);
-               !item.folder && other != folded.end() && listed.count(other->second->name) == 0) {
-      entry = other->second;
+    if (const std::size_t own = exact.Find(item.name, entryName); own != ExactNameTable::kNone) {
+      entry = &entries[own];
+      if (ownEntry != nullptr) (*ownEntry)[texts.size()] = true;
+    } else if (const std::size_t other = folded.Find(item.name, entryName);
+               !item.folder && other != CaseBlindTable::kNone && !isListed(entries[other].name)) {
+      entry = &entries[other];
     }
-    texts.push_back(item.folder && !RecoverableFolder(item.name, entry != nullptr)
-                        ? std::string()
-                        : MakeDisplayText(ShownDirectory(entry, item.name), item.name, item.folder));
+    texts.push_back(item.folder && !RecoverableFolder(item.name, entry != nullptr) ? std::string()
+                                                                                    : DisplayTextFor(entry, item));
   }
   return texts;
 }
@@ -126,6 +170,7 @@ std::string LookupOriginal(const std::string& name) {
 }
 
 bool RecordOriginal(const std::string& name, const std::string& directory) {
+  listing.hold = 0;
   IndexEntry old;
   if (!Index().read(name, &old) || old.name == name) return Index().write(name, directory);
   // Another spelling of the name: it goes, and the new entry is spelled as the file is, in one
@@ -136,7 +181,10 @@ bool RecordOriginal(const std::string& name, const std::string& directory) {
   return ok;
 }
 
-bool ForgetOriginal(const std::string& name) { return Index().erase(name); }
+bool ForgetOriginal(const std::string& name) {
+  listing.hold = 0;
+  return Index().erase(name);
+}
 
 bool RecordOriginals(const std::vector<std::string>& names, const std::string& directory) {
   const bool batched = BeginProfileBatch(kProfileFile);
@@ -151,18 +199,23 @@ void PurgeIndex(const std::vector<std::string>& removed) {
   // A recover directory that cannot be opened (refused, or gone) says nothing of which files
   // lie in it: their entries stay.
   if (scope.handle == kNoDirectory) return;
-  const std::vector<IndexEntry> entries = Index().list();
-  if (entries.empty()) return;
-  const std::unordered_set<std::string_view> gone(removed.begin(), removed.end());
-  // A name is kept while any spelling of it is recoverable: a delete takes every spelling.
-  std::unordered_set<std::string_view, CaseBlindHash, CaseBlindEqual> present;
-  for (const IndexEntry& entry : entries) {
-    if (gone.count(entry.name) == 0 && Recoverable(scope.handle, entry.name)) present.insert(entry.name);
-  }
+  listing.hold = 0;
   const bool batched = BeginProfileBatch(kProfileFile);
-  for (const IndexEntry& entry : entries) {
-    if (present.count(entry.name) == 0) Index().erase(entry.name);
+  // What this process removed under the lock is gone for sure: its entries go unlooked-at,
+  // and only the others are read and looked for.
+  Index().eraseAll(removed);
+  const std::vector<IndexEntry> entries = Index().list();
+  // A name is kept while any spelling of it is recoverable: a delete takes every spelling.
+  auto entryName = [&entries](std::size_t i) -> std::string_view { return entries[i].name; };
+  CaseBlindTable present;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (Recoverable(scope.handle, entries[i].name)) present.Insert(i, entryName);
   }
+  std::vector<std::string> absent;
+  for (const IndexEntry& entry : entries) {
+    if (present.Find(entry.name, entryName) == CaseBlindTable::kNone) absent.push_back(entry.name);
+  }
+  Index().eraseAll(absent);
   if (batched) EndProfileBatch();
 }
 
@@ -193,11 +246,25 @@ std::vector<std::string> DisplayTextsOf(const std::vector<std::string>& names) {
 std::vector<std::string> ListRecoverable() {
   RecoverDirectoryScope scope;
   IndexSnapshot index;
-  const std::vector<RecoverableItem> items = ListRecoverDirectory(scope.handle, index);
-  listedFiles.clear();
-  listedFiles.reserve(items.size());
-  for (const RecoverableItem& item : items) listedFiles[item.name] = EntryFactsAt(scope.handle, item.name);
-  return DisplayTextsFrom(items, index.Entries());
+  std::vector<RecoverableItem> items = ListRecoverDirectory(scope.handle, index);
+  std::vector<bool> ownEntry;
+  std::vector<std::string> texts = DisplayTextsFrom(items, index.Entries(), &ownEntry);
+  listing = Listing{};
+  listing.items.reserve(items.size());
+  listing.byName.Reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const EntryFacts facts = EntryFactsAt(scope.handle, items[i].name);
+    listing.items.push_back({std::move(items[i].name), facts, TextHash(texts[i]), ownEntry[i]});
+    listing.byName.Insert(i, [](std::size_t at) -> std::string_view { return listing.items[at].name; });
+  }
+  listing.hold = ProfileLockHoldNumber();
+  return texts;
+}
+
+bool ListedUnchanged(const std::string& displayText) {
+  if (!listing.StillHeld()) return false;
+  const ListedItem* listed = listing.Find(DisplayTextName(displayText));
+  return listed != nullptr && listed->ownEntry && listed->textHash == TextHash(displayText);
 }
 
 std::vector<std::string> ListRecoverableInOrder() {
@@ -206,31 +273,34 @@ std::vector<std::string> ListRecoverableInOrder() {
   return texts;
 }
 
-int CountRecoverable() {
+int CountRecoverable() { return static_cast<int>(RecoverableItems().size()); }
+
+std::vector<RecoverableItem> RecoverableItems() {
   RecoverDirectoryScope scope;
   IndexSnapshot index;
-  return static_cast<int>(ListRecoverDirectory(scope.handle, index).size());
+  return ListRecoverDirectory(scope.handle, index);
 }
 
 bool StillTheListedFile(const std::string& name) {
-  if (listedFiles.count(name) == 0) return true;
+  if (listing.Find(name) == nullptr) return true;
   RecoverDirectoryScope scope;
   return StillTheListedFile(name, EntryFactsAt(scope.handle, name));
 }
 
 bool StillTheListedFile(const std::string& name, const EntryFacts& facts) {
-  const auto listed = listedFiles.find(name);
-  return listed == listedFiles.end() || SameUnchangedInode(facts, listed->second);
+  const ListedItem* listed = listing.Find(name);
+  return listed == nullptr || SameUnchangedInode(facts, listed->facts);
 }
 
-void ForgetRecovered(const std::vector<std::string>& names) {
-  if (names.empty()) return;
+void ForgetRecovered(const std::vector<std::string>& names, const std::vector<std::string>& goneUnderHold) {
+  if (names.empty() && goneUnderHold.empty()) return;
+  listing.hold = 0;
   RecoverDirectoryScope scope;
-  const bool batched = BeginProfileBatch(kProfileFile);
+  std::vector<std::string> gone = goneUnderHold;
   for (const std::string& name : names) {
-    if (!Recoverable(scope.handle, name)) ForgetOriginal(name);
+    if (!Recoverable(scope.handle, name)) gone.push_back(name);
   }
-  if (batched) EndProfileBatch();
+  Index().eraseAll(gone);
 }
 
 RecoverableItem RecoverableItemAt(const std::string& name) {

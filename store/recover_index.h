@@ -48,12 +48,20 @@ std::vector<std::string> ListRecoverable();
 std::vector<std::string> ListRecoverableInOrder();
 // Files and folders alike count one each.
 int CountRecoverable();
+// The recoverable items themselves, in the directory's order, without their texts.
+std::vector<RecoverableItem> RecoverableItems();
 // The display texts of these recoverable items as the index describes them now, from one look
 // at it (for a file the rule of LookupOriginal, the other names counting as recoverable); ""
 // for a folder that has no entry of its own spelling.
 std::vector<std::string> DisplayTextsOf(const std::vector<RecoverableItem>& items);
 // The same for names, each a folder when a folder lies under it in the recover directory.
 std::vector<std::string> DisplayTextsOf(const std::vector<std::string>& names);
+// True while the last listing still tells how the item of this text lies, so that nothing of
+// it need be looked at again: the listing was made under the hold of VOK.INI's lock that this
+// process is in now, this process has changed no entry since, and it listed the item with this
+// very text, taken from an entry of the item's own spelling (which no other item's fate can
+// change). No other run of VOK can have changed anything then.
+bool ListedUnchanged(const std::string& displayText);
 // False when the file now under name in the recover directory is not the one the last listing
 // found there; true when it is, or when the last listing did not include name.
 bool StillTheListedFile(const std::string& name);
@@ -64,7 +72,9 @@ bool StillTheListedFile(const std::string& name, const EntryFacts& facts);
 // command has moved them all (one flushed rewrite per file costs many times the moves). A name
 // under which a file lies in the recover directory again, put there by a drop run meanwhile,
 // keeps the entry that run wrote.
-void ForgetRecovered(const std::vector<std::string>& names);
+// goneUnderHold: names this process moved out under the hold of VOK.INI's lock it is still in,
+// so that no run can have put a file back under them; they are not looked for again.
+void ForgetRecovered(const std::vector<std::string>& names, const std::vector<std::string>& goneUnderHold = {});
 
 // The name under which a recoverable item matching key without regard to ASCII case lies in
 // the recover directory ("" when there is none), found without a scan of the directory.

@@ -2,7 +2,9 @@
 // every file ends up recoverable under its own directory, or deleted by Empty, never half.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "rel_support.h"
 #include "window_support.h"
@@ -118,6 +120,39 @@ TEST(Concurrency, TheSameNameDroppedByRunsAtOnceIsRecordedWithTheFileThatStayed)
     wrong += entries.at("same.txt") != kept;
   }
   EXPECT_EQ(wrong, 0) << "of 100 rounds, the entry named another run's directory";
+}
+
+// A long drop takes VOK.INI's lock for stretches of files, not for its whole run: a run that
+// needs the lock meanwhile gets its turn within a stretch and ends while the long one goes on.
+TEST(Concurrency, ARunWaitingOnVokIniGetsItsTurnDuringALongDrop) {
+  Home home;
+  const std::string bin = home.dir.path + "bin/";
+  const std::string many = home.dir.path + "many/";
+  const std::string other = home.dir.path + "other/";
+  rel::fs::create_directories(bin);
+  rel::fs::create_directories(many);
+  rel::fs::create_directories(other);
+  home.WriteIni(Home::VokSection(bin));
+  std::vector<std::string> names;
+  for (int i = 0; i < 20000; ++i) {
+    names.push_back(many + "f" + std::to_string(i));
+    rel::WriteFile(names.back(), "");
+  }
+  rel::WriteFile(other + "late.txt", "late");
+  rel::Child longRun = rel::Start(home, rel::WithArgs(names));
+  while (rel::Names(bin).size() < 100 && rel::StillRunning(longRun)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(rel::StillRunning(longRun)) << "the long drop ended before the other run could start";
+  rel::Child lateRun = rel::Start(home, rel::WithArgs({other + "late.txt"}));
+  const rel::Ended late = rel::Wait(lateRun);
+  EXPECT_TRUE(rel::StillRunning(longRun)) << "the other run waited for the whole long drop";
+  const rel::Ended ended = rel::Wait(longRun);
+  EXPECT_EQ(late.code, 0) << late.err;
+  EXPECT_EQ(ended.code, 0) << ended.err;
+  const std::map<std::string, std::string> entries = rel::RecoverLines(rel::ParseIniText(rel::ReadFile(home.Ini())));
+  EXPECT_EQ(entries.size(), names.size() + 1);
+  EXPECT_EQ(entries.count("late.txt"), 1u);
 }
 
 TEST(Concurrency, AnOpenWindowListsEveryFileDroppedMeanwhileAtItsNextRefresh) {

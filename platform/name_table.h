@@ -1,17 +1,19 @@
-// A hash table of names that meet without regard to ASCII case (as SameIgnoringAsciiCase has
-// them), each standing for a number its owner gives it: a line of a file, a place in a list.
-// The names are not copied: a call that needs one asks nameAt(number) for it, so a table of
-// many names costs no allocation per name.
+// Hash tables of names, each standing for a number its owner gives it: a line of a file, a
+// place in a list. The names are not copied: a call that needs one asks nameAt(number) for it,
+// so a table of many names costs no allocation per name. CaseBlindTable's names meet without
+// regard to ASCII case (as SameIgnoringAsciiCase has them), ExactNameTable's byte for byte.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/text.h"
 
-class CaseBlindTable {
+template <typename Hash, typename Equal>
+class NameTable {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -25,7 +27,7 @@ class CaseBlindTable {
   template <typename NameAt>
   std::size_t Find(std::string_view name, NameAt nameAt) const {
     if (count_ == 0) return kNone;
-    return slots_[SlotOf(CaseBlindHash{}(name), name, nameAt)].number;
+    return slots_[SlotOf(Hash{}(name), name, nameAt)].number;
   }
 
   // false, and nothing changes, when a name that meets number's name is there already.
@@ -34,7 +36,7 @@ class CaseBlindTable {
     // At most half full, so that a probe ends soon.
     if ((count_ + 1) * 2 > slots_.size()) Grow();
     const std::string_view name = nameAt(number);
-    const std::size_t hash = CaseBlindHash{}(name);
+    const std::size_t hash = Hash{}(name);
     Slot& slot = slots_[SlotOf(hash, name, nameAt)];
     if (slot.number != kNone) return false;
     slot = {hash, number};
@@ -42,13 +44,14 @@ class CaseBlindTable {
     return true;
   }
 
-  // Takes number out, if it is the one its name stands for.
+  // Takes out the name that meets name and returns its number, or kNone when there is none.
   template <typename NameAt>
-  void Erase(std::size_t number, NameAt nameAt) {
-    if (count_ == 0) return;
-    const std::string_view name = nameAt(number);
-    const std::size_t at = SlotOf(CaseBlindHash{}(name), name, nameAt);
-    if (slots_[at].number == number) EraseSlot(at);
+  std::size_t Take(std::string_view name, NameAt nameAt) {
+    if (count_ == 0) return kNone;
+    const std::size_t at = SlotOf(Hash{}(name), name, nameAt);
+    const std::size_t number = slots_[at].number;
+    if (number != kNone) EraseSlot(at);
+    return number;
   }
 
   // Every number n becomes renumber(n), as the owner moves its names.
@@ -71,7 +74,7 @@ class CaseBlindTable {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       const Slot& slot = slots_[at];
-      if (slot.number == kNone || (slot.hash == hash && SameIgnoringAsciiCase(nameAt(slot.number), name))) return at;
+      if (slot.number == kNone || (slot.hash == hash && Equal{}(nameAt(slot.number), name))) return at;
     }
   }
 
@@ -105,3 +108,6 @@ class CaseBlindTable {
   std::vector<Slot> slots_;  // open addressing, linear probing; a power of two in size
   std::size_t count_ = 0;
 };
+
+using CaseBlindTable = NameTable<CaseBlindHash, CaseBlindEqual>;
+using ExactNameTable = NameTable<std::hash<std::string_view>, std::equal_to<std::string_view>>;
