@@ -3,12 +3,11 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/name_table.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/profile.h"
@@ -64,27 +63,34 @@ bool RecoverDirectoryReady() {
 }
 
 // The recoverable files as the window lists them, and how an argument names one of them.
-// The tables hold views of the texts, which stay where they are.
+// The tables hold places in the list, not copies of its texts.
 struct Recoverable {
   const std::vector<std::string> listed = ListRecoverable();
-  std::unordered_set<std::string_view> texts;
-  std::unordered_map<std::string_view, std::string_view> textOfName;
+  ExactNameTable texts;
+  ExactNameTable names;
+
+  auto TextAt() const {
+    return [this](std::size_t i) -> std::string_view { return listed[i]; };
+  }
+  auto NameAt() const {
+    return [this](std::size_t i) { return DisplayTextName(listed[i]); };
+  }
 
   Recoverable() {
-    texts.reserve(listed.size());
-    textOfName.reserve(listed.size());
-    for (const std::string& text : listed) {
-      textOfName[DisplayTextName(text)] = text;
-      texts.insert(text);
+    texts.Reserve(listed.size());
+    names.Reserve(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      texts.Insert(i, TextAt());
+      names.Insert(i, NameAt());
     }
   }
   // A path as --list printed it, the path itself, or the name in the recover directory; "" for
   // none of them.
   std::string TextFor(const std::string& argument) const {
     for (const std::string& candidate : {argument, NewlinesUnescaped(argument)}) {
-      if (texts.count(candidate) != 0) return candidate;
-      const auto byName = textOfName.find(candidate);
-      if (candidate.find('/') == std::string::npos && byName != textOfName.end()) return std::string(byName->second);
+      if (const std::size_t at = texts.Find(candidate, TextAt()); at != ExactNameTable::kNone) return listed[at];
+      if (candidate.find('/') != std::string::npos) continue;
+      if (const std::size_t at = names.Find(candidate, NameAt()); at != ExactNameTable::kNone) return listed[at];
     }
     return std::string();
   }
