@@ -11,6 +11,7 @@
 #include "platform/gui_loader.h"
 #include "platform/instance.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "resources/texts.h"
@@ -69,7 +70,7 @@ void ShowStartMessage(const char* text) { CtlMessageBox(nullptr, text, kCaptionV
 std::string EffectiveRecoverDirectory(const std::string& asRead) {
   if (asRead == kPlaceholderDirectory) return asRead;
   const std::string why = WhyNotRecoverDirectory(asRead);
-  if (why.empty()) return UsableRecoverDirectory(asRead);
+  if (why.empty()) return WithTrailingSlash(asRead);
   std::fprintf(stderr, "vok: %s\n", why.c_str());
   return kPlaceholderDirectory;
 }

@@ -169,13 +169,19 @@ std::string FoldIniName(std::string_view name) {
   return folded;
 }
 
-bool IniCanHoldValue(std::string_view value) { return value.find_first_of("\r\n") == std::string_view::npos; }
+namespace {
+
+bool Holds(std::string_view text, char c) { return std::memchr(text.data(), c, text.size()) != nullptr; }
+
+}  // namespace
+
+bool IniCanHoldValue(std::string_view value) { return !Holds(value, '\r') && !Holds(value, '\n'); }
 
 bool IniCanHoldSection(std::string_view section) { return IniCanHoldValue(section); }
 
 bool IniCanHoldKey(std::string_view key) {
   if (key.empty() || key.front() == '[' || key.front() == ';') return false;
-  return key.find_first_of("\r\n=") == std::string_view::npos;
+  return IniCanHoldValue(key) && !Holds(key, '=');
 }
 
 IniDocument ParseIni(std::string text) {

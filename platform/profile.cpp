@@ -147,14 +147,18 @@ void Forget() {
   cache.doc = IniDocument{};
 }
 
-// The profile file's path, or "" for a name that is not a bare file name.
-std::string ProfilePath(const char* file) {
-  if (file == nullptr) return std::string();
+// The profile file's path, or "" for a name that is not a bare file name. The answer stays
+// good until the next call: every profile call asks once and works on it.
+const std::string& ProfilePath(const char* file) {
   // While the lock is held, the file it guards is the one it was taken for.
-  if (held.depth > 0 && held.file == file) return held.path;
-  std::string_view name(file);
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return std::string();
-  return GetWindowsDirectory() + std::string(name);
+  if (file != nullptr && held.depth > 0 && held.file == file) return held.path;
+  static std::string& path = *new std::string;
+  path.clear();
+  const std::string_view name(file != nullptr ? file : "");
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return path;
+  path = GetWindowsDirectory();
+  path += name;
+  return path;
 }
 
 std::string LockPathFor(const std::string& path) { return path + ".lock"; }
@@ -407,7 +411,7 @@ bool WriteProfile(const char* sectionName, const char* keyName, const char* valu
   const std::string_view key = TrimIniText(keyName);
   const std::string_view value = valueText ? TrimIniText(valueText) : std::string_view();
   if (!IniCanHoldSection(section) || !IniCanHoldKey(key) || !IniCanHoldValue(value)) return false;
-  const std::string path = ProfilePath(file);
+  const std::string& path = ProfilePath(file);
   if (path.empty()) return false;
   // A value already there, or a key already gone, needs no lock and touches nothing.
   const IniDocument& doc = CurrentDocument(path);
@@ -489,7 +493,7 @@ std::string GetWindowsDirectory() {
 }
 
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* file) {
-  const std::string path = ProfilePath(file);
+  const std::string& path = ProfilePath(file);
   if (path.empty() || section == nullptr || key == nullptr) return defaultValue;
   const IniDocument& doc = CurrentDocument(path);
   const IniLine* entry = FindIniEntry(doc, TrimIniText(section), TrimIniText(key));
@@ -498,7 +502,7 @@ int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
 
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, int size,
                             const char* file) {
-  const std::string path = ProfilePath(file);
+  const std::string& path = ProfilePath(file);
   const std::string_view fallback = defaultValue ? defaultValue : "";
   if (path.empty() || section == nullptr) return key ? CopyCut(fallback, buffer, size) : ListKeys({}, "", buffer, size);
   const IniDocument& doc = CurrentDocument(path);
@@ -513,7 +517,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
 
 bool DeleteProfileKeys(const char* section, const std::vector<std::string>& keys, const char* file) {
   if (section == nullptr || keys.empty()) return section != nullptr;
-  const std::string path = ProfilePath(file);
+  const std::string& path = ProfilePath(file);
   if (path.empty()) return false;
   const bool ownBatch = !InBatch(path);
   if (ownBatch && !BeginProfileBatch(file)) return false;
@@ -531,7 +535,7 @@ bool DeleteProfileKeys(const char* section, const std::vector<std::string>& keys
 
 bool BeginProfileBatch(const char* file) {
   if (batch.open) return false;
-  const std::string path = ProfilePath(file);
+  const std::string& path = ProfilePath(file);
   if (path.empty() || ProfileIsReadOnly(path) || !MakePrivateDirectories(DirectoryOf(path))) return false;
   const bool lockHeld = HoldsLock(path);
   int lock = lockHeld ? held.fd : OpenLock(path);
@@ -605,7 +609,7 @@ bool EndProfileBatch() {
 }
 
 bool GetProfileEntry(const char* section, const char* key, ProfileEntry* entry, const char* file) {
-  const std::string path = ProfilePath(file);
+  const std::string& path = ProfilePath(file);
   if (path.empty() || section == nullptr || key == nullptr) return false;
   const IniDocument& doc = CurrentDocument(path);
   const IniLine* line = FindIniEntry(doc, TrimIniText(section), TrimIniText(key));
@@ -616,13 +620,13 @@ bool GetProfileEntry(const char* section, const char* key, ProfileEntry* entry, 
 }
 
 bool ProfileWritable(const char* file) {
-  const std::string path = ProfilePath(file);
+  const std::string& path = ProfilePath(file);
   return !path.empty() && !ProfileIsReadOnly(path);
 }
 
 std::vector<ProfileEntry> GetProfileSectionEntries(const char* section, const char* file) {
   std::vector<ProfileEntry> entries;
-  const std::string path = ProfilePath(file);
+  const std::string& path = ProfilePath(file);
   if (path.empty() || section == nullptr) return entries;
   const IniDocument& doc = CurrentDocument(path);
   if (const IniSection* found = FindIniSection(doc, TrimIniText(section))) {
@@ -641,7 +645,7 @@ int ProfileInteger(const std::string& value, int defaultValue) {
 }
 
 bool HoldProfileLock(const char* file) {
-  const std::string path = ProfilePath(file);
+  const std::string& path = ProfilePath(file);
   if (path.empty()) return false;
   if (HoldsLock(path)) {
     ++held.depth;

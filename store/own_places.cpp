@@ -29,7 +29,16 @@ std::vector<EntryFacts> PlaceAndAbove(const std::string& place) {
   return places;
 }
 
-std::vector<EntryFacts> HomeAndAbove() { return PlaceAndAbove(HomeDirectory()); }
+// Looked up again only for another home: a run asks about its recover directory more than once.
+const std::vector<EntryFacts>& HomeAndAbove() {
+  static std::string& home = *new std::string;
+  static std::vector<EntryFacts>& places = *new std::vector<EntryFacts>;
+  if (const std::string now = HomeDirectory(); now != home || places.empty()) {
+    home = now;
+    places = PlaceAndAbove(home);
+  }
+  return places;
+}
 
 bool IsAnyOf(const EntryFacts& facts, const std::vector<EntryFacts>& places) {
   for (const EntryFacts& place : places) {
@@ -94,11 +103,6 @@ std::string WhyNotAFolderToDrop(const std::string& absoluteName, const std::stri
   if (HoldsAny(folder, own)) return FormatText(kFmtFolderHoldsVoksOwn, shown.c_str());
   if (HoldsMountPoint(absoluteName)) return FormatText(kFmtFolderHoldsMount, shown.c_str());
   return std::string();
-}
-
-std::string UsableRecoverDirectory(const std::string& value) {
-  if (!WhyNotRecoverDirectory(value).empty()) return std::string();
-  return WithTrailingSlash(value);
 }
 
 bool IsVoksOwnFile(const std::string& absoluteName) {

@@ -13,10 +13,6 @@
 // callers report in their own words.
 std::string WhyNotRecoverDirectory(const std::string& directory);
 
-// A VOKDirectory value as it is used: with a trailing "/". A value that cannot be a recover
-// directory at all (see WhyNotRecoverDirectory) gives "".
-std::string UsableRecoverDirectory(const std::string& value);
-
 // Why the folder at absoluteName (a directory itself, not a link to one) cannot be dropped, as
 // a message; "" when it can. Refused: "/", the home directory or a folder above it, a folder
 // that is or holds the recover directory, VOK's configuration or runtime directory or the file

@@ -44,13 +44,24 @@ name_list() {
   seq -f "$directory/f%.0f" 1 "$count" > "$file"
 }
 
-# False when COMMAND names one of VOK's programs ($vok, $window) that is not built.
+# False when COMMAND names VOK ($vok) and it is not built.
 runnable() {
-  local program
-  for program in "$vok" "$window"; do
-    if [[ $1 == *"$(quote "$program")"* ]] && [ ! -x "$program" ]; then return 1; fi
-  done
+  if [[ $1 == *"$vok"* ]] && [ ! -x "$vok" ]; then return 1; fi
   return 0
+}
+
+# With on_session_bus=1 a figure is measured on a session bus of its own: what gio's trash://
+# needs. The words to put before hyperfine (or a pilot run) for it.
+bus_words() {
+  if [ "${on_session_bus:-0}" -eq 1 ]; then printf 'dbus-run-session -- '; fi
+}
+
+# gvfs's daemon for trash://, where Debian puts it; "" when it is not installed.
+gvfs_trash_daemon() {
+  local daemon
+  for daemon in /usr/libexec/gvfsd-trash /usr/lib/gvfs/gvfsd-trash; do
+    [ -x "$daemon" ] && { printf '%s' "$daemon"; return; }
+  done
 }
 
 # pilot_run PREPARE COMMAND: one untimed run of a VOK figure. Sets $pilot_result to "slow"
@@ -60,7 +71,7 @@ pilot_run() {
   local prepare=$1 command=$2 started elapsed
   eval "$prepare" > /dev/null 2>&1 || true
   started=$(date +%s%N)
-  eval "timeout $pilot_limit $command" < /dev/null > /dev/null 2>&1 || true
+  eval "$(bus_words)timeout $pilot_limit $command" < /dev/null > /dev/null 2>&1 || true
   elapsed=$((($(date +%s%N) - started) / 1000000))
   pilot_result=ok
   if [ "$elapsed" -ge $((pilot_limit * 1000)) ]; then
@@ -89,7 +100,9 @@ time_command() {
     [ "$pilot_result" = slow ] && runs=2 warmup=0
   fi
   printf '\n== %s (%s runs)\n' "$label" "$runs" >> "$log"
-  if ! hyperfine -N --style basic --runs "$runs" --warmup "$warmup" --prepare "$prepare" \
+  local bus=()
+  [ "${on_session_bus:-0}" -eq 1 ] && bus=(dbus-run-session --)
+  if ! "${bus[@]}" hyperfine -N --style basic --runs "$runs" --warmup "$warmup" --prepare "$prepare" \
       --export-json "$json" -n "$label" "$command" >> "$log" 2>&1; then
     status="run failed, see ${log##*/}"
   elif [ $# -gt 0 ] && ! "$@"; then
@@ -135,13 +148,13 @@ measure_growth() {
   printf 'growth\t%s\t%s\t%s\t%s\n' "$operation" "$files" "$json" "$status" >> "$manifest"
 }
 
-# growth_from OPERATION FILES KEY LABEL: a scenario's figure counted in the growth table too.
-growth_from() {
-  local record
-  record=$(awk -F '\t' -v k="$3" -v l="$4" -v op="$1" -v n="$2" \
-    '$1 == "result" && $2 == k && $3 == l { printf "growth\t%s\t%s\t%s\t%s\n", op, n, $5, $6 }' "$manifest")
-  [ -n "$record" ] && printf '%s\n' "$record" >> "$manifest"
+# target KEY LABEL LIMIT: the row's own target ("none": shown without one); "-" keeps its kind's.
+target() {
+  [ "$3" = - ] || printf 'target\t%s\t%s\t%s\n' "$1" "$2" "$3" >> "$manifest"
 }
+
+# per_file OPERATION SMALL LARGE LIMIT: a file may cost at most LIMIT times as much at LARGE files.
+per_file() { printf 'per_file\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" >> "$manifest"; }
 
 scenario() { printf 'scenario\t%s\t%s\n' "$1" "$2" >> "$manifest"; }
 note() { printf 'note\t%s\n' "$1" >> "$manifest"; }
@@ -205,6 +218,13 @@ lists() {
   [ "$found" -eq "$expected" ] && return 0
   why="listed $found, expected $expected"
   return 1
+}
+
+# The same on a session bus of its own.
+lists_on_bus() {
+  local expected=$1
+  shift
+  lists "$expected" dbus-run-session -- "$@"
 }
 
 # arrived FILE BYTES GONE: FILE has BYTES bytes and GONE no longer exists.

@@ -90,6 +90,8 @@ case $mode in
     source=$3
     rm -f "$(dirname "$source")/big"
     cp --sparse=never "$source" "$(dirname "$source")/big"
+    # The last run's copy, unflushed by mv or cp, must not be written back during this one.
+    sync -f "$tree"
     ;;
   *)
     echo "prepare.sh: unknown mode $mode" >&2

@@ -8,6 +8,10 @@ The manifest is tab-separated, one record a line:
   result   KEY  LABEL  KIND  JSON  STATUS     KIND: vok, trash (a wastebasket peer), plain (mv, rm) or
                                              copy (a plain copy and delete of a tree: cp -a, rm -r)
   growth   OPERATION  FILES  JSON  STATUS
+  target   KEY  LABEL  LIMIT                     the row's own target, or "none" for a row shown
+                                             only to set VOK beside it; else its KIND's
+  per_file OPERATION  SMALL  LARGE  LIMIT        the cost of one file at LARGE files may be at
+                                             most LIMIT times its cost at SMALL
 STATUS is "ok" or a reason the figure cannot be used (the run failed, or its result was wrong).
 JSON is a hyperfine --export-json file.
 
@@ -72,7 +76,8 @@ class Result:
 
 
 def read_manifest(lines):
-    manifest = {"machine": [], "note": [], "scenarios": [], "results": {}, "growth": []}
+    manifest = {"machine": [], "note": [], "scenarios": [], "results": {}, "growth": [], "targets": {},
+                "per_file": []}
     for line in lines:
         line = line.rstrip("\n")
         if not line:
@@ -90,6 +95,12 @@ def read_manifest(lines):
         elif kind == "growth":
             operation, files, path, status = fields[1:5]
             manifest["growth"].append((operation, int(files), Result(operation, "vok", path, status)))
+        elif kind == "target":
+            key, label, limit = fields[1:4]
+            manifest["targets"][(key, label)] = None if limit == "none" else float(limit)
+        elif kind == "per_file":
+            operation, small, large, limit = fields[1:5]
+            manifest["per_file"].append((operation, int(small), int(large), float(limit)))
         else:
             raise ValueError(f"unknown manifest record {kind!r}")
     return manifest
@@ -98,8 +109,9 @@ def read_manifest(lines):
 COLUMNS = "{:<44} {:>9}  {:<15} {:>9}  {:<20} {}"
 
 
-def scenario_rows(title, results):
+def scenario_rows(title, results, targets=None, key=None):
     """The rows of one scenario: VOK's time on the first, one peer a row."""
+    targets = targets or {}
     vok = next((r for r in results if r.kind == "vok"), None)
     peers = [r for r in results if r.kind != "vok"]
     vok_ok = vok is not None and vok.status == "ok"
@@ -117,22 +129,24 @@ def scenario_rows(title, results):
             rows.append(COLUMNS.format(*left, peer.label, peer_cell, f"VOK: {vok.status if vok else 'not measured'}", ""))
         else:
             ratio, low, high = ratio_with_spread(vok.times, peer.times)
-            target = TARGETS[peer.kind]
-            verdict = "met" if ratio <= target else "MISSED"
-            rows.append(COLUMNS.format(*left, peer.label, peer_cell,
-                                       f"{ratio:.2f} [{low:.2f}-{high:.2f}]", f"<= {target:.1f} {verdict}"))
+            target = targets.get((key, peer.label), TARGETS[peer.kind])
+            if target is None:
+                verdict = "no target"
+            else:
+                verdict = f"<= {target:g} " + ("met" if ratio <= target else "MISSED")
+            rows.append(COLUMNS.format(*left, peer.label, peer_cell, f"{ratio:.2f} [{low:.2f}-{high:.2f}]", verdict))
     return [row.rstrip() for row in rows]
 
 
 def growth_rows(growth):
-    """One row per operation: median at each size, then the cost of each tenfold step."""
+    """One row per operation: median at each size, then how much more each larger size cost."""
     sizes = sorted({n for _, n, _ in growth})
     operations = []
     for operation, _, _ in growth:
         if operation not in operations:
             operations.append(operation)
     header = "{:<24}".format("VOK, median") + "".join(f"{format_count(n) + ' files':>14}" for n in sizes)
-    header += "   growth per tenfold step (10 = linear)"
+    header += "   growth from each size to the next (linear: as the sizes)"
     rows = [header]
     for operation in operations:
         medians = {}
@@ -147,10 +161,27 @@ def growth_rows(growth):
         steps = []
         for small, large in zip(sizes, sizes[1:]):
             if small in medians and large in medians:
-                steps.append(f"{medians[large] / medians[small]:.1f}")
+                steps.append(f"{medians[large] / medians[small]:.1f} for x{large / small:g}")
             else:
                 steps.append("-")
         rows.append("{:<24}".format(operation) + cells + "   " + " then ".join(steps))
+    return rows
+
+
+def per_file_rows(growth, limits):
+    """For each limit: the cost of one file at the larger size against the smaller, and its verdict."""
+    rows = []
+    for operation, small, large, limit in limits:
+        found = {n: r for op, n, r in growth if op == operation and r.status == "ok"}
+        if small not in found or large not in found:
+            rows.append(f"{operation}: per file at {format_count(large)} against {format_count(small)}: not measured")
+            continue
+        at_small = found[small].median / small
+        at_large = found[large].median / large
+        ratio = at_large / at_small
+        verdict = "met" if ratio <= limit else "MISSED"
+        rows.append(f"{operation}: {format_seconds(at_small)} a file at {format_count(small)}, "
+                    f"{format_seconds(at_large)} at {format_count(large)}: {ratio:.2f} (<= {limit:g} {verdict})")
     return rows
 
 
@@ -161,10 +192,10 @@ def render(manifest):
     out.append("")
     out.append(COLUMNS.format("scenario", "VOK", "peer", "peer", "VOK/peer", "target").rstrip())
     for key, title in manifest["scenarios"]:
-        out += scenario_rows(title, manifest["results"][key])
+        out += scenario_rows(title, manifest["results"][key], manifest["targets"], key)
     growth = []
     if manifest["growth"]:
-        growth = growth_rows(manifest["growth"])
+        growth = growth_rows(manifest["growth"]) + per_file_rows(manifest["growth"], manifest["per_file"])
         out += ["", "How VOK grows with the number of files:"] + growth
     if manifest["note"]:
         out += ["", "Notes:"] + [f"- {n}" for n in manifest["note"]]

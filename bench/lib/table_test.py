@@ -82,6 +82,28 @@ class Verdicts(Fixture):
                 self.assertTrue(row.endswith(verdict), row)
                 self.assertIn(f"{vok / peer:.2f} [", row)
 
+    def test_a_row_of_its_own_target_or_none(self):
+        cases = [  # target record, vok seconds, peer seconds, verdict
+            ("0.75", 0.7, 1.0, "<= 0.75 met"),
+            ("0.75", 0.8, 1.0, "<= 0.75 MISSED"),
+            ("none", 5.0, 1.0, "no target"),
+        ]
+        for target, vok, peer, verdict in cases:
+            with self.subTest(target=target, vok=vok):
+                text = self.render([
+                    "scenario\ts\tdrop one",
+                    f"result\ts\tvok\tvok\t{self.timing([vok] * 3)}\tok",
+                    f"result\ts\tmv\tplain\t{self.timing([peer] * 3)}\tok",
+                    f"result\ts\tgio trash\ttrash\t{self.timing([peer] * 3)}\tok",
+                    f"target\ts\tmv\t{target}",
+                ])
+                rows = text.splitlines()
+                start = next(i for i, line in enumerate(rows) if line.startswith("drop one"))
+                self.assertTrue(rows[start].endswith(verdict), rows[start])
+                # The other peer of the scenario keeps its kind's target.
+                kind_verdict = "<= 1 met" if vok <= peer else "<= 1 MISSED"
+                self.assertTrue(rows[start + 1].endswith(kind_verdict), rows[start + 1])
+
     def test_a_wrong_result_is_shown_and_never_rated(self):
         for failing in ("vok", "peer"):
             with self.subTest(failing=failing):
@@ -127,9 +149,25 @@ class Growth(Fixture):
         ]))
         drop = next(line for line in growth.splitlines() if line.startswith("drop"))
         empty = next(line for line in growth.splitlines() if line.startswith("empty"))
-        self.assertTrue(drop.endswith("10.0 then 20.0"), drop)
+        self.assertTrue(drop.endswith("10.0 for x10 then 20.0 for x10"), drop)
         self.assertTrue(empty.endswith("- then -"), empty)
         self.assertIn("10,000 files", growth.splitlines()[0])
+
+    def test_the_cost_of_a_file_at_the_largest_size_against_a_smaller(self):
+        cases = [  # seconds at 1,000, seconds at 30,000, verdict
+            (0.010, 0.320, "(<= 1.1 met)"),
+            (0.010, 0.340, "(<= 1.1 MISSED)"),
+        ]
+        for small, large, verdict in cases:
+            with self.subTest(large=large):
+                _, growth = table.render(table.read_manifest([
+                    f"growth\tdrop\t1000\t{self.timing([small] * 3)}\tok",
+                    f"growth\tdrop\t30000\t{self.timing([large] * 3)}\tok",
+                    "per_file\tdrop\t1000\t30000\t1.1",
+                ]))
+                row = next(line for line in growth.splitlines() if line.startswith("drop:"))
+                self.assertTrue(row.endswith(verdict), row)
+                self.assertIn(f"{large / 30 / small:.2f}", row)
 
 
 if __name__ == "__main__":
