@@ -275,10 +275,9 @@ IniEdit PlanIniDelete(const IniDocument& doc, std::string_view section, std::str
   return {IniEditKind::Rewrite, Rebuild(doc, changes)};
 }
 
-bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view key) {
-  auto sectionAt = doc.sectionIndex.find(section);
-  if (sectionAt == doc.sectionIndex.end()) return false;
-  IniSection& found = doc.sections[sectionAt->second];
+namespace {
+
+bool RemoveFromSection(IniDocument& doc, IniSection& found, std::string_view key) {
   const std::size_t first = found.keyIndex.Take(key, LineNames(doc));
   if (first == CaseBlindTable::kNone) return false;
   // keyLines keeps the line, marked removed, until CompactIni: taking it out here would cost
@@ -297,6 +296,23 @@ bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view key) {
+  auto sectionAt = doc.sectionIndex.find(section);
+  if (sectionAt == doc.sectionIndex.end()) return false;
+  return RemoveFromSection(doc, doc.sections[sectionAt->second], key);
+}
+
+std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string>& keys) {
+  auto sectionAt = doc.sectionIndex.find(section);
+  if (sectionAt == doc.sectionIndex.end()) return 0;
+  IniSection& found = doc.sections[sectionAt->second];
+  std::size_t removed = 0;
+  for (const std::string& key : keys) removed += RemoveFromSection(doc, found, TrimIniText(key)) ? 1 : 0;
+  return removed;
 }
 
 void CompactIni(IniDocument& doc) {

@@ -102,6 +102,8 @@ void ApplyIniAppend(IniDocument& doc, std::string_view appended);
 // are marked removed and the indexes forget the key, without a new parse. Costs about as much
 // as a lookup. false when there was no such key.
 bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view key);
+// The same for each of keys (trimmed here), the section looked up once; how many went.
+std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string>& keys);
 // Drops the removed lines for good: the text becomes the remaining lines, one each with LF,
 // and the lines and indexes follow, as a new parse of that text would give them, without one.
 void CompactIni(IniDocument& doc);

@@ -527,9 +527,7 @@ bool DeleteProfileKeys(const char* section, const std::vector<std::string>& keys
   // compares with; keys already gone change nothing.
   const bool changedBefore = batch.changed;
   if (!changedBefore) batch.original = doc.text;
-  bool removedAny = false;
-  for (const std::string& key : keys) removedAny = RemoveIniEntry(doc, sectionName, TrimIniText(key)) || removedAny;
-  batch.changed = changedBefore || removedAny;
+  batch.changed = RemoveIniEntries(doc, sectionName, keys) > 0 || changedBefore;
   return !ownBatch || EndProfileBatch();
 }
 
@@ -678,8 +676,17 @@ void ReleaseProfileLock() {
   held.viewChecked = false;
 }
 
+namespace {
+
+void (*beforeSuspending)() = nullptr;
+
+}  // namespace
+
+void SetBeforeSuspendingProfileLock(void (*callback)()) { beforeSuspending = callback; }
+
 int SuspendProfileLock() {
   if (held.depth == 0) return 0;
+  if (beforeSuspending != nullptr) beforeSuspending();
   const int depth = held.depth;
   LockQuietly(held.fd, LOCK_UN);
   held.depth = 0;

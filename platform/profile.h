@@ -85,6 +85,9 @@ void ReleaseProfileLock();
 // (0: none), Resume takes it again. What the file says must be looked at afresh after it.
 int SuspendProfileLock();
 void ResumeProfileLock(int depth);
+// Called by Suspend while the lock is still held, just before it is let go (for a box, a copy,
+// a stretch's turn): the moment to note whatever the hold was keeping still. nullptr: none.
+void SetBeforeSuspendingProfileLock(void (*callback)());
 
 // Which hold of the lock this process is in: 0 while it holds none, and a new number each time
 // it takes the lock afresh (Resume included). A check made under one hold stands while the

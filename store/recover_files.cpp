@@ -60,6 +60,19 @@ struct OpenedDirectory {
     }
     return handle;
   }
+  // A full path without "." or ".." segments: the only places files go back to. Worked out
+  // once while names from one directory follow.
+  bool FullPath(const std::string& directory) {
+    if (directory != checked_) {
+      checked_ = directory;
+      full_ = !directory.empty() && directory.front() == '/' && !HasDotSegments(directory);
+    }
+    return full_;
+  }
+
+ private:
+  std::string checked_;
+  bool full_ = false;
 };
 
 // The entry is read again just before the move: a drop since the list was made may have put
@@ -157,7 +170,7 @@ RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
     if (!ReportProgress(text, done)) break;
     stretch.Keep();
     const DisplayParts parts = SplitDisplayText(text);
-    if (parts.directory.empty() || parts.directory.front() != '/' || HasDotSegments(parts.directory)) {
+    if (!target.FullPath(parts.directory)) {
       Tell(kFmtNoPlaceToRecover, text);
       ++outcome.failed;
       continue;

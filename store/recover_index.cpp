@@ -31,21 +31,39 @@ struct ListedItem {
   EntryFacts facts;
   std::size_t textHash = 0;
   bool ownEntry = false;
+  // A listing made under a hold of VOK.INI's lock looks at its files only when that hold is
+  // about to end: until then nothing of VOK's can change them.
+  bool factsLater = false;
 };
 struct Listing {
   std::vector<ListedItem> items;
   ExactNameTable byName;
-  // The hold of VOK.INI's lock it was made in: 0 when it was made without one, and from the
-  // moment this process changes an entry.
+  // The hold of VOK.INI's lock it was made in (0: none), and whether this process has changed
+  // an entry since.
   unsigned long hold = 0;
+  bool indexChanged = false;
 
   const ListedItem* Find(std::string_view name) const {
     const std::size_t at = byName.Find(name, [this](std::size_t i) -> std::string_view { return items[i].name; });
     return at == ExactNameTable::kNone ? nullptr : &items[at];
   }
+  // No other run can have changed a file of it.
   bool StillHeld() const { return hold != 0 && hold == ProfileLockHoldNumber(); }
+  // Nor has this process changed an entry: every text is as listed.
+  bool Unchanged() const { return StillHeld() && !indexChanged; }
 };
 Listing& listing = *new Listing;
+
+// The facts a listing under a hold left for later, looked at while that hold still lasts.
+void NoteListedFacts() {
+  if (!listing.StillHeld()) return;
+  RecoverDirectoryScope scope;
+  for (ListedItem& item : listing.items) {
+    if (!item.factsLater) continue;
+    item.facts = EntryFactsAt(scope.handle, item.name);
+    item.factsLater = false;
+  }
+}
 
 std::size_t TextHash(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
@@ -170,7 +188,7 @@ std::string LookupOriginal(const std::string& name) {
 }
 
 bool RecordOriginal(const std::string& name, const std::string& directory) {
-  listing.hold = 0;
+  listing.indexChanged = true;
   IndexEntry old;
   if (!Index().read(name, &old) || old.name == name) return Index().write(name, directory);
   // Another spelling of the name: it goes, and the new entry is spelled as the file is, in one
@@ -182,7 +200,7 @@ bool RecordOriginal(const std::string& name, const std::string& directory) {
 }
 
 bool ForgetOriginal(const std::string& name) {
-  listing.hold = 0;
+  listing.indexChanged = true;
   return Index().erase(name);
 }
 
@@ -199,7 +217,7 @@ void PurgeIndex(const std::vector<std::string>& removed) {
   // A recover directory that cannot be opened (refused, or gone) says nothing of which files
   // lie in it: their entries stay.
   if (scope.handle == kNoDirectory) return;
-  listing.hold = 0;
+  listing.indexChanged = true;
   const bool batched = BeginProfileBatch(kProfileFile);
   // What this process removed under the lock is gone for sure: its entries go unlooked-at,
   // and only the others are read and looked for.
@@ -250,19 +268,20 @@ std::vector<std::string> ListRecoverable() {
   std::vector<bool> ownEntry;
   std::vector<std::string> texts = DisplayTextsFrom(items, index.Entries(), &ownEntry);
   listing = Listing{};
+  listing.hold = ProfileLockHoldNumber();
+  if (listing.hold != 0) SetBeforeSuspendingProfileLock(NoteListedFacts);
   listing.items.reserve(items.size());
   listing.byName.Reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const EntryFacts facts = EntryFactsAt(scope.handle, items[i].name);
-    listing.items.push_back({std::move(items[i].name), facts, TextHash(texts[i]), ownEntry[i]});
+    const EntryFacts facts = listing.hold != 0 ? EntryFacts{} : EntryFactsAt(scope.handle, items[i].name);
+    listing.items.push_back({std::move(items[i].name), facts, TextHash(texts[i]), ownEntry[i], listing.hold != 0});
     listing.byName.Insert(i, [](std::size_t at) -> std::string_view { return listing.items[at].name; });
   }
-  listing.hold = ProfileLockHoldNumber();
   return texts;
 }
 
 bool ListedUnchanged(const std::string& displayText) {
-  if (!listing.StillHeld()) return false;
+  if (!listing.Unchanged()) return false;
   const ListedItem* listed = listing.Find(DisplayTextName(displayText));
   return listed != nullptr && listed->ownEntry && listed->textHash == TextHash(displayText);
 }
@@ -289,12 +308,16 @@ bool StillTheListedFile(const std::string& name) {
 
 bool StillTheListedFile(const std::string& name, const EntryFacts& facts) {
   const ListedItem* listed = listing.Find(name);
-  return listed == nullptr || SameUnchangedInode(facts, listed->facts);
+  if (listed == nullptr) return true;
+  // Facts left for later: while the listing's hold lasts the file is as listed; once it has
+  // ended without them, it cannot be told from another and counts as changed.
+  if (listed->factsLater) return listing.StillHeld();
+  return SameUnchangedInode(facts, listed->facts);
 }
 
 void ForgetRecovered(const std::vector<std::string>& names, const std::vector<std::string>& goneUnderHold) {
   if (names.empty() && goneUnderHold.empty()) return;
-  listing.hold = 0;
+  listing.indexChanged = true;
   RecoverDirectoryScope scope;
   std::vector<std::string> gone = goneUnderHold;
   for (const std::string& name : names) {

@@ -75,6 +75,45 @@ TEST(StaleList, EmptyKeepsAFileDroppedAfterTheList) {
   }
 }
 
+// vok --recover lists under VOK.INI's lock and looks at the listed files no more while that
+// hold lasts; a question lets go of it. What changed while the question waited is found out:
+// a file another run put under a listed name stays recoverable, and the listed files that did
+// not change go back as asked.
+TEST(StaleList, ATerminalRecoverWaitingOnAQuestionSeesWhatChangedMeanwhile) {
+  for (bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "b.txt replaced while the question waits" : "nothing changes");
+    StoreFixture f;
+    const std::string a = f.src + "A/";
+    rel::fs::create_directories(a);
+    rel::WriteFile(a + "a.txt", "in the way");
+    for (const char* name : {"a.txt", "b.txt"}) rel::WriteFile(f.bin + name, std::string("listed ") + name);
+    f.WriteIni({{"a.txt", a}, {"b.txt", a}}, 1);
+    rel::Launch launch = rel::WithArgs({"--recover", a + "a.txt", a + "b.txt"});
+    launch.pipeInput = true;
+    rel::Child recover = rel::Start(f.home, launch);
+    ASSERT_TRUE(rel::WaitForText(recover.errPath, "Replace")) << rel::ReadFile(recover.errPath);
+    if (replaced) {
+      rel::WriteFile(a + "b.txt", "dropped meanwhile");
+      const rel::Ended drop = rel::Run(f.home, rel::WithArgs({"--yes", a + "b.txt"}));
+      EXPECT_EQ(drop.code, 0) << drop.err;
+    }
+    ASSERT_EQ(write(recover.input, "y\n", 2), 2);
+    const rel::Ended ended = rel::Wait(recover);
+    EXPECT_EQ(rel::ReadFile(a + "a.txt"), "listed a.txt");
+    if (replaced) {
+      EXPECT_NE(ended.err.find(rel::WithPath(kFmtChangedSinceListed, a + "b.txt")), std::string::npos) << ended.err;
+      EXPECT_FALSE(rel::Exists(a + "b.txt")) << "the file dropped meanwhile was carried back";
+      EXPECT_EQ(rel::ReadFile(f.bin + "b.txt"), "dropped meanwhile");
+      EXPECT_EQ(f.Entries(), (std::map<std::string, std::string>{{"b.txt", a}}));
+    } else {
+      EXPECT_EQ(ended.code, 0) << ended.err;
+      EXPECT_EQ(rel::ReadFile(a + "b.txt"), "listed b.txt");
+      EXPECT_TRUE(rel::Names(f.bin).empty());
+      EXPECT_TRUE(f.Entries().empty());
+    }
+  }
+}
+
 // Between the list and the command, the recover directory is renamed and its path made a link
 // to a folder of keys that holds files of the same names. A command that opens the directory
 // then refuses the link and touches nothing anywhere; one that held it open since before the
