@@ -118,6 +118,10 @@ TEST_F(BarDesktop, AUtilityWindowAtTheRememberedEdgeThatVoksQuestionsCover) {
 }
 
 // The tray icon: an XEmbed client window of the tray, whose picture follows the fill state.
+// A tray and its client come up in well under a second, but a machine running the whole suite
+// at once has been seen to need more than ten.
+constexpr int kSlowStart = 30000;
+
 TEST_F(BarDesktop, WithASystemTrayTheFillStateShowsThereToo) {
   for (const char* tool : {"trayer", "import", "compare"}) {
     if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed (scripts/deps)";
@@ -127,7 +131,8 @@ TEST_F(BarDesktop, WithASystemTrayTheFillStateShowsThereToo) {
   ASSERT_TRUE(tray.Start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
                                     "--height", "32", "--transparent", "false"}, env));
   ASSERT_TRUE(WaitUntil([&] { return RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, env).exitCode == 0 &&
-                                     RunProgram("xwininfo", {"-root", "-tree"}, env).out.contains("(\"panel\" \"trayer\")"); }))
+                                     RunProgram("xwininfo", {"-root", "-tree"}, env).out.contains("(\"panel\" \"trayer\")"); },
+                          kSlowStart))
       << tray.Errors().toStdString();
 
   Watched bar;
@@ -135,7 +140,8 @@ TEST_F(BarDesktop, WithASystemTrayTheFillStateShowsThereToo) {
   ASSERT_TRUE(bar.WaitForLine("VOK - 1 (empty)")) << bar.Errors().toStdString();
   // The tray's client is the bar's one window titled by its class rather than by its state.
   QString iconId;
-  ASSERT_TRUE(WaitUntil([&] { return !(iconId = WindowTitled(env, "Dropper", "vok-dropper")).isEmpty(); })) << bar.Errors().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return !(iconId = WindowTitled(env, "Dropper", "vok-dropper")).isEmpty(); }, kSlowStart))
+      << bar.Errors().toStdString();
   const QString before = tree.root + "/icon-1.png";
   const QString after = tree.root + "/icon-4.png";
   ASSERT_EQ(RunProgram("import", {"-window", iconId, before}, env).exitCode, 0);
