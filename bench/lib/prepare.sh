@@ -3,6 +3,7 @@
 # every run, so each run finds the same files and the same VOK.INI.
 #
 #   prepare.sh files  TREE N          N fresh files f1..fN in TREE/src, every bin empty
+#   prepare.sh bare   TREE N          only N fresh files in TREE/src and an empty TREE/moved
 #   prepare.sh binned TREE N vok      N files in VOK's recover directory, each in [RECOVER]
 #   prepare.sh binned TREE N trash    N files in the freedesktop trash, each with its .trashinfo
 #   prepare.sh binned TREE N plain    N files in TREE/bin and nothing else
@@ -55,6 +56,11 @@ make_trash() {
 }
 
 case $mode in
+  bare)
+    rm -rf "$tree/src" "$tree/moved"
+    mkdir -p "$tree/src" "$tree/moved"
+    make_files "$tree/src" "$3"
+    ;;
   files)
     reset_tree
     write_ini
