@@ -161,7 +161,8 @@ class KillTest : public ::testing::TestWithParam<bool> {
     return endedAlready;
   }
 
-  // The time one whole run takes, its start-up included (drop) or from "ready" on (window).
+  // The time one whole run takes from the moment start returns: its start-up included (drop)
+  // or from "ready" on (window, or a start that waits for it).
   std::chrono::microseconds TimeWholeRun(const std::function<rel::Child()>& start, bool fromReady) {
     rel::Child child = start();
     if (fromReady) {
@@ -179,6 +180,21 @@ class KillTest : public ::testing::TestWithParam<bool> {
     rel::Launch launch = rel::WindowHelperLaunch(command);
     launch.pipeOutput = true;
     return rel::Start(home_, launch);
+  }
+
+  // Recover or Empty as the window runs it (through the window helper, under way once it says
+  // "ready") or as a shell runs it: vok --recover with every name, vok --empty.
+  rel::Child StartCommand(const std::string& command, bool window) {
+    if (window) {
+      rel::Child helper = StartWindowHelper(command);
+      EXPECT_TRUE(rel::ReadUntilLine(helper.output, "ready")) << "the window helper did not start";
+      return helper;
+    }
+    std::vector<std::string> args{"--" + command};
+    if (command == "recover") {
+      for (int i = 0; i < kFiles; ++i) args.push_back(NameOf(i));
+    }
+    return rel::Start(home_, rel::WithArgs(args));
   }
 
   // A kill that came while some files had been handled and others not.
@@ -230,29 +246,30 @@ TEST_P(KillTest, ADropRunKilledAnywhereLosesNothing) {
 }
 
 TEST_P(KillTest, RecoverKilledAnywhereLosesNothing) {
-  Lay(true);
-  const auto span = TimeWholeRun([&] { return StartWindowHelper("recover"); }, true) * 11 / 10;
-  int ranOut = 0, partials = 0, midway = 0;
-  for (int trial = 0; trial < kWindowTrials && !HasFailure(); ++trial) {
-    SCOPED_TRACE("trial " + std::to_string(trial));
+  for (const bool window : {true, false}) {
+    SCOPED_TRACE(window ? "the window's Recover" : "vok --recover");
     Lay(true);
-    rel::Child helper = StartWindowHelper("recover");
-    ASSERT_TRUE(rel::ReadUntilLine(helper.output, "ready")) << "the window helper did not start";
-    ranOut += KillAtRandom(helper, span);
-    midway += Midway(src_);
-    std::map<std::string, std::string> entries = CheckIni();
-    // Recover forgets the entries of the files it moved back once it has moved them all, so a
-    // kill part-way may leave entries of files already back in place: an entry without a file
-    // is never listed, and the next drop of that name overwrites it. A file still recoverable
-    // must keep its entry.
-    for (int i = 0; i < kFiles; ++i) {
-      Place place = Locate(i);
-      EXPECT_TRUE(!place.inBin || entries.count(NameOf(i)) != 0) << NameOf(i) << " is still recoverable but lost its entry";
+    const auto span = TimeWholeRun([&] { return StartCommand("recover", window); }, false) * 11 / 10;
+    int ranOut = 0, partials = 0, midway = 0;
+    for (int trial = 0; trial < kWindowTrials && !HasFailure(); ++trial) {
+      SCOPED_TRACE("trial " + std::to_string(trial));
+      Lay(true);
+      ranOut += KillAtRandom(StartCommand("recover", window), span);
+      midway += Midway(src_);
+      std::map<std::string, std::string> entries = CheckIni();
+      // Recover forgets the entries of the files it moved back once it has moved them all, so
+      // a kill part-way may leave entries of files already back in place: an entry without a
+      // file is never listed, and the next drop of that name overwrites it. A file still
+      // recoverable must keep its entry.
+      for (int i = 0; i < kFiles; ++i) {
+        Place place = Locate(i);
+        EXPECT_TRUE(!place.inBin || entries.count(NameOf(i)) != 0) << NameOf(i) << " is still recoverable but lost its entry";
+      }
+      partials += CheckPartials(src_);
+      CheckPartials(bin_);
     }
-    partials += CheckPartials(src_);
-    CheckPartials(bin_);
+    Report(window ? "Recover" : "vok --recover", kWindowTrials, ranOut, midway, partials);
   }
-  Report("Recover", kWindowTrials, ranOut, midway, partials);
 }
 
 // A drop of Report.txt over a recoverable REPORT.TXT killed at random: the entry is recorded
@@ -294,28 +311,29 @@ TEST_P(KillTest, ACaseVariantDropKilledAnywhereKeepsTheFileRecorded) {
 class EmptyKillTest : public KillTest {};
 
 TEST_P(EmptyKillTest, EmptyKilledAnywhereLeavesWholeFilesAndAWholeIndex) {
-  Lay(true);
-  const auto span = TimeWholeRun([&] { return StartWindowHelper("empty"); }, true) * 11 / 10;
-  int ranOut = 0, midway = 0;
-  for (int trial = 0; trial < kWindowTrials && !HasFailure(); ++trial) {
-    SCOPED_TRACE("trial " + std::to_string(trial));
+  for (const bool window : {true, false}) {
+    SCOPED_TRACE(window ? "the window's Empty" : "vok --empty");
     Lay(true);
-    rel::Child helper = StartWindowHelper("empty");
-    ASSERT_TRUE(rel::ReadUntilLine(helper.output, "ready")) << "the window helper did not start";
-    ranOut += KillAtRandom(helper, span);
-    int kept = 0;
-    for (int i = 0; i < kFiles; ++i) kept += rel::Exists(bin_ + NameOf(i)) ? 1 : 0;
-    midway += kept > 0 && kept < kFiles;
-    CheckIni();
-    for (int i = 0; i < kFiles; ++i) {
-      EXPECT_FALSE(rel::Exists(src_ + NameOf(i)));
-      if (rel::Exists(bin_ + NameOf(i))) {
-        EXPECT_TRUE(rel::ReadFile(bin_ + NameOf(i)) == ContentOf(i)) << NameOf(i);
+    const auto span = TimeWholeRun([&] { return StartCommand("empty", window); }, false) * 11 / 10;
+    int ranOut = 0, midway = 0;
+    for (int trial = 0; trial < kWindowTrials && !HasFailure(); ++trial) {
+      SCOPED_TRACE("trial " + std::to_string(trial));
+      Lay(true);
+      ranOut += KillAtRandom(StartCommand("empty", window), span);
+      int kept = 0;
+      for (int i = 0; i < kFiles; ++i) kept += rel::Exists(bin_ + NameOf(i)) ? 1 : 0;
+      midway += kept > 0 && kept < kFiles;
+      CheckIni();
+      for (int i = 0; i < kFiles; ++i) {
+        EXPECT_FALSE(rel::Exists(src_ + NameOf(i)));
+        if (rel::Exists(bin_ + NameOf(i))) {
+          EXPECT_TRUE(rel::ReadFile(bin_ + NameOf(i)) == ContentOf(i)) << NameOf(i);
+        }
       }
+      CheckPartials(bin_);
     }
-    CheckPartials(bin_);
+    Report(window ? "Empty" : "vok --empty", kWindowTrials, ranOut, midway, 0);
   }
-  Report("Empty", kWindowTrials, ranOut, midway, 0);
 }
 
 // ---- a folder -------------------------------------------------------------------------------
