@@ -118,11 +118,16 @@ time_command() {
 json_for() { printf '%s/json/%s.json' "$out" "$(printf '%s' "$*" | tr -c 'A-Za-z0-9' '_')"; }
 
 # measure KEY LABEL KIND RUNS WARMUP PREPARE COMMAND [CHECK ARGS...]: one figure of a scenario.
+# Between together_begin and together_end it is only queued.
 measure() {
   local key=$1 label=$2 kind=$3 json
   shift 3
   if [ "$kind" = vok ] && ! runnable "$4"; then
     absent "$key" "$label" "$kind" "not built"
+    return
+  fi
+  if [ "${together_rounds:-0}" -gt 0 ]; then
+    together_queue+=("$(printf '%q ' "$key" "$label" "$kind" "$@")")
     return
   fi
   json=$(json_for "$key" "$label")
@@ -131,6 +136,59 @@ measure() {
   [ "$kind" = vok ] && pilot=1
   time_command "$json" "$key: $label" "$@"
   printf 'result\t%s\t%s\t%s\t%s\t%s\n' "$key" "$label" "$kind" "$json" "$status" >> "$manifest"
+}
+
+# together_begin ROUNDS ... together_end: the figures measured in between take turns, ROUNDS
+# rounds of a share of their runs each, and each one's times are put together. A load that
+# comes and goes on the machine then falls on VOK and its floor alike, where one after the
+# other it could fall on either. Each figure's result is checked after its last run.
+together_begin() {
+  together_rounds=$1
+  together_queue=()
+}
+
+together_end() {
+  local rounds=$together_rounds entry json parts r i
+  together_rounds=0
+  local -a failed=()
+  for ((r = 1; r <= rounds; r++)); do
+    for ((i = 0; i < ${#together_queue[@]}; i++)); do
+      eval "set -- ${together_queue[i]}"
+      local key=$1 label=$2 runs=$4 warmup=$5 prepare=$6 command=$7
+      shift 7
+      json=$(json_for "$key" "$label")
+      [ -n "${failed[i]-}" ] && continue
+      # Every round warms up again: the other figures ran in between.
+      printf '\n== %s: %s (round %s of %s)\n' "$key" "$label" "$r" "$rounds" >> "$log"
+      if ! hyperfine -N --style basic --runs $(((runs + rounds - 1) / rounds)) --warmup "$warmup" \
+          --prepare "$prepare" --export-json "$json.$r" -n "$key: $label" "$command" >> "$log" 2>&1; then
+        failed[i]="run failed, see ${log##*/}"
+      elif [ "$r" -eq "$rounds" ] && [ $# -gt 0 ] && ! "$@"; then
+        failed[i]="wrong result: $why"
+      fi
+    done
+  done
+  for ((i = 0; i < ${#together_queue[@]}; i++)); do
+    eval "set -- ${together_queue[i]}"
+    local key=$1 label=$2 kind=$3
+    json=$(json_for "$key" "$label")
+    status=${failed[i]-ok}
+    printf '  %-28s %-26s ' "$key" "$label"
+    if [ "$status" = ok ]; then
+      parts=()
+      for ((r = 1; r <= rounds; r++)); do parts+=("$json.$r"); done
+      jq -s '{results: [.[0].results[0] + {times: (map(.results[0].times) | add)}
+              | .median = (.times | sort | if length % 2 == 1 then .[length / 2 | floor]
+                                          else (.[length / 2 - 1] + .[length / 2]) / 2 end)]}' \
+        "${parts[@]}" > "$json"
+      rm -f "${parts[@]}"
+      jq -r '.results[0].median * 1000 | "\(. * 100 | round / 100) ms"' "$json"
+    else
+      echo "$status"
+    fi
+    printf 'result\t%s\t%s\t%s\t%s\t%s\n' "$key" "$label" "$kind" "$json" "$status" >> "$manifest"
+  done
+  together_queue=()
 }
 
 # measure_growth OPERATION FILES RUNS WARMUP PREPARE COMMAND [CHECK ARGS...]: VOK alone.
