@@ -158,14 +158,16 @@ HWND FindWindow(const char* className, const char* /*windowName: any title match
   std::size_t slot = 0;
   while (slot < kHostSlots && hostSlots[slot].fd >= 0) ++slot;
   if (slot == kHostSlots) return nullptr;
-  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return nullptr;
+  // A socket whose connect failed is left as it was made, so the next look uses it again: a run
+  // looks for two bars, and mostly finds neither.
+  static int spare = -1;
+  if (spare < 0) spare = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (spare < 0) return nullptr;
   // A datagram socket connects at once when somebody is bound to the path, and fails when
   // there is no socket or nobody behind it; either way it never waits.
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
+  if (::connect(spare, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) return nullptr;
+  const int fd = spare;
+  spare = -1;
   hostSlots[slot].fd = fd;
   hostSlots[slot].className = className;
   return HandleForSlot(slot);

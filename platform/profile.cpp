@@ -648,9 +648,7 @@ bool HoldProfileLock(const char* file) {
     ++held.depth;
     return true;
   }
-  // A lock file already open for this path says its directory is there.
-  const bool lockOpen = held.fd >= 0 && held.path == path;
-  if (held.depth > 0 || batch.open || (!lockOpen && !MakePrivateDirectories(DirectoryOf(path)))) return false;
+  if (held.depth > 0 || batch.open) return false;
   // The lock file stays open between holds: a drop run takes the lock once per file.
   if (held.fd >= 0 && held.path != path) {
     ::close(held.fd);
@@ -658,6 +656,8 @@ bool HoldProfileLock(const char* file) {
   }
   if (held.fd < 0) {
     held.fd = OpenLock(path);
+    // Only a first run finds no directory to make it in.
+    if (held.fd < 0 && errno == ENOENT && MakePrivateDirectories(DirectoryOf(path))) held.fd = OpenLock(path);
     held.path = path;
     held.file = file;
   }

@@ -47,23 +47,40 @@ bool IsAnyOf(const EntryFacts& facts, const std::vector<EntryFacts>& places) {
   return false;
 }
 
-std::vector<EntryFacts> VoksOwnDirectories() {
-  return {FollowedPathFacts(GetWindowsDirectory()), FollowedPathFacts(RuntimeDirectory())};
+bool AllThere(const std::vector<EntryFacts>& places) {
+  for (const EntryFacts& place : places) {
+    if (place.kind == EntryKind::None) return false;
+  }
+  return true;
 }
 
-// VOK's own files and directories, looked up once for a run: a drop asks about each name.
-struct OwnPlaces {
-  std::vector<EntryFacts> files;
-  std::vector<EntryFacts> directories;
-};
+// Looked up once for a run, as soon as all of them are there: a drop asks about each name, and a
+// run asks about its recover directory more than once. One still missing (a first run's VOK.INI,
+// its lock) is looked for again, so that it counts as VOK's own from the moment it is made.
+template <typename LookUp>
+const std::vector<EntryFacts>& KeptOnceThere(std::vector<EntryFacts>& kept, bool& complete, LookUp lookUp) {
+  if (!complete) {
+    kept = lookUp();
+    complete = AllThere(kept);
+  }
+  return kept;
+}
 
-const OwnPlaces& Own() {
-  static const OwnPlaces own = [] {
+const std::vector<EntryFacts>& OwnFiles() {
+  static std::vector<EntryFacts>& files = *new std::vector<EntryFacts>;
+  static bool complete = false;
+  return KeptOnceThere(files, complete, [] {
     const std::string profile = GetWindowsDirectory() + kProfileFile;
-    return OwnPlaces{{PathFacts(profile), FollowedPathFacts(profile), FollowedPathFacts(profile + ".lock")},
-                     VoksOwnDirectories()};
-  }();
-  return own;
+    return std::vector<EntryFacts>{PathFacts(profile), FollowedPathFacts(profile), FollowedPathFacts(profile + ".lock")};
+  });
+}
+
+const std::vector<EntryFacts>& OwnDirectories() {
+  static std::vector<EntryFacts>& directories = *new std::vector<EntryFacts>;
+  static bool complete = false;
+  return KeptOnceThere(directories, complete, [] {
+    return std::vector<EntryFacts>{FollowedPathFacts(GetWindowsDirectory()), FollowedPathFacts(RuntimeDirectory())};
+  });
 }
 
 // The folder is one of the places, or lies above one.
@@ -87,7 +104,7 @@ std::string WhyNotRecoverDirectory(const std::string& directory) {
   if (TrashPlaceOf(directory).isLink) return FormatText(kFmtTrashIsALink, shown.c_str());
   const EntryFacts followed = FollowedPathFacts(directory);
   if (IsAnyOf(followed, HomeAndAbove())) return FormatText(kFmtHoldsHome, shown.c_str());
-  if (IsAnyOf(followed, VoksOwnDirectories())) return FormatText(kFmtVoksOwnDirectory, shown.c_str());
+  if (IsAnyOf(followed, OwnDirectories())) return FormatText(kFmtVoksOwnDirectory, shown.c_str());
   if (itself.kind != EntryKind::Directory) return std::string();  // not a directory: missing, in effect
   if (!itself.ownedByUser) return FormatText(kFmtNotYours, shown.c_str());
   if (itself.othersMayWrite) return FormatText(kFmtOthersMayWrite, shown.c_str());
@@ -112,5 +129,5 @@ bool IsVoksOwnFile(const std::string& absoluteName) {
 
 bool IsVoksOwnFile(const EntryFacts& itself, const EntryFacts& directory) {
   if (itself.kind == EntryKind::None) return false;
-  return IsAnyOf(itself, Own().files) || IsAnyOf(directory, Own().directories);
+  return IsAnyOf(itself, OwnFiles()) || IsAnyOf(directory, OwnDirectories());
 }
