@@ -29,13 +29,30 @@ std::vector<EntryFacts> PlaceAndAbove(const std::string& place) {
   return places;
 }
 
+// A directory and every directory above it, each parent found through its ".." entry, which
+// leads to where the directory really lies: no link on the way needs reading. Where a step
+// cannot be looked at (a directory that may not be searched), the paths as written serve.
+std::vector<EntryFacts> DirectoryAndAbove(const std::string& directory) {
+  std::vector<EntryFacts> places;
+  std::string path = directory;
+  EntryFacts facts = FollowedPathFacts(path);
+  while (facts.kind == EntryKind::Directory) {
+    places.push_back(facts);
+    path += "/..";
+    const EntryFacts parent = FollowedPathFacts(path);
+    if (SameInode(parent, facts)) return places;  // the root is its own parent
+    facts = parent;
+  }
+  return PlaceAndAbove(directory);
+}
+
 // Looked up again only for another home: a run asks about its recover directory more than once.
 const std::vector<EntryFacts>& HomeAndAbove() {
   static std::string& home = *new std::string;
   static std::vector<EntryFacts>& places = *new std::vector<EntryFacts>;
   if (const std::string now = HomeDirectory(); now != home || places.empty()) {
     home = now;
-    places = PlaceAndAbove(home);
+    places = DirectoryAndAbove(home);
   }
   return places;
 }

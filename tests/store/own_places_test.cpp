@@ -1,0 +1,88 @@
+// The directories VOK refuses as its recover directory, with a home reached through links.
+#include "store/own_places.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/text.h"
+#include "resources/texts.h"
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+std::string Refusal(const char* format, const std::string& directory) {
+  std::string text(std::snprintf(nullptr, 0, format, directory.c_str()), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, directory.c_str());
+  return text;
+}
+
+class OwnPlacesTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    const char* home = std::getenv("HOME");
+    savedHome_ = home != nullptr ? home : "";
+    hadHome_ = home != nullptr;
+  }
+  void TearDown() override {
+    if (hadHome_) setenv("HOME", savedHome_.c_str(), 1);
+    else unsetenv("HOME");
+    StoreTest::TearDown();
+  }
+
+  std::string savedHome_;
+  bool hadHome_ = false;
+};
+
+// HOME names a link to a link to the real home: the directories above the real home are
+// refused, and those that only hold a link to it are not.
+TEST_F(OwnPlacesTest, TheDirectoriesAboveTheRealHomeAreRefusedThroughLinks) {
+  const std::string real = home_ + "/real";
+  for (const std::string& directory : {real, real + "/user", real + "/user/home", home_ + "/links", home_ + "/hops"}) {
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0) << directory;
+  }
+  ASSERT_EQ(symlink((real + "/user/home").c_str(), (home_ + "/hops/home").c_str()), 0);
+  ASSERT_EQ(symlink("../hops/home", (home_ + "/links/home").c_str()), 0);
+  setenv("HOME", (home_ + "/links/home").c_str(), 1);
+
+  struct Case {
+    std::string directory;
+    bool refused;
+  };
+  const Case kCases[] = {
+      {real + "/user/home", true},
+      {real + "/user/home/", true},
+      {real + "/user", true},
+      {real, true},
+      {home_, true},
+      {"/", true},
+      {home_ + "/links", false},
+      {home_ + "/hops", false},
+      {real + "/user/home/below", false},
+  };
+  ASSERT_EQ(mkdir((real + "/user/home/below").c_str(), 0700), 0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.directory);
+    const std::string why = WhyNotRecoverDirectory(c.directory);
+    if (c.refused) {
+      EXPECT_EQ(why, Refusal(kFmtHoldsHome, QuoteForTerminal(c.directory)));
+    } else {
+      EXPECT_EQ(why, "");
+    }
+  }
+}
+
+// A home that is not there (yet) still refuses the directories its path names above it.
+TEST_F(OwnPlacesTest, AMissingHomeStillRefusesTheDirectoriesAboveIt) {
+  ASSERT_EQ(mkdir((home_ + "/other").c_str(), 0700), 0);
+  setenv("HOME", (home_ + "/gone/home").c_str(), 1);
+  EXPECT_EQ(WhyNotRecoverDirectory(home_), Refusal(kFmtHoldsHome, QuoteForTerminal(home_)));
+  EXPECT_EQ(WhyNotRecoverDirectory("/"), Refusal(kFmtHoldsHome, QuoteForTerminal("/")));
+  EXPECT_EQ(WhyNotRecoverDirectory(home_ + "/other"), "");
+}
+
+}  // namespace
