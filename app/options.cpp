@@ -8,29 +8,29 @@ namespace {
 
 enum class Key { List, Null, Recover, To, Empty, Yes, No, Help, Version };
 
-struct OptionSpec {
+struct KnownOption {
   const char* longName;  // without "--"
   char shortName;        // 0 for none
   bool takesValue;
   Key key;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"list", 0, false, Key::List},       {"null", '0', false, Key::Null},  {"recover", 0, false, Key::Recover},
     {"to", 0, true, Key::To},            {"empty", 0, false, Key::Empty},  {"yes", 0, false, Key::Yes},
     {"no", 0, false, Key::No},           {"help", 'h', false, Key::Help},  {"version", 0, false, Key::Version},
 };
 
-const OptionSpec* FindLong(const std::string& name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (name == spec.longName) return &spec;
+const KnownOption* FindLong(const std::string& name) {
+  for (const KnownOption& known : kOptions) {
+    if (name == known.longName) return &known;
   }
   return nullptr;
 }
 
-const OptionSpec* FindShort(char c) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.shortName != 0 && spec.shortName == c) return &spec;
+const KnownOption* FindShort(char c) {
+  for (const KnownOption& known : kOptions) {
+    if (known.shortName != 0 && known.shortName == c) return &known;
   }
   return nullptr;
 }
@@ -49,7 +49,7 @@ std::string UnknownOption(const std::string& argument) {
 }
 
 // Applies one option; false with options.error set when it cannot go with what came before.
-bool Apply(Options& options, const OptionSpec& spec, const std::string& value) {
+bool Apply(Options& options, const KnownOption& known, const std::string& value) {
   auto setCommand = [&](Command command, const char* name) {
     if (options.command != Command::Drop && options.command != command) {
       options.error = std::string("vok: --") + name + " cannot go with another command. Try 'vok --help'.";
@@ -58,7 +58,7 @@ bool Apply(Options& options, const OptionSpec& spec, const std::string& value) {
     options.command = command;
     return true;
   };
-  switch (spec.key) {
+  switch (known.key) {
     case Key::List:
       return setCommand(Command::List, "list");
     case Key::Recover:
@@ -78,7 +78,7 @@ bool Apply(Options& options, const OptionSpec& spec, const std::string& value) {
       return true;
     case Key::Yes:
     case Key::No: {
-      const Answer answer = spec.key == Key::Yes ? Answer::Yes : Answer::No;
+      const Answer answer = known.key == Key::Yes ? Answer::Yes : Answer::No;
       if (options.answer != Answer::Ask && options.answer != answer) {
         options.error = "vok: --yes and --no cannot go together. Try 'vok --help'.";
         return false;
@@ -125,30 +125,30 @@ Options ParseOptions(const std::vector<std::string>& args) {
       optionsEnded = true;
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const KnownOption* known = nullptr;
     std::string value;
     bool valueGiven = false;
     if (argument[1] == '-') {
       const std::size_t equals = argument.find('=');
-      spec = FindLong(argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2));
+      known = FindLong(argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2));
       if (equals != std::string::npos) {
         value = argument.substr(equals + 1);
         valueGiven = true;
       }
     } else if (argument.size() == 2) {
-      spec = FindShort(argument[1]);
+      known = FindShort(argument[1]);
     }
-    if (spec == nullptr) return Refused(UnknownOption(argument));
-    if (valueGiven && !spec->takesValue) {
-      return Refused("vok: --" + std::string(spec->longName) + " takes no value. Try 'vok --help'.");
+    if (known == nullptr) return Refused(UnknownOption(argument));
+    if (valueGiven && !known->takesValue) {
+      return Refused("vok: --" + std::string(known->longName) + " takes no value. Try 'vok --help'.");
     }
-    if (spec->takesValue && !valueGiven) {
+    if (known->takesValue && !valueGiven) {
       if (i + 1 >= args.size()) {
-        return Refused("vok: --" + std::string(spec->longName) + " needs a directory. Try 'vok --help'.");
+        return Refused("vok: --" + std::string(known->longName) + " needs a directory. Try 'vok --help'.");
       }
       value = args[++i];
     }
-    if (!Apply(options, *spec, value)) return Refused(options.error);
+    if (!Apply(options, *known, value)) return Refused(options.error);
   }
   return Checked(std::move(options));
 }

@@ -1,5 +1,5 @@
 // The freedesktop.org trash layout: where the home trash lies, what a trash directory is, and
-// its info files, written in the specification's order and format.
+// its info files, written in the order and format of the freedesktop.org Trash specification.
 #include "platform/trash_info.h"
 
 #include <fcntl.h>

@@ -12,8 +12,8 @@
 // The home trash's files/ folder: $XDG_DATA_HOME/Trash/files/ (by default
 // ~/.local/share/Trash/files/), with its "/".
 std::string HomeTrashFiles();
-// Makes the home trash (Trash/, files/ and info/, each 0700, as the specification asks) where
-// it is missing; false when it cannot be made or Trash/ is a link.
+// Makes the home trash (Trash/, files/ and info/, each 0700, as the Trash specification asks)
+// where it is missing; false when it cannot be made or Trash/ is a link.
 bool MakeHomeTrash();
 
 // What a recover directory is, seen as a trash: whether it is the files/ folder of a trash
@@ -24,7 +24,7 @@ struct TrashPlace {
   std::string trashDirectory;  // with "/"; its files/ is the recover directory
   std::string topDirectory;    // with "/"; "" for the home trash, whose paths are absolute
   bool isLink = false;         // the trash directory is a symbolic link: never used (the
-                               // specification asks implementations to refuse it)
+                               // Trash specification asks that it be refused)
 };
 TrashPlace TrashPlaceOf(const std::string& recoverDirectory);
 

@@ -7,10 +7,10 @@
 #include <string>
 
 // The info file of one drop, from before the item arrives until it is there or has failed to.
-// A new item's info is made first, and exclusively, as the specification asks. When an item of
-// that name is there already (a replace), its info is taken away first and the new one written
-// once the new item is in place: the old item never stands with the new info, nor the new item
-// with the old.
+// A new item's info is made first, and exclusively, as the Trash specification asks. When an
+// item of that name is there already (a replace), its info is taken away first and the new one
+// written once the new item is in place: the old item never stands with the new info, nor the
+// new item with the old.
 struct TrashNote {
   bool active = false;  // the recover directory is a trash
   bool replacing = false;
