@@ -596,23 +596,6 @@ void DiscardPartialTree(PartialTree* partial) {
   *partial = PartialTree{};
 }
 
-RenameResult RenameNoReplaceAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory,
-                               const std::string& toName) {
-  if (fromDirectory == kNoDirectory || toDirectory == kNoDirectory || fromName.empty() || toName.empty()) {
-    return RenameResult::Failed;
-  }
-  int result = ::renameat2(fromDirectory, fromName.c_str(), toDirectory, toName.c_str(), RENAME_NOREPLACE);
-  // A file system without the flag: looked at first, which leaves only an instant in which an
-  // empty folder made at the destination could be replaced.
-  if (result != 0 && errno == EINVAL && !LookAt(toDirectory, toName.c_str()).present) {
-    result = ::renameat(fromDirectory, fromName.c_str(), toDirectory, toName.c_str());
-  }
-  if (result == 0) return RenameResult::Renamed;
-  if (errno == EXDEV) return RenameResult::CrossDevice;
-  if (errno == EEXIST || errno == ENOTEMPTY || errno == EINVAL) return RenameResult::Taken;
-  return RenameResult::Failed;
-}
-
 bool RemoveTreeAt(DirHandle directory, const std::string& name) {
   if (directory == kNoDirectory || name.empty()) return false;
   TreeRemover remover(directory, kNoDirectory, nullptr);

@@ -46,11 +46,6 @@ struct PartialTree {
 TreeFailure CopyToPartialTree(DirHandle from, const std::string& name, DirHandle to, const std::string& destinationName,
                               PartialTree* partial);
 
-// renameat that never replaces anything at the destination.
-enum class RenameResult { Renamed, CrossDevice, Taken, Failed };
-RenameResult RenameNoReplaceAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory,
-                               const std::string& toName);
-
 // Gives the finished copy's top its mode and times, renames it to destinationName, which must
 // be free (nothing is ever replaced), takes off VOK's mark and flushes the directory.
 RenameResult PlacePartialTree(PartialTree* partial, const std::string& destinationName);

@@ -203,7 +203,7 @@ int MoveFileTo(const FilePlace& source, const FilePlace& destination, const Move
   // nothing then needs no look at the destination first. Anything else it meets goes the
   // careful way below, still under the same hold.
   bool checked = false;
-  FreeRename tried = FreeRename::NotDone;
+  RenameResult tried = RenameResult::Failed;
   if (source.path != destination.path) {
     hold.Take();
     if (!StillWanted(options)) {
@@ -211,8 +211,8 @@ int MoveFileTo(const FilePlace& source, const FilePlace& destination, const Move
       return 1;
     }
     checked = true;
-    tried = RenameToFreeNameAt(source.directory, source.name, destination.directory, destination.name);
-    if (tried == FreeRename::Renamed) return 0;
+    tried = RenameNoReplaceAt(source.directory, source.name, destination.directory, destination.name);
+    if (tried == RenameResult::Renamed) return 0;
   }
   if (!MayPlaceOver(source, destination)) {
     hold.Let();
@@ -223,7 +223,7 @@ int MoveFileTo(const FilePlace& source, const FilePlace& destination, const Move
     hold.Let();
     return 1;
   }
-  if (tried != FreeRename::OtherFileSystem && RenameFile(source, destination) == 0) return 0;
+  if (tried != RenameResult::CrossDevice && RenameFile(source, destination) == 0) return 0;
   return CopyThenDelete(source, destination, hold);
 }
 
