@@ -54,11 +54,6 @@ void DiscardPartialFile(PartialFile* partial);
 // name is free, else made beside it and renamed over it.
 bool PlaceLinkAt(DirHandle directory, const std::string& destinationName, const std::string& target);
 
-// The bytes moved, or -1 on error. A write moves what it can; the caller treats a short write
-// as a failure.
-long ReadFileChunk(FileHandle file, char* buffer, std::size_t size);
-long WriteFileChunk(FileHandle file, const char* buffer, std::size_t size);
-
 // The rest of `from` written to `to` through one buffer of kCopyChunkSize; a short write is a
 // write failure. eachChunk, when given, is called after every chunk written with the bytes
 // written so far; false from it stops the copy (kStopped), which is then not finished.
