@@ -23,11 +23,11 @@ TreeMove::TreeMove(const FilePlace& source, const FilePlace& destination) : sour
 TreeMove::~TreeMove() { DiscardPartialTree(&partial_); }
 
 int TreeMove::Place(bool replacing, const PlacingSteps& steps) {
-  if (LeadToSameData(source_, destination_)) {
+  const EntryFacts there = EntryFactsAt(destination_.directory, destination_.name);
+  if (LeadToSameData(source_, destination_, there)) {
     ShowTransferFailure(kMsgOntoItself, source_.path);
     return 1;
   }
-  const EntryFacts there = EntryFactsAt(destination_.directory, destination_.name);
   const bool taken = there.kind != EntryKind::None || there.unknown;
   if (destination_.directory == kNoDirectory || (taken && !replacing)) {
     ShowTransferFailure(kMsgCannotCreate, destination_.path);
