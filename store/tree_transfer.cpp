@@ -4,6 +4,7 @@
 #include "store/tree_transfer.h"
 
 #include "platform/partial_files.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/window.h"
 #include "resources/texts.h"
@@ -13,7 +14,7 @@ namespace {
 // The path of an item of a tree, for its message: the tree's own path for the top.
 std::string PathInside(const std::string& top, const std::string& relative) {
   if (relative.empty()) return top;
-  return top + (top.empty() || top.back() == '/' ? "" : "/") + relative;
+  return WithTrailingSlash(top) + relative;
 }
 
 }  // namespace
