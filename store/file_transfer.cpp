@@ -144,9 +144,14 @@ BothFacts BothFactsAt(const FilePlace& place, const EntryFacts& itself) {
   return {itself, itself.kind == EntryKind::Link ? FollowedFactsAt(place.directory, place.name) : itself};
 }
 
-// LeadToSameData with the destination's own facts already in hand: nothing there (and no link
-// there) costs no more look at the source.
-bool SameData(const FilePlace& first, const FilePlace& second, const EntryFacts& secondItself) {
+}  // namespace
+
+bool LeadToSameData(const FilePlace& first, const FilePlace& second) {
+  return LeadToSameData(first, second, EntryFactsAt(second.directory, second.name));
+}
+
+// Nothing at the destination (and no link there) costs no more look at the source.
+bool LeadToSameData(const FilePlace& first, const FilePlace& second, const EntryFacts& secondItself) {
   if (first.path == second.path) return true;
   if (secondItself.kind == EntryKind::None) return false;
   const BothFacts b = BothFactsAt(second, secondItself);
@@ -159,16 +164,6 @@ bool SameData(const FilePlace& first, const FilePlace& second, const EntryFacts&
   return false;
 }
 
-}  // namespace
-
-bool LeadToSameData(const FilePlace& first, const FilePlace& second) {
-  return SameData(first, second, EntryFactsAt(second.directory, second.name));
-}
-
-bool LeadToSameData(const FilePlace& first, const FilePlace& second, const EntryFacts& secondItself) {
-  return SameData(first, second, secondItself);
-}
-
 namespace {
 
 bool StillWanted(const MoveOptions& options) {
@@ -178,7 +173,7 @@ bool StillWanted(const MoveOptions& options) {
 // What a move that may replace the destination checks first; false after saying why.
 bool MayPlaceOver(const FilePlace& source, const FilePlace& destination) {
   const EntryFacts there = EntryFactsAt(destination.directory, destination.name);
-  if (SameData(source, destination, there)) {
+  if (LeadToSameData(source, destination, there)) {
     ShowTransferFailure(kMsgOntoItself, source.path);
     return false;
   }
