@@ -79,9 +79,12 @@ bool TakeFileStamp(FileHandle file, FileStamp* stamp) {
   return true;
 }
 
+bool RefusesCreate(const EntryFacts& destination) {
+  return destination.kind == EntryKind::Directory || destination.readOnly;
+}
+
 bool DestinationRefusedAt(DirHandle directory, const std::string& name) {
-  const EntryFacts facts = EntryFactsAt(directory, name);
-  return facts.kind == EntryKind::Directory || facts.readOnly;
+  return RefusesCreate(EntryFactsAt(directory, name));
 }
 
 bool CreatePartialFile(DirHandle directory, const std::string& destinationName, PartialFile* partial) {

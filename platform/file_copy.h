@@ -31,7 +31,8 @@ FileHandle OpenFileForReadingAt(DirHandle directory, const std::string& name);
 bool TakeFileStamp(FileHandle file, FileStamp* stamp);
 
 // The create step's refusals (OF_CREATE): an existing destination that is a read-only file
-// (even for root) or a directory.
+// (even for root) or a directory. RefusesCreate judges what lstat already said of it.
+bool RefusesCreate(const EntryFacts& destination);
 bool DestinationRefusedAt(DirHandle directory, const std::string& name);
 
 // A copy on its way to a destination in directory: a new, empty, private (0600) file open for

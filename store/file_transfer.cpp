@@ -179,7 +179,7 @@ bool MayPlaceOver(const FilePlace& source, const FilePlace& destination) {
   }
   // A rename replaces what lies at the destination at once, so the refusals of a create
   // (a read-only file, a directory) are applied before it.
-  if (there.kind == EntryKind::Directory || there.readOnly) {
+  if (RefusesCreate(there)) {
     ShowTransferFailure(kMsgCannotCreate, destination.path);
     return false;
   }
