@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/posix_io.h"
-
 namespace {
 
 // The supplementary groups are read once: they do not change while VOK runs.
@@ -250,5 +248,3 @@ std::vector<DirectoryEntry> ListEntriesAt(DirHandle directory) {
   ::closedir(dir);
   return entries;
 }
-
-void FlushDirectoryHandle(DirHandle directory) { FlushDirectory(directory); }

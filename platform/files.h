@@ -99,6 +99,3 @@ struct DirectoryEntry {
   bool isDirectory = false;
 };
 std::vector<DirectoryEntry> ListEntriesAt(DirHandle directory);
-
-// Flushes the directory's entries to disk.
-void FlushDirectoryHandle(DirHandle directory);
