@@ -229,7 +229,7 @@ class TreeCopier {
   bool ClaimHiddenName(int to) {
     const std::string hidden = PartialNameFor(destinationName_);
     if (hidden.empty()) return false;
-    if (LookAt(to, hidden.c_str()).present && !RemoveIfStalePartial(to, hidden)) return false;
+    if (!FreeOfStalePartial(to, hidden)) return false;
     partial_->directory = to;
     partial_->hiddenName = hidden;
     return true;

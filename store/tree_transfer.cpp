@@ -97,10 +97,7 @@ TreeMove::Outcome TreeMove::PlaceLocked(bool replacing, const PlacingSteps& step
 bool TreeMove::SetAside() {
   const std::string hidden = PartialNameFor(destination_.name, ".old");
   if (hidden.empty()) return false;
-  if (EntryFactsAt(destination_.directory, hidden).kind != EntryKind::None &&
-      !RemoveIfStalePartial(destination_.directory, hidden)) {
-    return false;
-  }
+  if (!FreeOfStalePartial(destination_.directory, hidden)) return false;
   MarkAsPartialAt(destination_.directory, destination_.name);
   if (RenameNoReplaceAt(destination_.directory, destination_.name, destination_.directory, hidden) !=
       RenameResult::Renamed) {
