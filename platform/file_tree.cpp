@@ -199,7 +199,6 @@ class TreeCopier {
     return failure_;
   }
 
-  // Between files and between the chunks of a long one.
   // After each chunk of a file: the copy's mark kept fresh, and the progress shown.
   static bool EachChunk(void* context, std::uint64_t written) {
     auto* copier = static_cast<TreeCopier*>(context);
@@ -237,7 +236,6 @@ class TreeCopier {
 
   // What the top of the copy gets once it is placed.
   void RecordTop() {
-    partial_->topIsDirectory = top_.isDirectory();
     partial_->mode = top_.mode & (top_.isDirectory() ? 03777 : 0777);
     partial_->owner = top_.owner;
     partial_->group = top_.group;
@@ -569,7 +567,7 @@ RenameResult PlacePartialTree(PartialTree* partial, const std::string& destinati
   // only its owner's write stays on until the mark is off, which needs it.
   const auto mode = static_cast<mode_t>(partial->mode);
   if (top >= 0) {
-    if (::geteuid() == 0) ::fchown(top, partial->owner, partial->group);
+    if (KeepsOwners()) ::fchown(top, partial->owner, partial->group);
     const struct timespec times[2] = {{static_cast<time_t>(partial->accessedSeconds), partial->accessedNanoseconds},
                                       {static_cast<time_t>(partial->modifiedSeconds), partial->modifiedNanoseconds}};
     if (::fchmod(top, mode | S_IWUSR) != 0 || ::futimens(top, times) != 0 || ::fsync(top) != 0) {

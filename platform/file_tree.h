@@ -26,7 +26,6 @@ struct PartialTree {
   std::string hiddenName;  // "" when there is no copy (never made, placed, or discarded)
   int topFd = -1;          // the copy's top while it is made and placed (a folder or a regular file)
   // The source's top as it was copied: the copy's top gets its mode and times once placed.
-  bool topIsDirectory = false;
   unsigned mode = 0;
   unsigned owner = 0, group = 0;
   std::int64_t accessedSeconds = 0, modifiedSeconds = 0;
