@@ -79,9 +79,12 @@ bool TakeFileStamp(FileHandle file, FileStamp* stamp) {
   return true;
 }
 
+bool RefusesCreate(const EntryFacts& destination) {
+  return destination.kind == EntryKind::Directory || destination.readOnly;
+}
+
 bool DestinationRefusedAt(DirHandle directory, const std::string& name) {
-  const EntryFacts facts = EntryFactsAt(directory, name);
-  return facts.kind == EntryKind::Directory || facts.readOnly;
+  return RefusesCreate(EntryFactsAt(directory, name));
 }
 
 bool CreatePartialFile(DirHandle directory, const std::string& destinationName, PartialFile* partial) {
@@ -162,31 +165,16 @@ bool PlaceLinkAt(DirHandle directory, const std::string& destinationName, const 
   return true;
 }
 
-long ReadFileChunk(FileHandle file, char* buffer, std::size_t size) {
-  const ssize_t n = RetryOnInterrupt([&] { return ::read(file, buffer, size); });
-  return n < 0 ? -1 : static_cast<long>(n);
-}
-
-long WriteFileChunk(FileHandle file, const char* buffer, std::size_t size) {
-  std::size_t written = 0;
-  while (written < size) {
-    const ssize_t n = RetryOnInterrupt([&] { return ::write(file, buffer + written, size - written); });
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-  return written == 0 && size > 0 ? -1 : static_cast<long>(written);
-}
-
 CopyResult CopyFileData(FileHandle from, FileHandle to, bool (*eachChunk)(void* context, std::uint64_t written),
                         void* context) {
   static std::array<char, kCopyChunkSize> buffer;  // VOK has one thread; the buffer is not on the stack
   std::uint64_t written = 0;
   for (;;) {
-    const long read = ReadFileChunk(from, buffer.data(), buffer.size());
-    if (read < 0) return CopyResult::kReadFailed;
-    if (read == 0) return CopyResult::kComplete;
-    if (WriteFileChunk(to, buffer.data(), static_cast<std::size_t>(read)) != read) return CopyResult::kWriteFailed;
-    written += static_cast<std::uint64_t>(read);
+    const ssize_t got = RetryOnInterrupt([&] { return ::read(from, buffer.data(), buffer.size()); });
+    if (got < 0) return CopyResult::kReadFailed;
+    if (got == 0) return CopyResult::kComplete;
+    if (!WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return CopyResult::kWriteFailed;
+    written += static_cast<std::uint64_t>(got);
     if (eachChunk != nullptr && !eachChunk(context, written)) return CopyResult::kStopped;
   }
 }

@@ -31,7 +31,8 @@ FileHandle OpenFileForReadingAt(DirHandle directory, const std::string& name);
 bool TakeFileStamp(FileHandle file, FileStamp* stamp);
 
 // The create step's refusals (OF_CREATE): an existing destination that is a read-only file
-// (even for root) or a directory.
+// (even for root) or a directory. RefusesCreate judges what lstat already said of it.
+bool RefusesCreate(const EntryFacts& destination);
 bool DestinationRefusedAt(DirHandle directory, const std::string& name);
 
 // A copy on its way to a destination in directory: a new, empty, private (0600) file open for
@@ -53,11 +54,6 @@ void DiscardPartialFile(PartialFile* partial);
 // A symbolic link with the given target put at destinationName: made there at once when the
 // name is free, else made beside it and renamed over it.
 bool PlaceLinkAt(DirHandle directory, const std::string& destinationName, const std::string& target);
-
-// The bytes moved, or -1 on error. A write moves what it can; the caller treats a short write
-// as a failure.
-long ReadFileChunk(FileHandle file, char* buffer, std::size_t size);
-long WriteFileChunk(FileHandle file, const char* buffer, std::size_t size);
 
 // The rest of `from` written to `to` through one buffer of kCopyChunkSize; a short write is a
 // write failure. eachChunk, when given, is called after every chunk written with the bytes

@@ -199,7 +199,6 @@ class TreeCopier {
     return failure_;
   }
 
-  // Between files and between the chunks of a long one.
   // After each chunk of a file: the copy's mark kept fresh, and the progress shown.
   static bool EachChunk(void* context, std::uint64_t written) {
     auto* copier = static_cast<TreeCopier*>(context);
@@ -229,7 +228,7 @@ class TreeCopier {
   bool ClaimHiddenName(int to) {
     const std::string hidden = PartialNameFor(destinationName_);
     if (hidden.empty()) return false;
-    if (LookAt(to, hidden.c_str()).present && !RemoveIfStalePartial(to, hidden)) return false;
+    if (!FreeOfStalePartial(to, hidden)) return false;
     partial_->directory = to;
     partial_->hiddenName = hidden;
     return true;
@@ -237,7 +236,6 @@ class TreeCopier {
 
   // What the top of the copy gets once it is placed.
   void RecordTop() {
-    partial_->topIsDirectory = top_.isDirectory();
     partial_->mode = top_.mode & (top_.isDirectory() ? 03777 : 0777);
     partial_->owner = top_.owner;
     partial_->group = top_.group;
@@ -569,7 +567,7 @@ RenameResult PlacePartialTree(PartialTree* partial, const std::string& destinati
   // only its owner's write stays on until the mark is off, which needs it.
   const auto mode = static_cast<mode_t>(partial->mode);
   if (top >= 0) {
-    if (::geteuid() == 0) ::fchown(top, partial->owner, partial->group);
+    if (KeepsOwners()) ::fchown(top, partial->owner, partial->group);
     const struct timespec times[2] = {{static_cast<time_t>(partial->accessedSeconds), partial->accessedNanoseconds},
                                       {static_cast<time_t>(partial->modifiedSeconds), partial->modifiedNanoseconds}};
     if (::fchmod(top, mode | S_IWUSR) != 0 || ::futimens(top, times) != 0 || ::fsync(top) != 0) {
@@ -594,23 +592,6 @@ void DiscardPartialTree(PartialTree* partial) {
   if (partial->topFd >= 0) ::close(partial->topFd);
   if (!partial->hiddenName.empty()) RemoveTreeAt(partial->directory, partial->hiddenName);
   *partial = PartialTree{};
-}
-
-RenameResult RenameNoReplaceAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory,
-                               const std::string& toName) {
-  if (fromDirectory == kNoDirectory || toDirectory == kNoDirectory || fromName.empty() || toName.empty()) {
-    return RenameResult::Failed;
-  }
-  int result = ::renameat2(fromDirectory, fromName.c_str(), toDirectory, toName.c_str(), RENAME_NOREPLACE);
-  // A file system without the flag: looked at first, which leaves only an instant in which an
-  // empty folder made at the destination could be replaced.
-  if (result != 0 && errno == EINVAL && !LookAt(toDirectory, toName.c_str()).present) {
-    result = ::renameat(fromDirectory, fromName.c_str(), toDirectory, toName.c_str());
-  }
-  if (result == 0) return RenameResult::Renamed;
-  if (errno == EXDEV) return RenameResult::CrossDevice;
-  if (errno == EEXIST || errno == ENOTEMPTY || errno == EINVAL) return RenameResult::Taken;
-  return RenameResult::Failed;
 }
 
 bool RemoveTreeAt(DirHandle directory, const std::string& name) {

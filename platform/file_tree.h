@@ -26,7 +26,6 @@ struct PartialTree {
   std::string hiddenName;  // "" when there is no copy (never made, placed, or discarded)
   int topFd = -1;          // the copy's top while it is made and placed (a folder or a regular file)
   // The source's top as it was copied: the copy's top gets its mode and times once placed.
-  bool topIsDirectory = false;
   unsigned mode = 0;
   unsigned owner = 0, group = 0;
   std::int64_t accessedSeconds = 0, modifiedSeconds = 0;
@@ -45,11 +44,6 @@ struct PartialTree {
 // Cancel there stops the walk (TreeFault::Cancelled), the source untouched.
 TreeFailure CopyToPartialTree(DirHandle from, const std::string& name, DirHandle to, const std::string& destinationName,
                               PartialTree* partial);
-
-// renameat that never replaces anything at the destination.
-enum class RenameResult { Renamed, CrossDevice, Taken, Failed };
-RenameResult RenameNoReplaceAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory,
-                               const std::string& toName);
 
 // Gives the finished copy's top its mode and times, renames it to destinationName, which must
 // be free (nothing is ever replaced), takes off VOK's mark and flushes the directory.

@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/posix_io.h"
-
 namespace {
 
 // The supplementary groups are read once: they do not change while VOK runs.
@@ -197,17 +195,21 @@ bool RenameAt(DirHandle fromDirectory, const std::string& fromName, DirHandle to
   return ::renameat(fromDirectory, fromName.c_str(), toDirectory, toName.c_str()) == 0;
 }
 
-FreeRename RenameToFreeNameAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory,
-                              const std::string& toName) {
+RenameResult RenameNoReplaceAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory,
+                               const std::string& toName) {
   if (fromDirectory == kNoDirectory || toDirectory == kNoDirectory || fromName.empty() || toName.empty()) {
-    return FreeRename::NotDone;
+    return RenameResult::Failed;
   }
-  if (::renameat2(fromDirectory, fromName.c_str(), toDirectory, toName.c_str(), RENAME_NOREPLACE) == 0) {
-    return FreeRename::Renamed;
+  int result = ::renameat2(fromDirectory, fromName.c_str(), toDirectory, toName.c_str(), RENAME_NOREPLACE);
+  // A file system without the flag: looked at first, which leaves only an instant in which an
+  // empty folder made at the destination could be replaced.
+  if (result != 0 && errno == EINVAL && EntryFactsAt(toDirectory, toName).kind == EntryKind::None) {
+    result = ::renameat(fromDirectory, fromName.c_str(), toDirectory, toName.c_str());
   }
-  if (errno == EEXIST) return FreeRename::Taken;
-  if (errno == EXDEV) return FreeRename::OtherFileSystem;
-  return FreeRename::NotDone;
+  if (result == 0) return RenameResult::Renamed;
+  if (errno == EXDEV) return RenameResult::CrossDevice;
+  if (errno == EEXIST || errno == ENOTEMPTY || errno == EINVAL) return RenameResult::Taken;
+  return RenameResult::Failed;
 }
 
 bool DeleteFileAt(DirHandle directory, const std::string& name) {
@@ -246,5 +248,3 @@ std::vector<DirectoryEntry> ListEntriesAt(DirHandle directory) {
   ::closedir(dir);
   return entries;
 }
-
-void FlushDirectoryHandle(DirHandle directory) { FlushDirectory(directory); }

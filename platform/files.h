@@ -80,12 +80,12 @@ bool SameUnchangedInode(const EntryFacts& a, const EntryFacts& b);
 
 // renameat; false when it failed (across file systems among other causes).
 bool RenameAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory, const std::string& toName);
-// A rename that replaces nothing: Taken when something lies at the new name, OtherFileSystem
-// when the two directories are on different file systems, NotDone for any other refusal
-// (a file system that cannot rename so among them). Nothing has changed unless Renamed.
-enum class FreeRename { Renamed, Taken, OtherFileSystem, NotDone };
-FreeRename RenameToFreeNameAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory,
-                              const std::string& toName);
+// renameat that never replaces anything at the destination: Taken when something lies at the
+// new name (or the kernel refuses the pair as it stands), CrossDevice when the two directories
+// are on different file systems, Failed for any other refusal. Nothing has changed unless Renamed.
+enum class RenameResult { Renamed, CrossDevice, Taken, Failed };
+RenameResult RenameNoReplaceAt(DirHandle fromDirectory, const std::string& fromName, DirHandle toDirectory,
+                               const std::string& toName);
 // OF_DELETE through a handle: refused for a read-only file and for a directory.
 bool DeleteFileAt(DirHandle directory, const std::string& name);
 // unlinkat without the read-only rule: only the directory's write permission counts, and the
@@ -99,6 +99,3 @@ struct DirectoryEntry {
   bool isDirectory = false;
 };
 std::vector<DirectoryEntry> ListEntriesAt(DirHandle directory);
-
-// Flushes the directory's entries to disk.
-void FlushDirectoryHandle(DirHandle directory);

@@ -128,6 +128,10 @@ bool RemoveIfStalePartial(DirHandle directory, const std::string& name) {
   return RemoveStale(directory, name, PartialStateAt(directory, name));
 }
 
+bool FreeOfStalePartial(DirHandle directory, const std::string& name) {
+  return EntryFactsAt(directory, name).kind == EntryKind::None || RemoveIfStalePartial(directory, name);
+}
+
 void RemoveStalePartials(DirHandle directory) {
   if (directory == kNoDirectory) return;
   // A handle of its own, read from the start; entries are removed only once read past.

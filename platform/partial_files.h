@@ -40,6 +40,9 @@ PartialState PartialStateAt(DirHandle directory, const std::string& name);
 // is empty, so that a user's folder of such a name that holds anything is never touched).
 // True when it was one and is gone.
 bool RemoveIfStalePartial(DirHandle directory, const std::string& name);
+// True when name is free for a hidden name of VOK's: nothing lies there, or a stale copy did and
+// is gone. Anything else there (a live copy, a user's file) keeps it taken.
+bool FreeOfStalePartial(DirHandle directory, const std::string& name);
 
 // Removes the stale partial copies in directory (folders whole), reading its entries a few at
 // a time: a killed copy's leftover goes with the next copy into the same directory.

@@ -144,9 +144,14 @@ BothFacts BothFactsAt(const FilePlace& place, const EntryFacts& itself) {
   return {itself, itself.kind == EntryKind::Link ? FollowedFactsAt(place.directory, place.name) : itself};
 }
 
-// LeadToSameData with the destination's own facts already in hand: nothing there (and no link
-// there) costs no more look at the source.
-bool SameData(const FilePlace& first, const FilePlace& second, const EntryFacts& secondItself) {
+}  // namespace
+
+bool LeadToSameData(const FilePlace& first, const FilePlace& second) {
+  return LeadToSameData(first, second, EntryFactsAt(second.directory, second.name));
+}
+
+// Nothing at the destination (and no link there) costs no more look at the source.
+bool LeadToSameData(const FilePlace& first, const FilePlace& second, const EntryFacts& secondItself) {
   if (first.path == second.path) return true;
   if (secondItself.kind == EntryKind::None) return false;
   const BothFacts b = BothFactsAt(second, secondItself);
@@ -159,16 +164,6 @@ bool SameData(const FilePlace& first, const FilePlace& second, const EntryFacts&
   return false;
 }
 
-}  // namespace
-
-bool LeadToSameData(const FilePlace& first, const FilePlace& second) {
-  return SameData(first, second, EntryFactsAt(second.directory, second.name));
-}
-
-bool LeadToSameData(const FilePlace& first, const FilePlace& second, const EntryFacts& secondItself) {
-  return SameData(first, second, secondItself);
-}
-
 namespace {
 
 bool StillWanted(const MoveOptions& options) {
@@ -178,13 +173,13 @@ bool StillWanted(const MoveOptions& options) {
 // What a move that may replace the destination checks first; false after saying why.
 bool MayPlaceOver(const FilePlace& source, const FilePlace& destination) {
   const EntryFacts there = EntryFactsAt(destination.directory, destination.name);
-  if (SameData(source, destination, there)) {
+  if (LeadToSameData(source, destination, there)) {
     ShowTransferFailure(kMsgOntoItself, source.path);
     return false;
   }
   // A rename replaces what lies at the destination at once, so the refusals of a create
   // (a read-only file, a directory) are applied before it.
-  if (there.kind == EntryKind::Directory || there.readOnly) {
+  if (RefusesCreate(there)) {
     ShowTransferFailure(kMsgCannotCreate, destination.path);
     return false;
   }
@@ -203,7 +198,7 @@ int MoveFileTo(const FilePlace& source, const FilePlace& destination, const Move
   // nothing then needs no look at the destination first. Anything else it meets goes the
   // careful way below, still under the same hold.
   bool checked = false;
-  FreeRename tried = FreeRename::NotDone;
+  RenameResult tried = RenameResult::Failed;
   if (source.path != destination.path) {
     hold.Take();
     if (!StillWanted(options)) {
@@ -211,8 +206,8 @@ int MoveFileTo(const FilePlace& source, const FilePlace& destination, const Move
       return 1;
     }
     checked = true;
-    tried = RenameToFreeNameAt(source.directory, source.name, destination.directory, destination.name);
-    if (tried == FreeRename::Renamed) return 0;
+    tried = RenameNoReplaceAt(source.directory, source.name, destination.directory, destination.name);
+    if (tried == RenameResult::Renamed) return 0;
   }
   if (!MayPlaceOver(source, destination)) {
     hold.Let();
@@ -223,7 +218,7 @@ int MoveFileTo(const FilePlace& source, const FilePlace& destination, const Move
     hold.Let();
     return 1;
   }
-  if (tried != FreeRename::OtherFileSystem && RenameFile(source, destination) == 0) return 0;
+  if (tried != RenameResult::CrossDevice && RenameFile(source, destination) == 0) return 0;
   return CopyThenDelete(source, destination, hold);
 }
 

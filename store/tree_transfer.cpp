@@ -4,6 +4,7 @@
 #include "store/tree_transfer.h"
 
 #include "platform/partial_files.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/window.h"
 #include "resources/texts.h"
@@ -13,7 +14,7 @@ namespace {
 // The path of an item of a tree, for its message: the tree's own path for the top.
 std::string PathInside(const std::string& top, const std::string& relative) {
   if (relative.empty()) return top;
-  return top + (top.empty() || top.back() == '/' ? "" : "/") + relative;
+  return WithTrailingSlash(top) + relative;
 }
 
 }  // namespace
@@ -23,11 +24,11 @@ TreeMove::TreeMove(const FilePlace& source, const FilePlace& destination) : sour
 TreeMove::~TreeMove() { DiscardPartialTree(&partial_); }
 
 int TreeMove::Place(bool replacing, const PlacingSteps& steps) {
-  if (LeadToSameData(source_, destination_)) {
+  const EntryFacts there = EntryFactsAt(destination_.directory, destination_.name);
+  if (LeadToSameData(source_, destination_, there)) {
     ShowTransferFailure(kMsgOntoItself, source_.path);
     return 1;
   }
-  const EntryFacts there = EntryFactsAt(destination_.directory, destination_.name);
   const bool taken = there.kind != EntryKind::None || there.unknown;
   if (destination_.directory == kNoDirectory || (taken && !replacing)) {
     ShowTransferFailure(kMsgCannotCreate, destination_.path);
@@ -96,10 +97,7 @@ TreeMove::Outcome TreeMove::PlaceLocked(bool replacing, const PlacingSteps& step
 bool TreeMove::SetAside() {
   const std::string hidden = PartialNameFor(destination_.name, ".old");
   if (hidden.empty()) return false;
-  if (EntryFactsAt(destination_.directory, hidden).kind != EntryKind::None &&
-      !RemoveIfStalePartial(destination_.directory, hidden)) {
-    return false;
-  }
+  if (!FreeOfStalePartial(destination_.directory, hidden)) return false;
   MarkAsPartialAt(destination_.directory, destination_.name);
   if (RenameNoReplaceAt(destination_.directory, destination_.name, destination_.directory, hidden) !=
       RenameResult::Renamed) {
