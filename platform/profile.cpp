@@ -216,7 +216,8 @@ bool TakeFromDescriptor(const std::string& path, int fd) {
   const bool trusted = !NotBefore(identity.modified, readAt) && !NotBefore(identity.changed, readAt);
   // A file read again because its last look was too fresh to trust mostly says what it said:
   // the parse in hand is kept rather than made anew.
-  const bool sameText = cache.valid && cache.path == path && cache.doc.removedLines == 0 && cache.doc.text == text;
+  const bool sameText = cache.valid && cache.path == path && cache.doc.removedLines == 0 &&
+                        cache.doc.movedLines == 0 && cache.doc.text == text;
   Remember(path, identity, fd, sameText ? std::move(cache.doc) : ParseIni(std::move(text)), trusted);
   return true;
 }
@@ -382,12 +383,20 @@ bool WriteUnderLock(const std::string& path, Planner plan, std::string_view sect
 }
 
 // A write inside the open batch: the parse changes, the file waits for EndProfileBatch.
-bool WriteInBatch(Planner plan, std::string_view section, std::string_view key, std::string_view value) {
+// entry: the key's line as the batch's parse has it now, or nullptr.
+bool WriteInBatch(Planner plan, std::string_view section, std::string_view key, std::string_view value,
+                  const IniLine* entry) {
   IniDocument& doc = batch.parse.doc;
   if (!batch.changed) batch.original = doc.text;
   batch.changed = true;
   if (plan == PlanDelete) {
     RemoveIniEntry(doc, section, key);
+    return true;
+  }
+  // A new value for a key already there is set in memory, as a removal is: a parse of the
+  // whole file for each one would make a run of them cost the square of the file.
+  if (entry != nullptr) {
+    ReplaceIniValue(doc, static_cast<std::size_t>(entry - doc.lines.data()), value);
     return true;
   }
   CompactIni(doc);
@@ -416,7 +425,7 @@ bool WriteProfile(const char* sectionName, const char* keyName, const char* valu
   const IniDocument& doc = CurrentDocument(path);
   const IniLine* entry = FindIniEntry(doc, section, key);
   if (valueText ? entry && IniLineValue(doc, *entry) == value : entry == nullptr) return true;
-  if (InBatch(path)) return WriteInBatch(plan, section, key, value);
+  if (InBatch(path)) return WriteInBatch(plan, section, key, value, entry);
   if (HeldViewOf(path) && cache.identity.exists) {
     // The look just taken under the held lock answers what the checks below would ask.
     if (cache.identity.readOnly) return false;
