@@ -290,6 +290,24 @@ bool AppendToFile(int fd, const std::string& text, off_t oldSize) {
   return false;
 }
 
+// Appends text to the cached file through fd, and brings the parse up to date when the file
+// is just what it was plus text and the parse still pins it; else the parse is forgotten.
+// False when the write failed.
+bool AppendAndFollow(int fd, const std::string& text) {
+  const off_t oldSize = static_cast<off_t>(cache.doc.text.size());
+  const bool ok = AppendToFile(fd, text, oldSize);
+  struct stat after {};
+  if (ok && ::fstat(fd, &after) == 0 && after.st_size == oldSize + static_cast<off_t>(text.size()) &&
+      cache.pin >= 0) {
+    ApplyIniAppend(cache.doc, text);
+    cache.identity = IdentityOf(after);
+    cache.trusted = true;
+  } else {
+    Forget();
+  }
+  return ok;
+}
+
 using Planner = IniEdit (*)(const IniDocument&, std::string_view, std::string_view, std::string_view);
 
 IniEdit PlanSet(const IniDocument& doc, std::string_view section, std::string_view key, std::string_view value) {
@@ -318,16 +336,7 @@ bool AppendUnderHeldLock(const std::string& path, Planner plan, std::string_view
     }
     cache.appendFd = fd;
   }
-  const off_t oldSize = static_cast<off_t>(cache.doc.text.size());
-  *ok = AppendToFile(cache.appendFd, edit.text, oldSize);
-  struct stat after {};
-  if (*ok && ::fstat(cache.appendFd, &after) == 0 && after.st_size == oldSize + static_cast<off_t>(edit.text.size())) {
-    ApplyIniAppend(cache.doc, edit.text);
-    cache.identity = IdentityOf(after);
-    cache.trusted = true;
-  } else {
-    Forget();
-  }
+  *ok = AppendAndFollow(cache.appendFd, edit.text);
   return true;
 }
 
@@ -353,17 +362,7 @@ bool WriteUnderLock(const std::string& path, Planner plan, std::string_view sect
   IniEdit edit = plan(cache.doc, section, key, value);
   bool ok = true;
   if (edit.kind == IniEditKind::Append && existed) {
-    const off_t oldSize = static_cast<off_t>(cache.doc.text.size());
-    ok = AppendToFile(fd, edit.text, oldSize);
-    struct stat after {};
-    if (ok && ::fstat(fd, &after) == 0 && after.st_size == oldSize + static_cast<off_t>(edit.text.size()) &&
-        cache.pin >= 0) {
-      ApplyIniAppend(cache.doc, edit.text);
-      cache.identity = IdentityOf(after);
-      cache.trusted = true;
-    } else {
-      Forget();
-    }
+    ok = AppendAndFollow(fd, edit.text);
   } else if (edit.kind != IniEditKind::None) {
     const std::string text = edit.kind == IniEditKind::Append ? cache.doc.text + edit.text : edit.text;
     ok = ReplaceFile(path, text, existed, st.st_mode);
