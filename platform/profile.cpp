@@ -504,7 +504,7 @@ int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
   if (path.empty() || section == nullptr || key == nullptr) return defaultValue;
   const IniDocument& doc = CurrentDocument(path);
   const IniLine* entry = FindIniEntry(doc, TrimIniText(section), TrimIniText(key));
-  return entry == nullptr ? defaultValue : ProfileInteger(std::string(IniLineValue(doc, *entry)), defaultValue);
+  return entry == nullptr ? defaultValue : ProfileInteger(IniLineValue(doc, *entry), defaultValue);
 }
 
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, int size,
@@ -645,7 +645,7 @@ std::vector<ProfileEntry> GetProfileSectionEntries(const char* section, const ch
   return entries;
 }
 
-int ProfileInteger(const std::string& value, int defaultValue) {
+int ProfileInteger(std::string_view value, int defaultValue) {
   return value.empty() ? defaultValue : ParseIniInteger(value);
 }
 
