@@ -306,12 +306,12 @@ bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view
   return RemoveFromSection(doc, doc.sections[sectionAt->second], key);
 }
 
-std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string>& keys) {
+std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string_view>& keys) {
   auto sectionAt = doc.sectionIndex.find(section);
   if (sectionAt == doc.sectionIndex.end()) return 0;
   IniSection& found = doc.sections[sectionAt->second];
   std::size_t removed = 0;
-  for (const std::string& key : keys) removed += RemoveFromSection(doc, found, TrimIniText(key)) ? 1 : 0;
+  for (std::string_view key : keys) removed += RemoveFromSection(doc, found, key) ? 1 : 0;
   return removed;
 }
 

@@ -105,8 +105,8 @@ void ApplyIniAppend(IniDocument& doc, std::string_view appended);
 // are marked removed and the indexes forget the key, without a new parse. Costs about as much
 // as a lookup. false when there was no such key.
 bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view key);
-// The same for each of keys (trimmed here), the section looked up once; how many went.
-std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string>& keys);
+// The same for each of keys, the section looked up once; how many went.
+std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string_view>& keys);
 // The entry at line (of a section that counts) says its key, as spelled, "=" and value
 // afterwards, in memory only, as PlanIniSet's rewrite of it would: its new bytes go at the end
 // of text and the line points at them, so no new parse is needed. value trimmed and holdable.

@@ -529,12 +529,16 @@ bool DeleteProfileKeys(const char* section, const std::vector<std::string>& keys
   const bool ownBatch = !InBatch(path);
   if (ownBatch && !BeginProfileBatch(file)) return false;
   const std::string_view sectionName = TrimIniText(section);
+  // Trimmed here, as every profile call trims the names it is given.
+  std::vector<std::string_view> names;
+  names.reserve(keys.size());
+  for (const std::string& key : keys) names.push_back(TrimIniText(key));
   IniDocument& doc = batch.parse.doc;
   // The text before the batch's first change, which a batch whose changes undo each other
   // compares with; keys already gone change nothing.
   const bool changedBefore = batch.changed;
   if (!changedBefore) batch.original = doc.text;
-  batch.changed = RemoveIniEntries(doc, sectionName, keys) > 0 || changedBefore;
+  batch.changed = RemoveIniEntries(doc, sectionName, names) > 0 || changedBefore;
   return !ownBatch || EndProfileBatch();
 }
 
