@@ -179,8 +179,14 @@ std::vector<std::string> DisplayTextsFrom(const std::vector<RecoverableItem>& it
       const std::size_t other = otherSpelling(item.name);
       if (other != CaseBlindTable::kNone && !isListed(entries[other].name)) entry = &entries[other];
     }
-    texts.push_back(item.folder && !RecoverableFolder(item.name, entry != nullptr) ? std::string()
-                                                                                    : DisplayTextFor(entry, item));
+    if (item.folder && entry == nullptr) {
+      // Recoverable only by its Trash info, which also gives its directory: read once for both.
+      std::string trashed;
+      texts.push_back(TrashOriginalDirectory(item.name, &trashed) ? MakeDisplayText(trashed, item.name, true)
+                                                                  : std::string());
+    } else {
+      texts.push_back(DisplayTextFor(entry, item));
+    }
   }
   return texts;
 }
