@@ -306,17 +306,31 @@ bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view
   return RemoveFromSection(doc, doc.sections[sectionAt->second], key);
 }
 
-std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string>& keys) {
+std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string_view>& keys) {
   auto sectionAt = doc.sectionIndex.find(section);
   if (sectionAt == doc.sectionIndex.end()) return 0;
   IniSection& found = doc.sections[sectionAt->second];
   std::size_t removed = 0;
-  for (const std::string& key : keys) removed += RemoveFromSection(doc, found, TrimIniText(key)) ? 1 : 0;
+  for (std::string_view key : keys) removed += RemoveFromSection(doc, found, key) ? 1 : 0;
   return removed;
 }
 
+void ReplaceIniValue(IniDocument& doc, std::size_t line, std::string_view value) {
+  IniLine& entry = doc.lines[line];
+  // The name is copied first: the text it lies in may move as it grows.
+  std::string replacement(IniLineName(doc, entry));
+  replacement.append("=").append(value);
+  entry.begin = doc.text.size();
+  entry.length = replacement.size();
+  entry.nameBegin = entry.begin;
+  entry.valueBegin = entry.begin + entry.nameLength + 1;
+  entry.valueLength = value.size();
+  doc.text.append(replacement);
+  ++doc.movedLines;
+}
+
 void CompactIni(IniDocument& doc) {
-  if (doc.removedLines == 0) return;
+  if (doc.removedLines == 0 && doc.movedLines == 0) return;
   // newIndex[i]: the lines kept before line i, so also the new index of a kept line i and the
   // new end of a section that ended at i.
   std::vector<std::size_t> newIndex(doc.lines.size() + 1);
@@ -359,6 +373,7 @@ void CompactIni(IniDocument& doc) {
   doc.text = std::move(text);
   doc.lines = std::move(kept);
   doc.removedLines = 0;
+  doc.movedLines = 0;
 }
 
 void ApplyIniAppend(IniDocument& doc, std::string_view appended) {

@@ -50,6 +50,8 @@ struct IniDocument {
   // each name, as first spelled -> its first section
   std::unordered_map<std::string, std::size_t, CaseBlindHash, CaseBlindEqual> sectionIndex;
   std::size_t removedLines = 0;  // lines marked removed: text then holds more than the file will
+  // Lines set anew by ReplaceIniValue, whose bytes now lie at the end of text, out of order.
+  std::size_t movedLines = 0;
 };
 
 // A name as the caller gives it: blanks and tabs at either end dropped.
@@ -86,7 +88,7 @@ struct IniEdit {
   std::string text;
 };
 
-// The edits below take a document without removed lines, as ParseIni gives it.
+// The edits below take a document without removed or moved lines, as ParseIni gives it.
 
 // Names and value trimmed and holdable. An existing key keeps its spelling and place; a new
 // key goes at the end of its section, a new section at the end of the file.
@@ -96,14 +98,20 @@ IniEdit PlanIniSet(const IniDocument& doc, std::string_view section, std::string
 IniEdit PlanIniDelete(const IniDocument& doc, std::string_view section, std::string_view key);
 
 // Brings doc up to date after an Append edit of it was written, without parsing it again.
+// doc is without removed or moved lines, as for the edits.
 void ApplyIniAppend(IniDocument& doc, std::string_view appended);
 
 // Takes the key out of the section that counts, every line of it, in memory only: the lines
 // are marked removed and the indexes forget the key, without a new parse. Costs about as much
 // as a lookup. false when there was no such key.
 bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view key);
-// The same for each of keys (trimmed here), the section looked up once; how many went.
-std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string>& keys);
-// Drops the removed lines for good: the text becomes the remaining lines, one each with LF,
-// and the lines and indexes follow, as a new parse of that text would give them, without one.
+// The same for each of keys, the section looked up once; how many went.
+std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string_view>& keys);
+// The entry at line (of a section that counts) says its key, as spelled, "=" and value
+// afterwards, in memory only, as PlanIniSet's rewrite of it would: its new bytes go at the end
+// of text and the line points at them, so no new parse is needed. value trimmed and holdable.
+void ReplaceIniValue(IniDocument& doc, std::size_t line, std::string_view value);
+// Drops the removed lines for good and puts the moved ones back in their places: the text
+// becomes the remaining lines, one each with LF, and the lines and indexes follow, as a new
+// parse of that text would give them, without one.
 void CompactIni(IniDocument& doc);

@@ -216,7 +216,8 @@ bool TakeFromDescriptor(const std::string& path, int fd) {
   const bool trusted = !NotBefore(identity.modified, readAt) && !NotBefore(identity.changed, readAt);
   // A file read again because its last look was too fresh to trust mostly says what it said:
   // the parse in hand is kept rather than made anew.
-  const bool sameText = cache.valid && cache.path == path && cache.doc.removedLines == 0 && cache.doc.text == text;
+  const bool sameText = cache.valid && cache.path == path && cache.doc.removedLines == 0 &&
+                        cache.doc.movedLines == 0 && cache.doc.text == text;
   Remember(path, identity, fd, sameText ? std::move(cache.doc) : ParseIni(std::move(text)), trusted);
   return true;
 }
@@ -289,6 +290,24 @@ bool AppendToFile(int fd, const std::string& text, off_t oldSize) {
   return false;
 }
 
+// Appends text to the cached file through fd, and brings the parse up to date when the file
+// is just what it was plus text and the parse still pins it; else the parse is forgotten.
+// False when the write failed.
+bool AppendAndFollow(int fd, const std::string& text) {
+  const off_t oldSize = static_cast<off_t>(cache.doc.text.size());
+  const bool ok = AppendToFile(fd, text, oldSize);
+  struct stat after {};
+  if (ok && ::fstat(fd, &after) == 0 && after.st_size == oldSize + static_cast<off_t>(text.size()) &&
+      cache.pin >= 0) {
+    ApplyIniAppend(cache.doc, text);
+    cache.identity = IdentityOf(after);
+    cache.trusted = true;
+  } else {
+    Forget();
+  }
+  return ok;
+}
+
 using Planner = IniEdit (*)(const IniDocument&, std::string_view, std::string_view, std::string_view);
 
 IniEdit PlanSet(const IniDocument& doc, std::string_view section, std::string_view key, std::string_view value) {
@@ -317,16 +336,7 @@ bool AppendUnderHeldLock(const std::string& path, Planner plan, std::string_view
     }
     cache.appendFd = fd;
   }
-  const off_t oldSize = static_cast<off_t>(cache.doc.text.size());
-  *ok = AppendToFile(cache.appendFd, edit.text, oldSize);
-  struct stat after {};
-  if (*ok && ::fstat(cache.appendFd, &after) == 0 && after.st_size == oldSize + static_cast<off_t>(edit.text.size())) {
-    ApplyIniAppend(cache.doc, edit.text);
-    cache.identity = IdentityOf(after);
-    cache.trusted = true;
-  } else {
-    Forget();
-  }
+  *ok = AppendAndFollow(cache.appendFd, edit.text);
   return true;
 }
 
@@ -352,17 +362,7 @@ bool WriteUnderLock(const std::string& path, Planner plan, std::string_view sect
   IniEdit edit = plan(cache.doc, section, key, value);
   bool ok = true;
   if (edit.kind == IniEditKind::Append && existed) {
-    const off_t oldSize = static_cast<off_t>(cache.doc.text.size());
-    ok = AppendToFile(fd, edit.text, oldSize);
-    struct stat after {};
-    if (ok && ::fstat(fd, &after) == 0 && after.st_size == oldSize + static_cast<off_t>(edit.text.size()) &&
-        cache.pin >= 0) {
-      ApplyIniAppend(cache.doc, edit.text);
-      cache.identity = IdentityOf(after);
-      cache.trusted = true;
-    } else {
-      Forget();
-    }
+    ok = AppendAndFollow(fd, edit.text);
   } else if (edit.kind != IniEditKind::None) {
     const std::string text = edit.kind == IniEditKind::Append ? cache.doc.text + edit.text : edit.text;
     ok = ReplaceFile(path, text, existed, st.st_mode);
@@ -382,12 +382,20 @@ bool WriteUnderLock(const std::string& path, Planner plan, std::string_view sect
 }
 
 // A write inside the open batch: the parse changes, the file waits for EndProfileBatch.
-bool WriteInBatch(Planner plan, std::string_view section, std::string_view key, std::string_view value) {
+// entry: the key's line as the batch's parse has it now, or nullptr.
+bool WriteInBatch(Planner plan, std::string_view section, std::string_view key, std::string_view value,
+                  const IniLine* entry) {
   IniDocument& doc = batch.parse.doc;
   if (!batch.changed) batch.original = doc.text;
   batch.changed = true;
   if (plan == PlanDelete) {
     RemoveIniEntry(doc, section, key);
+    return true;
+  }
+  // A new value for a key already there is set in memory, as a removal is: a parse of the
+  // whole file for each one would make a run of them cost the square of the file.
+  if (entry != nullptr) {
+    ReplaceIniValue(doc, static_cast<std::size_t>(entry - doc.lines.data()), value);
     return true;
   }
   CompactIni(doc);
@@ -416,7 +424,7 @@ bool WriteProfile(const char* sectionName, const char* keyName, const char* valu
   const IniDocument& doc = CurrentDocument(path);
   const IniLine* entry = FindIniEntry(doc, section, key);
   if (valueText ? entry && IniLineValue(doc, *entry) == value : entry == nullptr) return true;
-  if (InBatch(path)) return WriteInBatch(plan, section, key, value);
+  if (InBatch(path)) return WriteInBatch(plan, section, key, value, entry);
   if (HeldViewOf(path) && cache.identity.exists) {
     // The look just taken under the held lock answers what the checks below would ask.
     if (cache.identity.readOnly) return false;
@@ -496,7 +504,7 @@ int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
   if (path.empty() || section == nullptr || key == nullptr) return defaultValue;
   const IniDocument& doc = CurrentDocument(path);
   const IniLine* entry = FindIniEntry(doc, TrimIniText(section), TrimIniText(key));
-  return entry == nullptr ? defaultValue : ProfileInteger(std::string(IniLineValue(doc, *entry)), defaultValue);
+  return entry == nullptr ? defaultValue : ProfileInteger(IniLineValue(doc, *entry), defaultValue);
 }
 
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, int size,
@@ -521,12 +529,16 @@ bool DeleteProfileKeys(const char* section, const std::vector<std::string>& keys
   const bool ownBatch = !InBatch(path);
   if (ownBatch && !BeginProfileBatch(file)) return false;
   const std::string_view sectionName = TrimIniText(section);
+  // Trimmed here, as every profile call trims the names it is given.
+  std::vector<std::string_view> names;
+  names.reserve(keys.size());
+  for (const std::string& key : keys) names.push_back(TrimIniText(key));
   IniDocument& doc = batch.parse.doc;
   // The text before the batch's first change, which a batch whose changes undo each other
   // compares with; keys already gone change nothing.
   const bool changedBefore = batch.changed;
   if (!changedBefore) batch.original = doc.text;
-  batch.changed = RemoveIniEntries(doc, sectionName, keys) > 0 || changedBefore;
+  batch.changed = RemoveIniEntries(doc, sectionName, names) > 0 || changedBefore;
   return !ownBatch || EndProfileBatch();
 }
 
@@ -637,7 +649,7 @@ std::vector<ProfileEntry> GetProfileSectionEntries(const char* section, const ch
   return entries;
 }
 
-int ProfileInteger(const std::string& value, int defaultValue) {
+int ProfileInteger(std::string_view value, int defaultValue) {
   return value.empty() ? defaultValue : ParseIniInteger(value);
 }
 

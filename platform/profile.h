@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // $XDG_CONFIG_HOME/vok/ (default ~/.config/vok/), always ending in "/".
@@ -44,7 +45,7 @@ bool GetProfileEntry(const char* section, const char* key, ProfileEntry* entry, 
 // Every key of the section that counts, with its value, in file order, from one look at the file.
 // A value among them reads as GetPrivateProfileInt would read it through ProfileInteger.
 std::vector<ProfileEntry> GetProfileSectionEntries(const char* section, const char* file);
-int ProfileInteger(const std::string& value, int defaultValue);
+int ProfileInteger(std::string_view value, int defaultValue);
 
 // Every one of keys gone from the section afterwards, in one write of the file (inside an open
 // batch, as part of it); false when the write failed, and the file is then as it was.

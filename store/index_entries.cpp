@@ -1,6 +1,8 @@
 // [RECOVER] entries over the profile service, with the escaping of names and directories.
 #include "store/index_entries.h"
 
+#include <utility>
+
 #include "platform/profile.h"
 #include "resources/texts.h"
 #include "store/key_escape.h"
@@ -10,8 +12,8 @@ namespace {
 bool ReadEntry(const std::string& name, IndexEntry* entry) {
   ProfileEntry stored;
   if (!GetProfileEntry(kSectionRecover, EscapeIndexKey(name).c_str(), &stored, kProfileFile)) return false;
-  entry->name = UnescapeIndexText(stored.key);
-  entry->directory = UnescapeIndexText(stored.value);
+  entry->name = UnescapeIndexText(std::move(stored.key));
+  entry->directory = UnescapeIndexText(std::move(stored.value));
   return true;
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/files.h"
@@ -94,18 +93,24 @@ class IndexSnapshot {
     read_ = true;
     return entries_;
   }
-  // An entry spelled exactly as name: what makes a folder recoverable.
-  bool HasOwnEntry(const std::string& name) {
+  // The entry spelled exactly as name (the first, should two be spelled so), or nullptr.
+  const IndexEntry* OwnEntry(std::string_view name) {
+    const std::vector<IndexEntry>& entries = Entries();
+    auto entryName = [&entries](std::size_t i) -> std::string_view { return entries[i].name; };
     if (!spelled_) {
-      for (const IndexEntry& entry : Entries()) spellings_.insert(entry.name);
+      spellings_.Reserve(entries.size());
+      for (std::size_t i = 0; i < entries.size(); ++i) spellings_.Insert(i, entryName);
       spelled_ = true;
     }
-    return spellings_.count(name) != 0;
+    const std::size_t at = spellings_.Find(name, entryName);
+    return at == ExactNameTable::kNone ? nullptr : &entries[at];
   }
+  // What makes a folder recoverable.
+  bool HasOwnEntry(std::string_view name) { return OwnEntry(name) != nullptr; }
 
  private:
   std::vector<IndexEntry> entries_;
-  std::unordered_set<std::string> spellings_;
+  ExactNameTable spellings_;
   bool read_ = false;
   bool spelled_ = false;
 };
@@ -136,20 +141,24 @@ std::string DisplayTextFor(const IndexEntry* entry, const RecoverableItem& item)
   return text;
 }
 
-std::vector<std::string> DisplayTextsFrom(const std::vector<RecoverableItem>& items,
-                                          const std::vector<IndexEntry>& entries, std::vector<bool>* ownEntry = nullptr) {
+std::vector<std::string> DisplayTextsFrom(const std::vector<RecoverableItem>& items, IndexSnapshot& index,
+                                          std::vector<bool>* ownEntry = nullptr) {
   // The entry spelled as the item is, else, for a file, one of another spelling whose own
   // item is not among these.
+  const std::vector<IndexEntry>& entries = index.Entries();
   auto entryName = [&entries](std::size_t i) -> std::string_view { return entries[i].name; };
   auto itemName = [&items](std::size_t i) -> std::string_view { return items[i].name; };
-  ExactNameTable exact;
+  // The entries without regard to case, gathered only when some file has none of its spelling.
   CaseBlindTable folded;
-  exact.Reserve(entries.size());
-  folded.Reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    exact.Insert(i, entryName);
-    folded.Insert(i, entryName);
-  }
+  bool foldedMade = false;
+  auto otherSpelling = [&](std::string_view name) {
+    if (!foldedMade) {
+      folded.Reserve(entries.size());
+      for (std::size_t i = 0; i < entries.size(); ++i) folded.Insert(i, entryName);
+      foldedMade = true;
+    }
+    return folded.Find(name, entryName);
+  };
   // The items' own names, gathered only when some file's entry has another spelling.
   ExactNameTable listed;
   auto isListed = [&](std::string_view name) {
@@ -163,16 +172,21 @@ std::vector<std::string> DisplayTextsFrom(const std::vector<RecoverableItem>& it
   texts.reserve(items.size());
   if (ownEntry != nullptr) ownEntry->assign(items.size(), false);
   for (const RecoverableItem& item : items) {
-    const IndexEntry* entry = nullptr;
-    if (const std::size_t own = exact.Find(item.name, entryName); own != ExactNameTable::kNone) {
-      entry = &entries[own];
+    const IndexEntry* entry = index.OwnEntry(item.name);
+    if (entry != nullptr) {
       if (ownEntry != nullptr) (*ownEntry)[texts.size()] = true;
-    } else if (const std::size_t other = folded.Find(item.name, entryName);
-               !item.folder && other != CaseBlindTable::kNone && !isListed(entries[other].name)) {
-      entry = &entries[other];
+    } else if (!item.folder) {
+      const std::size_t other = otherSpelling(item.name);
+      if (other != CaseBlindTable::kNone && !isListed(entries[other].name)) entry = &entries[other];
     }
-    texts.push_back(item.folder && !RecoverableFolder(item.name, entry != nullptr) ? std::string()
-                                                                                    : DisplayTextFor(entry, item));
+    if (item.folder && entry == nullptr) {
+      // Recoverable only by its Trash info, which also gives its directory: read once for both.
+      std::string trashed;
+      texts.push_back(TrashOriginalDirectory(item.name, &trashed) ? MakeDisplayText(trashed, item.name, true)
+                                                                  : std::string());
+    } else {
+      texts.push_back(DisplayTextFor(entry, item));
+    }
   }
   return texts;
 }
@@ -226,6 +240,7 @@ void PurgeIndex(const std::vector<std::string>& removed) {
   // A name is kept while any spelling of it is recoverable: a delete takes every spelling.
   auto entryName = [&entries](std::size_t i) -> std::string_view { return entries[i].name; };
   CaseBlindTable present;
+  present.Reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (Recoverable(scope.handle, entries[i].name)) present.Insert(i, entryName);
   }
@@ -248,7 +263,8 @@ bool RestoreOriginal(const std::string& name, const SavedOriginal& saved) {
 }
 
 std::vector<std::string> DisplayTextsOf(const std::vector<RecoverableItem>& items) {
-  return DisplayTextsFrom(items, Index().list());
+  IndexSnapshot index;
+  return DisplayTextsFrom(items, index);
 }
 
 std::vector<std::string> DisplayTextsOf(const std::vector<std::string>& names) {
@@ -266,7 +282,7 @@ std::vector<std::string> ListRecoverable() {
   IndexSnapshot index;
   std::vector<RecoverableItem> items = ListRecoverDirectory(scope.handle, index);
   std::vector<bool> ownEntry;
-  std::vector<std::string> texts = DisplayTextsFrom(items, index.Entries(), &ownEntry);
+  std::vector<std::string> texts = DisplayTextsFrom(items, index, &ownEntry);
   listing = Listing{};
   listing.hold = ProfileLockHoldNumber();
   if (listing.hold != 0) SetBeforeSuspendingProfileLock(NoteListedFacts);

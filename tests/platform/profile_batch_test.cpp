@@ -142,6 +142,68 @@ TEST_F(ProfileBatch, OneRewriteGivesWhatTheWritesOneByOneGive) {
   }
 }
 
+// New values for keys already there, set inside a batch, land in the very lines the same writes
+// one by one rewrite: the first of a repeated key, whatever spelling the write uses, in a file
+// of mixed line ends that begins with a byte order mark. The writes after them in the batch, of
+// every kind, and the reads between, go as they would one by one.
+TEST_F(ProfileBatch, ValuesSetInABatchLandInTheLinesTheWritesOneByOneChange) {
+  const std::string plainConfig = root_ + "/plain";
+  const std::string plainIni = plainConfig + "/vok/VOK.INI";
+  const char* const fixtures[] = {
+      "\xEF\xBB\xBF[VOK]\r\nSafeDelete=1\r\nK1 = v1 \r\nk1=shadow\r\n\r\n[RECOVER]\rA.TXT=/a/\rB.TXT=/b/\r"
+      "a.txt=/shadow/\r[vok]\nK1=inert\n[Extra]\nK2=v2",
+      "[RECOVER]\nA.TXT=/a/\nA.TXT=/again/\n; note\nB.TXT=/b/\n\n[VOK]\nSafeDelete=0\nK1=v1\nK1=shadow\n[Extra]\nK2=v2\n",
+  };
+  const std::vector<Op> ops = {
+      {"VOK", "k1", "x=y;[z] \"q\" \xC3\xA9 "},  // another spelling of a repeated key
+      {"recover", "a.txt", "/new dir/"},
+      {"RECOVER", "A.TXT", "/newer/"},  // the same key again
+      {"Extra", "K2", "=v2="},
+      {"RECOVER", "B.TXT", std::nullopt},
+      {"NEWSECTION", "K", "appended"},  // at the end of the text the sets have left
+      {"VOK", "SafeDelete", ""},
+      {"VOK", "NEW", "1"},
+      {"RECOVER", "C.TXT", "/c/"},
+      {"vok", "K1", "last"},
+  };
+  const char* const kSections[] = {"VOK", "RECOVER", "Extra", "NEWSECTION"};
+  auto everything = [&] {
+    std::string seen;
+    for (const char* section : kSections) {
+      for (const ProfileEntry& entry : GetProfileSectionEntries(section, kIni)) {
+        seen += std::string(section) + ": " + entry.key + "=" + entry.value + "\n";
+      }
+    }
+    return seen;
+  };
+  for (const char* fixture : fixtures) {
+    SCOPED_TRACE(fixture);
+    UseHome(plainConfig);
+    std::filesystem::remove_all(plainConfig);
+    std::filesystem::create_directories(plainConfig + "/vok");
+    std::ofstream(plainIni, std::ios::binary) << fixture;
+    UseHome(config_);
+    Lay(fixture);
+    ASSERT_TRUE(BeginProfileBatch(kIni));
+    for (const Op& op : ops) {
+      SCOPED_TRACE(op.section + " " + op.key);
+      UseHome(plainConfig);
+      ASSERT_TRUE(Apply(op));
+      const std::string plainSeen = everything();
+      UseHome(config_);
+      ASSERT_TRUE(Apply(op));
+      EXPECT_EQ(everything(), plainSeen);
+    }
+    ASSERT_TRUE(EndProfileBatch());
+    const std::string expected = ReadBytes(plainIni);
+    EXPECT_EQ(IniText(), expected);
+    UseHome(plainConfig);
+    const std::string plainSeen = everything();
+    UseHome(config_);
+    EXPECT_EQ(everything(), plainSeen) << "what the batch leaves in memory reads as the file does";
+  }
+}
+
 TEST_F(ProfileBatch, ABatchThatChangesNothingWritesNothing) {
   struct Case {
     const char* what;
