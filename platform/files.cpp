@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/posix_io.h"
 
 namespace {
@@ -154,9 +155,7 @@ DirHandle OpenDirectory(const std::string& path) { return OpenDirectoryWith(path
 DirHandle OpenDirectoryNoFollow(const std::string& path) {
   // O_NOFOLLOW looks at the last step only, and "dir/" would make the kernel follow a link at
   // that step, so the trailing "/" goes first.
-  std::string plain = path;
-  while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
-  return OpenDirectoryWith(plain, O_NOFOLLOW);
+  return OpenDirectoryWith(WithoutTrailingSlashes(path), O_NOFOLLOW);
 }
 
 void CloseDirectory(DirHandle directory) {

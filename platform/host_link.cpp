@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -62,11 +63,6 @@ std::string UsePrivateDirectory(const std::string& path, std::string* why) {
   }
   *why = WhyNotPrivate(path);
   return why->empty() ? path + "/" : "";
-}
-
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
 }
 
 std::string AbsoluteVariable(const char* name) {

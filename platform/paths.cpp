@@ -62,6 +62,11 @@ std::string WithTrailingSlash(const std::string& path) {
   return path + "/";
 }
 
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 bool HasDotSegments(const std::string& path) {
   for (std::size_t start = 0; start <= path.size();) {
     std::size_t end = path.find('/', start);
@@ -131,6 +136,5 @@ std::string HomeDirectory() {
   } else {
     path = "/";
   }
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
+  return WithoutTrailingSlashes(path);
 }

@@ -21,16 +21,9 @@ constexpr std::size_t kLongestInfo = 64 * 1024;
 std::string DataHome() {
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data != nullptr && data[0] == '/') {
-    std::string path = data;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
+    return WithoutTrailingSlashes(data);
   }
   return HomeDirectory() + "/.local/share";
-}
-
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
 }
 
 std::string ParentOf(const std::string& path) {
