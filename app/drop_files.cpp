@@ -223,7 +223,7 @@ Dropped DropOne(const std::string& asWritten, DropRun& run) {
   // The folders a drop never takes say why before anything else: "/" is read-only to a user
   // too, and that is not the reason.
   const bool folder = itself.kind == EntryKind::Directory;
-  if (const std::string why = folder ? WhyNotAFolderToDrop(name, Settings.VOKDirectory) : ""; !why.empty()) {
+  if (const std::string why = folder ? WhyNotAFolderToDrop(name, itself, Settings.VOKDirectory) : ""; !why.empty()) {
     Show(why);
     return Dropped::Failed;
   }
