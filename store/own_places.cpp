@@ -141,11 +141,6 @@ std::string WhyNotAFolderToDrop(const std::string& absoluteName, const EntryFact
   return std::string();
 }
 
-bool IsVoksOwnFile(const std::string& absoluteName) {
-  const PathParts parts = SplitAtLastSlash(absoluteName);
-  return IsVoksOwnFile(PathFacts(absoluteName), parts.directory.empty() ? EntryFacts{} : FollowedPathFacts(parts.directory));
-}
-
 bool IsVoksOwnFile(const EntryFacts& itself, const EntryFacts& directory) {
   if (itself.kind == EntryKind::None) return false;
   return IsAnyOf(itself, OwnFiles()) || IsAnyOf(directory, OwnDirectories());

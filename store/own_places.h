@@ -21,8 +21,7 @@ std::string WhyNotAFolderToDrop(const std::string& absoluteName, const EntryFact
                                 const std::string& recoverDirectory);
 
 // True for VOK.INI and its lock (the files themselves, also through a link, or a link VOK.INI
-// is), and for anything that lies in VOK's configuration or runtime directory.
-bool IsVoksOwnFile(const std::string& absoluteName);
-// The same from what lstat says of the file and stat of the directory it lies in. VOK's own
-// files are looked up once per run.
+// is), and for anything that lies in VOK's configuration or runtime directory; told from what
+// lstat says of the file and stat of the directory it lies in. VOK's own files are looked up
+// once per run.
 bool IsVoksOwnFile(const EntryFacts& itself, const EntryFacts& directory);
