@@ -47,6 +47,8 @@ bool IsUnreserved(unsigned char c) {
          c == '.' || c == '~' || c == '/';
 }
 
+std::string TrashInfoName(const std::string& trashedName) { return trashedName + kInfoSuffix; }
+
 bool MakePrivate(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) == 0) return true;
   struct stat info {};
@@ -126,8 +128,6 @@ bool TrashInfoPath(const std::string& text, std::string* path) {
   }
   return false;
 }
-
-std::string TrashInfoName(const std::string& trashedName) { return trashedName + kInfoSuffix; }
 
 bool WriteTrashInfoAt(DirHandle info, const std::string& trashedName, const std::string& text) {
   if (info == kNoDirectory || trashedName.empty()) return false;
