@@ -33,15 +33,6 @@ std::string ParentOf(const std::string& path) {
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-bool IsDecimal(const std::string& text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
          c == '.' || c == '~' || c == '/';
@@ -77,7 +68,7 @@ TrashPlace TrashPlaceOf(const std::string& recoverDirectory) {
   } else if (trashName == ".Trash-" + uid) {
     place.isTrash = true;
     place.topDirectory = WithTrailingSlash(ParentOf(trash));
-  } else if (IsDecimal(trashName) && trashName == uid && NameOf(ParentOf(trash)) == ".Trash") {
+  } else if (trashName == uid && NameOf(ParentOf(trash)) == ".Trash") {
     place.isTrash = true;
     place.topDirectory = WithTrailingSlash(ParentOf(ParentOf(trash)));
   }
