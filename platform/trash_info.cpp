@@ -51,8 +51,9 @@ bool MakePrivate(const std::string& path) {
 std::string HomeTrashFiles() { return DataHome() + "/Trash/files/"; }
 
 bool MakeHomeTrash() {
-  const std::string trash = DataHome() + "/Trash";
-  if (!MakePrivateDirectories(DataHome()) && FollowedPathFacts(DataHome()).kind != EntryKind::Directory) return false;
+  const std::string data = DataHome();
+  if (!MakePrivateDirectories(data)) return false;
+  const std::string trash = data + "/Trash";
   return MakePrivate(trash) && MakePrivate(trash + "/files") && MakePrivate(trash + "/info");
 }
 
