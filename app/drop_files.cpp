@@ -38,11 +38,6 @@ bool MayReplace(const std::string& asWritten, const RecoverableItem& recoverable
   return CtlMessageBox(Run.mainWindow, question, kCaptionFileExists, MB_ICONQUESTION | MB_YESNO) != IDNO;
 }
 
-std::string WithoutTrailingSlashes(const std::string& name) {
-  const std::size_t end = name.find_last_not_of('/');
-  return end == std::string::npos ? name.substr(0, 1) : name.substr(0, end + 1);
-}
-
 // True when the last part of a name, trailing "/" aside, is "." or "..": such a name names a
 // folder by where it is, not by its own name, which is what the drop records.
 bool EndsInDotSegment(const std::string& name) {
@@ -228,7 +223,7 @@ Dropped DropOne(const std::string& asWritten, DropRun& run) {
   // The folders a drop never takes say why before anything else: "/" is read-only to a user
   // too, and that is not the reason.
   const bool folder = itself.kind == EntryKind::Directory;
-  if (const std::string why = folder ? WhyNotAFolderToDrop(name, Settings.VOKDirectory) : ""; !why.empty()) {
+  if (const std::string why = folder ? WhyNotAFolderToDrop(name, itself, Settings.VOKDirectory) : ""; !why.empty()) {
     Show(why);
     return Dropped::Failed;
   }

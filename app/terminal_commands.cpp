@@ -165,8 +165,7 @@ int EmptyCommand(const Options&) {
   if (Settings.WarnEmpty == 0 || StandingAnswer() == IDYES) return EmptyAllRecoverable() > 0 ? 1 : 0;
   // What is listed now is what the answer agrees to lose; a file dropped meanwhile stays.
   const std::vector<std::string> shown = ListRecoverable();
-  if (!shown.empty() && Settings.WarnEmpty != 0 &&
-      CtlMessageBox(nullptr, kMsgEmptyQuestion, kCaptionEmpty, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+  if (!shown.empty() && CtlMessageBox(nullptr, kMsgEmptyQuestion, kCaptionEmpty, MB_YESNO | MB_ICONQUESTION) == IDNO) {
     return 0;
   }
   return EmptyListedFiles(shown) > 0 ? 1 : 0;

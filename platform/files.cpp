@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace {
 
 // The supplementary groups are read once: they do not change while VOK runs.
@@ -152,9 +154,7 @@ DirHandle OpenDirectory(const std::string& path) { return OpenDirectoryWith(path
 DirHandle OpenDirectoryNoFollow(const std::string& path) {
   // O_NOFOLLOW looks at the last step only, and "dir/" would make the kernel follow a link at
   // that step, so the trailing "/" goes first.
-  std::string plain = path;
-  while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
-  return OpenDirectoryWith(plain, O_NOFOLLOW);
+  return OpenDirectoryWith(WithoutTrailingSlashes(path), O_NOFOLLOW);
 }
 
 void CloseDirectory(DirHandle directory) {

@@ -1,7 +1,6 @@
 // The runtime directory and the link to the launcher bar over Unix datagram sockets.
 #include "platform/host_link.h"
 
-#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -64,11 +64,6 @@ std::string UsePrivateDirectory(const std::string& path, std::string* why) {
   return why->empty() ? path + "/" : "";
 }
 
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
 std::string AbsoluteVariable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] == '/' ? WithoutTrailingSlashes(value) : std::string();
@@ -79,12 +74,9 @@ std::string AbsoluteVariable(const char* name) {
 std::string CacheHome() {
   std::string cache = AbsoluteVariable("XDG_CACHE_HOME");
   if (!cache.empty()) return cache;
-  std::string home = AbsoluteVariable("HOME");
-  if (home.empty()) {
-    const passwd* entry = ::getpwuid(::getuid());
-    home = entry != nullptr && entry->pw_dir[0] == '/' ? WithoutTrailingSlashes(entry->pw_dir) : "";
-  }
-  return (home == "/" ? "" : home) + "/.cache";
+  // A relative home from the password database counts for no home, as "/" does.
+  const std::string home = HomeDirectory();
+  return (home.empty() || home.front() != '/' || home == "/" ? std::string() : home) + "/.cache";
 }
 
 // /tmp is everybody's: another user can take /tmp/vok-UID first, and the directory of our own

@@ -47,9 +47,10 @@ bool HoldInstanceLock() {
 }
 
 bool ClaimWindowRun() {
-  if (RuntimeDirectory().empty()) return true;  // nothing to tell other runs by
   // Window runs first meet at the window lock, which only one of them gets; the others never
   // touch the instance lock, so they cannot make the winner see them as running instances.
+  // A window lock that cannot be opened (no runtime directory, say) leaves nothing to tell
+  // other runs by: the run goes on.
   const int window = OpenLockFile("window.lock");
   if (window < 0 || Lock(window, LOCK_EX | LOCK_NB) != 0) {
     if (window >= 0) ::close(window);

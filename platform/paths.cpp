@@ -49,6 +49,11 @@ std::string Join(const std::vector<std::string>& segments, std::size_t from, std
   return prefix.empty() ? "/" : prefix;
 }
 
+// An absolute name with no "." or ".." segment and no doubled "/" is already as it should be.
+bool AlreadyTidy(const std::string& name) {
+  return !name.empty() && name.front() == '/' && name.find("//") == std::string::npos && !HasDotSegments(name);
+}
+
 }  // namespace
 
 PathParts SplitAtLastSlash(const std::string& path) {
@@ -62,6 +67,11 @@ std::string WithTrailingSlash(const std::string& path) {
   return path + "/";
 }
 
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 bool HasDotSegments(const std::string& path) {
   for (std::size_t start = 0; start <= path.size();) {
     std::size_t end = path.find('/', start);
@@ -71,21 +81,6 @@ bool HasDotSegments(const std::string& path) {
     start = end + 1;
   }
   return false;
-}
-
-// An absolute name with no "." or ".." segment and no doubled "/" is already as it should be.
-bool AlreadyTidy(const std::string& name) {
-  if (name.empty() || name.front() != '/') return false;
-  for (std::size_t i = 0; i + 1 < name.size(); ++i) {
-    if (name[i] != '/') continue;
-    const char next = name[i + 1];
-    if (next == '/') return false;
-    if (next == '.' && (i + 2 == name.size() || name[i + 2] == '/' ||
-                        (name[i + 2] == '.' && (i + 3 == name.size() || name[i + 3] == '/')))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 std::string AbsoluteName(const std::string& name) {
@@ -131,6 +126,5 @@ std::string HomeDirectory() {
   } else {
     path = "/";
   }
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
+  return WithoutTrailingSlashes(path);
 }

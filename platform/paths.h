@@ -11,6 +11,8 @@ PathParts SplitAtLastSlash(const std::string& path);
 
 // The path with a "/" at its end (an empty path stays empty).
 std::string WithTrailingSlash(const std::string& path);
+// The path without the "/" at its end, however many there are; a path of "/" alone stays "/".
+std::string WithoutTrailingSlashes(std::string path);
 
 // True when a "/"-separated segment of path is "." or "..".
 bool HasDotSegments(const std::string& path);

@@ -494,7 +494,7 @@ std::string GetWindowsDirectory() {
   } else {
     base = HomeDirectory() + "/.config";
   }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  base = WithoutTrailingSlashes(base);
   if (base == "/") base.clear();
   return base + "/vok/";
 }

@@ -21,16 +21,9 @@ constexpr std::size_t kLongestInfo = 64 * 1024;
 std::string DataHome() {
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data != nullptr && data[0] == '/') {
-    std::string path = data;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
+    return WithoutTrailingSlashes(data);
   }
   return HomeDirectory() + "/.local/share";
-}
-
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
 }
 
 std::string ParentOf(const std::string& path) {
@@ -40,19 +33,12 @@ std::string ParentOf(const std::string& path) {
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-bool IsDecimal(const std::string& text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
          c == '.' || c == '~' || c == '/';
 }
+
+std::string TrashInfoName(const std::string& trashedName) { return trashedName + kInfoSuffix; }
 
 bool MakePrivate(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) == 0) return true;
@@ -65,8 +51,9 @@ bool MakePrivate(const std::string& path) {
 std::string HomeTrashFiles() { return DataHome() + "/Trash/files/"; }
 
 bool MakeHomeTrash() {
-  const std::string trash = DataHome() + "/Trash";
-  if (!MakePrivateDirectories(DataHome()) && FollowedPathFacts(DataHome()).kind != EntryKind::Directory) return false;
+  const std::string data = DataHome();
+  if (!MakePrivateDirectories(data)) return false;
+  const std::string trash = data + "/Trash";
   return MakePrivate(trash) && MakePrivate(trash + "/files") && MakePrivate(trash + "/info");
 }
 
@@ -82,7 +69,7 @@ TrashPlace TrashPlaceOf(const std::string& recoverDirectory) {
   } else if (trashName == ".Trash-" + uid) {
     place.isTrash = true;
     place.topDirectory = WithTrailingSlash(ParentOf(trash));
-  } else if (IsDecimal(trashName) && trashName == uid && NameOf(ParentOf(trash)) == ".Trash") {
+  } else if (trashName == uid && NameOf(ParentOf(trash)) == ".Trash") {
     place.isTrash = true;
     place.topDirectory = WithTrailingSlash(ParentOf(ParentOf(trash)));
   }
@@ -133,8 +120,6 @@ bool TrashInfoPath(const std::string& text, std::string* path) {
   }
   return false;
 }
-
-std::string TrashInfoName(const std::string& trashedName) { return trashedName + kInfoSuffix; }
 
 bool WriteTrashInfoAt(DirHandle info, const std::string& trashedName, const std::string& text) {
   if (info == kNoDirectory || trashedName.empty()) return false;

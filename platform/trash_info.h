@@ -35,7 +35,6 @@ std::string TrashInfoText(const std::string& originalPath, std::int64_t deletedA
 bool TrashInfoPath(const std::string& text, std::string* path);
 
 // The info file of a trashed name: NAME.trashinfo in the info/ folder open at info.
-std::string TrashInfoName(const std::string& trashedName);
 // Made exclusively (O_EXCL), written and flushed; false when one is there already or it
 // cannot be written (nothing is left behind then).
 bool WriteTrashInfoAt(DirHandle info, const std::string& trashedName, const std::string& text);

@@ -7,15 +7,13 @@
 #include "platform/paths.h"
 #include "platform/trash_info.h"
 #include "store/recover_directory.h"
-#include "store/settings.h"
 
 namespace {
 
 // The Path an info file gives: relative to the top directory for a trash on a mounted volume,
 // when the item lies below it, else absolute.
 std::string PathForInfo(const std::string& originalPath) {
-  const TrashPlace trash = TrashPlaceOf(Settings.VOKDirectory);
-  const std::string& top = trash.topDirectory;
+  const std::string& top = TrashTopDirectory();
   if (!top.empty() && originalPath.compare(0, top.size(), top) == 0 && originalPath.size() > top.size()) {
     return originalPath.substr(top.size());
   }
@@ -74,7 +72,7 @@ bool TrashOriginalDirectory(const std::string& name, std::string* directory) {
   std::string text;
   std::string path;
   if (!ReadTrashInfoAt(TrashInfoHandle(), name, &text) || !TrashInfoPath(text, &path)) return false;
-  if (path.front() != '/') path = TrashPlaceOf(Settings.VOKDirectory).topDirectory + path;
+  if (path.front() != '/') path = TrashTopDirectory() + path;
   const PathParts parts = SplitAtLastSlash(path);
   if (parts.directory.empty() || parts.name.empty()) return false;
   *directory = parts.directory;

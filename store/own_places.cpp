@@ -128,20 +128,17 @@ std::string WhyNotRecoverDirectory(const std::string& directory) {
   return std::string();
 }
 
-std::string WhyNotAFolderToDrop(const std::string& absoluteName, const std::string& recoverDirectory) {
+std::string WhyNotAFolderToDrop(const std::string& absoluteName, const EntryFacts& folder,
+                                const std::string& recoverDirectory) {
   const std::string shown = QuoteForTerminal(absoluteName);
-  const EntryFacts folder = PathFacts(absoluteName);
-  if (HoldsAny(folder, {HomeDirectory()})) return FormatText(kFmtFolderHoldsHome, shown.c_str());
+  if (IsAnyOf(folder, HomeAndAbove())) return FormatText(kFmtFolderHoldsHome, shown.c_str());
   if (HoldsAny(folder, {recoverDirectory})) return FormatText(kFmtFolderHoldsRecoverDirectory, shown.c_str());
-  const std::vector<std::string> own = {GetWindowsDirectory(), RuntimeDirectory(), GetWindowsDirectory() + kProfileFile};
-  if (HoldsAny(folder, own)) return FormatText(kFmtFolderHoldsVoksOwn, shown.c_str());
+  const std::string configuration = GetWindowsDirectory();
+  if (HoldsAny(folder, {configuration, RuntimeDirectory(), configuration + kProfileFile})) {
+    return FormatText(kFmtFolderHoldsVoksOwn, shown.c_str());
+  }
   if (HoldsMountPoint(absoluteName)) return FormatText(kFmtFolderHoldsMount, shown.c_str());
   return std::string();
-}
-
-bool IsVoksOwnFile(const std::string& absoluteName) {
-  const PathParts parts = SplitAtLastSlash(absoluteName);
-  return IsVoksOwnFile(PathFacts(absoluteName), parts.directory.empty() ? EntryFacts{} : FollowedPathFacts(parts.directory));
 }
 
 bool IsVoksOwnFile(const EntryFacts& itself, const EntryFacts& directory) {

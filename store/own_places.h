@@ -13,15 +13,15 @@
 // callers report in their own words.
 std::string WhyNotRecoverDirectory(const std::string& directory);
 
-// Why the folder at absoluteName (a directory itself, not a link to one) cannot be dropped, as
-// a message; "" when it can. Refused: "/", the home directory or a folder above it, a folder
-// that is or holds the recover directory, VOK's configuration or runtime directory or the file
-// VOK.INI leads to, and one that is or holds a mount point.
-std::string WhyNotAFolderToDrop(const std::string& absoluteName, const std::string& recoverDirectory);
+// Why the folder at absoluteName (a directory itself, not a link to one), of which lstat said
+// folder, cannot be dropped, as a message; "" when it can. Refused: "/", the home directory or a
+// folder above it, a folder that is or holds the recover directory, VOK's configuration or
+// runtime directory or the file VOK.INI leads to, and one that is or holds a mount point.
+std::string WhyNotAFolderToDrop(const std::string& absoluteName, const EntryFacts& folder,
+                                const std::string& recoverDirectory);
 
 // True for VOK.INI and its lock (the files themselves, also through a link, or a link VOK.INI
-// is), and for anything that lies in VOK's configuration or runtime directory.
-bool IsVoksOwnFile(const std::string& absoluteName);
-// The same from what lstat says of the file and stat of the directory it lies in. VOK's own
-// files are looked up once per run.
+// is), and for anything that lies in VOK's configuration or runtime directory; told from what
+// lstat says of the file and stat of the directory it lies in. VOK's own files are looked up
+// once per run.
 bool IsVoksOwnFile(const EntryFacts& itself, const EntryFacts& directory);

@@ -11,13 +11,17 @@ DirHandle openHandle = kNoDirectory;
 // When the recover directory is the files/ folder of a trash directory: its info/ folder,
 // opened with it (and made, private, where it is missing).
 DirHandle openInfo = kNoDirectory;
+// The directory a relative Path in that info/ folder's files is relative to.
+std::string openTop;
 
 DirHandle OpenTrashInfo(const std::string& recoverDirectory) {
   const TrashPlace trash = TrashPlaceOf(recoverDirectory);
   if (!trash.isTrash || trash.isLink) return kNoDirectory;
   const std::string info = trash.trashDirectory + "info";
   MakePrivateDirectory(info);
-  return OpenDirectoryNoFollow(info);
+  const DirHandle handle = OpenDirectoryNoFollow(info);
+  if (handle != kNoDirectory) openTop = trash.topDirectory;
+  return handle;
 }
 
 DirHandle OpenCheckedRecoverDirectory() {
@@ -47,8 +51,11 @@ RecoverDirectoryScope::~RecoverDirectoryScope() {
   CloseDirectory(openInfo);
   openHandle = kNoDirectory;
   openInfo = kNoDirectory;
+  openTop.clear();
 }
 
 DirHandle RecoverDirectoryHandle() { return openHandle; }
 
 DirHandle TrashInfoHandle() { return openInfo; }
+
+const std::string& TrashTopDirectory() { return openTop; }

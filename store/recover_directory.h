@@ -3,6 +3,8 @@
 // halfway cannot redirect a single file.
 #pragma once
 
+#include <string>
+
 #include "platform/files.h"
 
 // Opens Settings.VOKDirectory for as long as the scope lives, unless an outer scope has it open
@@ -22,3 +24,6 @@ DirHandle RecoverDirectoryHandle();
 // When the recover directory is the files/ folder of a freedesktop.org trash directory, the
 // open command's handle on that trash's info/ folder; kNoDirectory otherwise.
 DirHandle TrashInfoHandle();
+// The top directory of that trash, with its "/": what a relative Path in its info files is
+// relative to. "" for the home trash, whose paths are absolute, and while no info/ is open.
+const std::string& TrashTopDirectory();

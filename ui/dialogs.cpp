@@ -11,8 +11,7 @@ LRESULT RunDialog(TemplateIndex which, HWND owner, DLGPROC proc) {
 
 int ListDirectory(HWND dialog, const std::string& directory, int listId, int labelId, unsigned fileType) {
   // An empty directory stays relative ("*.*"): the one the dialog shows.
-  std::string pathSpec = directory.empty() ? directory : WithTrailingSlash(directory);
-  return DlgDirList(dialog, pathSpec + "*.*", listId, labelId, fileType);
+  return DlgDirList(dialog, WithTrailingSlash(directory) + "*.*", listId, labelId, fileType);
 }
 
 std::vector<int> SelectedItems(HWND mainWindow) {

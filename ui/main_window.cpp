@@ -23,6 +23,7 @@ struct MainWindowState {
 };
 MainWindowState Main;
 
+void PromptForDirectory(HWND window);
 void PlaceWindow(HWND window);
 void NoteMove(LPARAM lParam);
 void CloseDown(HWND window);
@@ -59,14 +60,6 @@ LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-// The first refresh of a first run: the prompt, once, and Options once the prompt's loop has
-// ended. The label and the list stay as the template made them.
-void PromptForDirectory(HWND window) {
-  Run.DirMissing = 0;
-  RunDialog(kWarnTemplate, window, WARNDLGPROC);
-  PostMessage(window, WM_COMMAND, IDC_OPTIONS, 0);
-}
-
 void RefreshList(HWND window) {
   if (ListDirectory(window, Settings.VOKDirectory, 0, IDC_DIRECTORY_LABEL, 0) == 0) {
     Settings.VOKDirectory = WindowsDriveRoot;  // in memory only: VOK.INI keeps the old value
@@ -98,6 +91,14 @@ int WrapIntoScreen(int value, int size) {
 }
 
 namespace {
+
+// The first refresh of a first run: the prompt, once, and Options once the prompt's loop has
+// ended. The label and the list stay as the template made them.
+void PromptForDirectory(HWND window) {
+  Run.DirMissing = 0;
+  RunDialog(kWarnTemplate, window, WARNDLGPROC);
+  PostMessage(window, WM_COMMAND, IDC_OPTIONS, 0);
+}
 
 void PlaceWindow(HWND window) {
   Main.Moved = 0;

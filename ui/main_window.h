@@ -4,9 +4,8 @@
 #include "platform/win_types.h"
 
 LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// What the refresh request does: the first-run prompt while no recover directory has been
-// chosen yet, else the directory label and the list rebuilt.
-void PromptForDirectory(HWND window);
+// What the refresh request does once a recover directory has been chosen (before that it
+// brings up the first run's prompt): the directory label and the list rebuilt.
 void RefreshList(HWND window);
 void ResetButtons(HWND window, int id);
 
