@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/posix_io.h"
+
 namespace {
 
 constexpr char kVokProgram[] = "vok";
@@ -100,13 +102,9 @@ int SpawnDetached(const QByteArray& program, const QByteArrayList& arguments) {
   int error = child < 0 ? errno : 0;
   ::close(report[1]);
   if (child > 0) {
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    RetryOnInterrupt([&] { return ::waitpid(child, nullptr, 0); });
     int reported = 0;
-    ssize_t length;
-    do {
-      length = ::read(report[0], &reported, sizeof reported);
-    } while (length < 0 && errno == EINTR);
+    const ssize_t length = RetryOnInterrupt([&] { return ::read(report[0], &reported, sizeof reported); });
     if (length == sizeof reported) error = reported;
   }
   ::close(report[0]);
