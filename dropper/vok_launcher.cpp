@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/posix_io.h"
 
 namespace {
@@ -41,11 +42,7 @@ bool IsThisMachine(const QString& host) {
 // "." and ".." would make vok record a place it can never recover to, and a relative URL
 // ("file:../x") would name a file relative to wherever vok happens to start.
 bool IsPlainAbsolutePath(const QByteArray& path) {
-  if (!path.startsWith('/') || path.contains('\0')) return false;
-  for (const QByteArray& segment : path.split('/')) {
-    if (segment == "." || segment == "..") return false;
-  }
-  return true;
+  return path.startsWith('/') && !path.contains('\0') && !HasDotSegments(path.toStdString());
 }
 
 // The path a file URL of this machine names, decoded to its bytes: QUrl's own decoding would
