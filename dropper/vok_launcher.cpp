@@ -48,7 +48,7 @@ bool IsPlainAbsolutePath(const QByteArray& path) {
 // The path a file URL of this machine names, decoded to its bytes: QUrl's own decoding would
 // turn a byte that is not UTF-8 into U+FFFD and end the path at an escaped NUL.
 std::optional<QByteArray> LocalPathOf(const QUrl& url) {
-  if (!url.isValid() || url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) return std::nullopt;
+  if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
   if (!url.userInfo().isEmpty() || url.port() != -1 || url.hasQuery() || url.hasFragment()) return std::nullopt;
   if (!IsThisMachine(url.host())) return std::nullopt;
   QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
