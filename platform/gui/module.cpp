@@ -9,6 +9,10 @@
 
 namespace vokgui {
 
+bool SavePng(const QImage& image, const char* path) {
+  return path != nullptr && !image.isNull() && image.save(QString::fromLocal8Bit(path), "PNG");
+}
+
 namespace {
 
 // A text for the caller's buffer, as snprintf gives one: what fits, always terminated, and the
@@ -43,10 +47,6 @@ void* WidgetOf(HWND window) noexcept {
 }
 
 int HelpPageShown(char* buffer, std::size_t size) noexcept { return CopyOut(HelpPage(), buffer, size); }
-
-bool SavePng(const QImage& image, const char* path) {
-  return path != nullptr && !image.isNull() && image.save(QString::fromLocal8Bit(path), "PNG");
-}
 
 // The window as the user sees it: its client area under a plain caption bar.
 int SaveWindowImage(HWND window, const char* path) noexcept {
@@ -89,10 +89,6 @@ int SaveButtonFaceImage(int id, int face, int width, int height, const char* pat
   const DialogTemplate* tpl = FindDialogTemplate("VOKMAIN");
   QFont font = tpl ? TemplateFont(*tpl) : QApplication::font();
   return SavePng(ComposeFace(id, "", static_cast<FaceKind>(face), QSize(width, height), font, false, true), path);
-}
-
-int SaveHelpImageCall(const char* key, const char* path) noexcept {
-  return path != nullptr && SaveHelpImage(key, path);
 }
 
 int DialogBaseUnits(const char* templateName, int* charWidth, int* charHeight) noexcept {
@@ -142,7 +138,7 @@ const GuiApi kApi = {
     .SaveWindowImage = SaveWindowImage,
     .SaveIconImage = SaveIconImage,
     .SaveButtonFaceImage = SaveButtonFaceImage,
-    .SaveHelpImage = SaveHelpImageCall,
+    .SaveHelpImage = SaveHelpImage,
     .DialogBaseUnits = DialogBaseUnits,
     .OpenProgress = OpenProgress,
     .UpdateProgress = UpdateProgress,
