@@ -75,6 +75,11 @@ struct HWND__ {
 
 namespace vokgui {
 
+// A text for the caller's buffer, as snprintf gives one: what fits, always terminated, and the
+// whole length as the answer so that a caller with too small a buffer can ask again.
+int CopyOut(const std::string& text, char* buffer, std::size_t size);
+// A text vok may give as a null pointer, which reads as empty.
+std::string Text(const char* text);
 // The image as a PNG file at path; false for a null path or image, or a file not written.
 bool SavePng(const QImage& image, const char* path);
 

@@ -9,14 +9,6 @@
 
 namespace vokgui {
 
-bool SavePng(const QImage& image, const char* path) {
-  return path != nullptr && !image.isNull() && image.save(QString::fromLocal8Bit(path), "PNG");
-}
-
-namespace {
-
-// A text for the caller's buffer, as snprintf gives one: what fits, always terminated, and the
-// whole length as the answer so that a caller with too small a buffer can ask again.
 int CopyOut(const std::string& text, char* buffer, std::size_t size) {
   if (buffer != nullptr && size > 0) {
     std::size_t length = std::min(text.size(), size - 1);
@@ -27,6 +19,12 @@ int CopyOut(const std::string& text, char* buffer, std::size_t size) {
 }
 
 std::string Text(const char* text) { return text ? text : ""; }
+
+bool SavePng(const QImage& image, const char* path) {
+  return path != nullptr && !image.isNull() && image.save(QString::fromLocal8Bit(path), "PNG");
+}
+
+namespace {
 
 int DlgDirListCall(HWND dialog, const char* pathSpec, int listId, int staticId, unsigned fileType) noexcept {
   return DirList(dialog, Text(pathSpec), listId, staticId, fileType);

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <unordered_set>
 
@@ -349,7 +348,7 @@ HWND BuildWindow(const DialogTemplate& tpl, HWND owner, Procedure proc, Kind kin
   record->className = LowerCase(tpl.className);
   record->templateName = tpl.name;
   record->style = tpl.style;
-  record->text = tpl.caption ? tpl.caption : "";
+  record->text = Text(tpl.caption);
   record->font = TemplateFont(tpl);
   MeasureFont(record->font, &record->charWidth, &record->charHeight);
   Register(record);
@@ -378,7 +377,7 @@ bool AddControl(HWND window, const ControlTemplate& control) {
   child->id = control.id;
   child->className = LowerCase(control.className);
   child->style = control.style;
-  child->text = control.text ? control.text : "";
+  child->text = Text(control.text);
   child->enabled = (control.style & WS_DISABLED) == 0;
   child->font = window->font;
   child->charWidth = window->charWidth;
@@ -754,7 +753,7 @@ HWND GetFocus() noexcept {
 void SetDlgItemText(HWND dialog, int id, const char* text) noexcept {
   HWND control = vokgui::GetDlgItem(dialog, id);
   if (!IsLive(control)) return;
-  control->text = text ? text : "";
+  control->text = Text(text);
   if (control->behaviour) control->behaviour->TextChanged();
 }
 
@@ -764,10 +763,8 @@ std::size_t GetDlgItemText(HWND dialog, int id, char* buffer, std::size_t size) 
   HWND control = vokgui::GetDlgItem(dialog, id);
   if (!IsLive(control)) return 0;
   if (control->behaviour) control->behaviour->TakeText();
-  std::size_t length = std::min(control->text.size(), size - 1);
-  std::memcpy(buffer, control->text.data(), length);
-  buffer[length] = '\0';
-  return length;
+  CopyOut(control->text, buffer, size);
+  return std::min(control->text.size(), size - 1);
 }
 
 int CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) noexcept {
