@@ -184,7 +184,7 @@ class KeyFilter : public QObject {
   static bool HandleKey(HWND window, HWND target, QKeyEvent* key) {
     Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-      if (!IsDialog(window) || !target || target->owner != window || !OpenEntryOnEnter(target)) {
+      if (!IsDialog(window) || !OpenEntryOnEnter(target)) {
         PressDefault(window);
       }
       return true;
