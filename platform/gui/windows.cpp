@@ -87,6 +87,9 @@ Poster* ThePoster() {
 
 bool HasCaption(std::uint32_t style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
+// A window run by a dialog procedure, as Options and Set Dir are; the main window is not.
+bool IsDialog(HWND window) { return window->dialogProc && !window->windowProc; }
+
 // WM_SIZE with the window's client size, as a window system sends it when a window is shown
 // or restored.
 void SendSize(HWND window) {
@@ -201,9 +204,6 @@ class KeyFilter : public QObject {
     }
     return false;
   }
-
-  // A window run by a dialog procedure, as Options and Set Dir are; the main window is not.
-  static bool IsDialog(HWND window) { return window->dialogProc && !window->windowProc; }
 
   static bool Usable(HWND control) {
     return control->enabled && control->widget && control->widget->isVisibleTo(control->widget->window());
@@ -556,7 +556,7 @@ QWidget* TopmostVokWindow(HWND owner) {
 HWND CtlCreateDialog(HINSTANCE, const char* templateName, HWND parent, GuiMessageProc proc, void* context) noexcept {
   HWND window = CreateFromTemplate(templateName, IsLive(parent) ? parent : nullptr, Procedure{proc, context},
                                    Kind::Window, false);
-  if (window && window->dialogProc && !window->windowProc) {
+  if (window && IsDialog(window)) {
     HWND first = FirstTabStop(window);
     if (Send(window, WM_INITDIALOG, 0, 0) != 0 && first && IsLive(window)) first->widget->setFocus();
   }
