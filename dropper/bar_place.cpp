@@ -8,7 +8,6 @@
 #include <array>
 
 #include "platform/files.h"
-#include "platform/host_link.h"
 #include "platform/profile.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "dropper/bar_window.h"
 #include "dropper/vok_launcher.h"
 #include "platform/display_probe.h"
+#include "platform/process.h"
 #include "resources/texts.h"
 
 namespace {
@@ -80,7 +81,7 @@ void KeepPlace(BarWindow* bar) {
 int main(int argc, char** argv) {
   // Standard output is only a report: closed by whoever started the bar (a launcher that has
   // ended, a terminal gone), it must not end the bar.
-  std::signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipes();
   // Qt would abort the whole process on a display it cannot open.
   if (!HaveDisplay()) {
     Say(QStringLiteral("no display: the bar needs a graphical session"));

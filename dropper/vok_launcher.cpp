@@ -17,6 +17,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/paths.h"
+#include "platform/posix_io.h"
+
 namespace {
 
 constexpr char kVokProgram[] = "vok";
@@ -39,17 +42,13 @@ bool IsThisMachine(const QString& host) {
 // "." and ".." would make vok record a place it can never recover to, and a relative URL
 // ("file:../x") would name a file relative to wherever vok happens to start.
 bool IsPlainAbsolutePath(const QByteArray& path) {
-  if (!path.startsWith('/') || path.contains('\0')) return false;
-  for (const QByteArray& segment : path.split('/')) {
-    if (segment == "." || segment == "..") return false;
-  }
-  return true;
+  return path.startsWith('/') && !path.contains('\0') && !HasDotSegments(path.toStdString());
 }
 
 // The path a file URL of this machine names, decoded to its bytes: QUrl's own decoding would
 // turn a byte that is not UTF-8 into U+FFFD and end the path at an escaped NUL.
 std::optional<QByteArray> LocalPathOf(const QUrl& url) {
-  if (!url.isValid() || url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) return std::nullopt;
+  if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
   if (!url.userInfo().isEmpty() || url.port() != -1 || url.hasQuery() || url.hasFragment()) return std::nullopt;
   if (!IsThisMachine(url.host())) return std::nullopt;
   QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
@@ -100,13 +99,9 @@ int SpawnDetached(const QByteArray& program, const QByteArrayList& arguments) {
   int error = child < 0 ? errno : 0;
   ::close(report[1]);
   if (child > 0) {
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    RetryOnInterrupt([&] { return ::waitpid(child, nullptr, 0); });
     int reported = 0;
-    ssize_t length;
-    do {
-      length = ::read(report[0], &reported, sizeof reported);
-    } while (length < 0 && errno == EINTR);
+    const ssize_t length = RetryOnInterrupt([&] { return ::read(report[0], &reported, sizeof reported); });
     if (length == sizeof reported) error = reported;
   }
   ::close(report[0]);

@@ -520,7 +520,7 @@ class Edit : public QLineEdit, public ControlBehaviour {
 }  // namespace
 
 std::string LowerCase(const char* text) {
-  std::string lower = text ? text : "";
+  std::string lower = Text(text);
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

@@ -61,11 +61,6 @@ std::string UnescapeMountPath(const std::string& field) {
   return path;
 }
 
-std::string LastName(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The "drives": the root, the home directory, the desktop's Trash (its files/ folder, made
 // when it is first opened) and every volume mounted under /media, /mnt and /run/media/USER.
 std::vector<ListEntry> Drives() {
@@ -91,7 +86,9 @@ std::vector<ListEntry> Drives() {
   }
   std::sort(volumes.begin(), volumes.end());
   volumes.erase(std::unique(volumes.begin(), volumes.end()), volumes.end());
-  for (const std::string& volume : volumes) drives.push_back({"[-" + LastName(volume) + "-]", WithTrailingSlash(volume)});
+  for (const std::string& volume : volumes) {
+    drives.push_back({"[-" + SplitAtLastSlash(volume).name + "-]", WithTrailingSlash(volume)});
+  }
   return drives;
 }
 
@@ -136,11 +133,10 @@ int DirList(HWND dialog, const std::string& pathSpec, int listId, int staticId, 
   // The path given is a directory and a pattern; a last part without wildcards names a directory.
   std::string directory = pathSpec;
   std::string pattern = "*.*";
-  std::size_t slash = pathSpec.find_last_of('/');
-  std::string last = slash == std::string::npos ? pathSpec : pathSpec.substr(slash + 1);
-  if (HasWildcard(last)) {
-    pattern = last;
-    directory = slash == std::string::npos ? std::string() : pathSpec.substr(0, slash + 1);
+  PathParts parts = SplitAtLastSlash(pathSpec);
+  if (HasWildcard(parts.name)) {
+    pattern = parts.name;
+    directory = parts.directory;
   }
   std::string base = dialog->directoryShown.empty() ? CurrentDirectory() : dialog->directoryShown;
   std::string full = directory.empty() ? base : directory[0] == '/' ? directory : WithTrailingSlash(base) + directory;

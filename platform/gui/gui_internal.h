@@ -75,6 +75,14 @@ struct HWND__ {
 
 namespace vokgui {
 
+// A text for the caller's buffer, as snprintf gives one: what fits, always terminated, and the
+// whole length as the answer so that a caller with too small a buffer can ask again.
+int CopyOut(const std::string& text, char* buffer, std::size_t size);
+// A text vok may give as a null pointer, which reads as empty.
+std::string Text(const char* text);
+// The image as a PNG file at path; false for a null path or image, or a file not written.
+bool SavePng(const QImage& image, const char* path);
+
 // Creates the QApplication on first need (or uses the one that is there).
 void EnsureApplication();
 bool IsLive(HWND window);
@@ -120,7 +128,7 @@ int UnitsToY(int units, int charHeight);
 // The help window.
 bool ShowHelp(HWND window, const char* helpFile, unsigned command, std::uintptr_t data);
 std::string HelpPage();
-bool SaveHelpImage(const char* key, const std::string& path);
+int SaveHelpImage(const char* key, const char* path) noexcept;
 
 // Directory browsing.
 int DirList(HWND dialog, const std::string& pathSpec, int listId, int staticId, unsigned fileType);

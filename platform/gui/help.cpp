@@ -79,12 +79,13 @@ bool ShowHelp(HWND, const char* helpFile, unsigned command, std::uintptr_t data)
   }
 }
 
-bool SaveHelpImage(const char* key, const std::string& path) {
+int SaveHelpImage(const char* key, const char* path) noexcept {
+  if (path == nullptr) return false;
   EnsureApplication();
   Show(key ? PageForKey(key) : QStringLiteral("index.html"));
   QImage image = HelpWindow()->grab().toImage();
   HelpWindow()->close();
-  return !image.isNull() && image.save(QString::fromStdString(path), "PNG");
+  return SavePng(image, path);
 }
 
 std::string HelpPage() {

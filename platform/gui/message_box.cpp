@@ -32,11 +32,11 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned f
   PaintDialogColours(&box);
   box.setIcon(icon);
   box.setStandardButtons(buttons);
-  box.setWindowTitle(TitleText(caption ? caption : ""));
+  box.setWindowTitle(TitleText(Text(caption)));
   // The text holds names exactly as they are: never read as rich text, where a name could show a
   // live link, dress itself up as the question, or make the box load a file as an image.
   box.setTextFormat(Qt::PlainText);
-  box.setText(DisplayText(text ? text : ""));
+  box.setText(DisplayText(Text(text)));
   box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   if (question) {
     box.setDefaultButton(QMessageBox::Yes);

@@ -9,10 +9,6 @@
 
 namespace vokgui {
 
-namespace {
-
-// A text for the caller's buffer, as snprintf gives one: what fits, always terminated, and the
-// whole length as the answer so that a caller with too small a buffer can ask again.
 int CopyOut(const std::string& text, char* buffer, std::size_t size) {
   if (buffer != nullptr && size > 0) {
     std::size_t length = std::min(text.size(), size - 1);
@@ -23,6 +19,12 @@ int CopyOut(const std::string& text, char* buffer, std::size_t size) {
 }
 
 std::string Text(const char* text) { return text ? text : ""; }
+
+bool SavePng(const QImage& image, const char* path) {
+  return path != nullptr && !image.isNull() && image.save(QString::fromLocal8Bit(path), "PNG");
+}
+
+namespace {
 
 int DlgDirListCall(HWND dialog, const char* pathSpec, int listId, int staticId, unsigned fileType) noexcept {
   return DirList(dialog, Text(pathSpec), listId, staticId, fileType);
@@ -43,10 +45,6 @@ void* WidgetOf(HWND window) noexcept {
 }
 
 int HelpPageShown(char* buffer, std::size_t size) noexcept { return CopyOut(HelpPage(), buffer, size); }
-
-bool SavePng(const QImage& image, const char* path) {
-  return path != nullptr && !image.isNull() && image.save(QString::fromLocal8Bit(path), "PNG");
-}
 
 // The window as the user sees it: its client area under a plain caption bar.
 int SaveWindowImage(HWND window, const char* path) noexcept {
@@ -89,10 +87,6 @@ int SaveButtonFaceImage(int id, int face, int width, int height, const char* pat
   const DialogTemplate* tpl = FindDialogTemplate("VOKMAIN");
   QFont font = tpl ? TemplateFont(*tpl) : QApplication::font();
   return SavePng(ComposeFace(id, "", static_cast<FaceKind>(face), QSize(width, height), font, false, true), path);
-}
-
-int SaveHelpImageCall(const char* key, const char* path) noexcept {
-  return path != nullptr && SaveHelpImage(key, path);
 }
 
 int DialogBaseUnits(const char* templateName, int* charWidth, int* charHeight) noexcept {
@@ -142,7 +136,7 @@ const GuiApi kApi = {
     .SaveWindowImage = SaveWindowImage,
     .SaveIconImage = SaveIconImage,
     .SaveButtonFaceImage = SaveButtonFaceImage,
-    .SaveHelpImage = SaveHelpImageCall,
+    .SaveHelpImage = SaveHelpImage,
     .DialogBaseUnits = DialogBaseUnits,
     .OpenProgress = OpenProgress,
     .UpdateProgress = UpdateProgress,

@@ -146,7 +146,7 @@ std::string OneLine(const char* name) {
 
 void SetTextIfChanged(HWND window, int id, const char* text) {
   HWND control = FindControl(window, id);
-  if (control && control->text != (text ? text : "")) vokgui::SetDlgItemText(window, id, text);
+  if (control && control->text != Text(text)) vokgui::SetDlgItemText(window, id, text);
 }
 
 }  // namespace
@@ -163,7 +163,7 @@ HWND OpenProgress(HWND owner, const char* title, GuiCancelProc cancel, void* con
     return nullptr;
   }
   QWidget* widget = window->widget;
-  window->text = title ? title : "";
+  window->text = Text(title);
   widget->setWindowTitle(TitleText(window->text));
   data->gauge = new Gauge(widget);
   data->gauge->setGeometry(UnitsToX(kGaugeX, window->charWidth), UnitsToY(kGaugeY, window->charHeight),

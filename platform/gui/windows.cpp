@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <unordered_set>
 
@@ -87,6 +86,9 @@ Poster* ThePoster() {
 }
 
 bool HasCaption(std::uint32_t style) { return (style & WS_CAPTION) == WS_CAPTION; }
+
+// A window run by a dialog procedure, as Options and Set Dir are; the main window is not.
+bool IsDialog(HWND window) { return window->dialogProc && !window->windowProc; }
 
 // WM_SIZE with the window's client size, as a window system sends it when a window is shown
 // or restored.
@@ -185,7 +187,7 @@ class KeyFilter : public QObject {
   static bool HandleKey(HWND window, HWND target, QKeyEvent* key) {
     Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-      if (!IsDialog(window) || !target || target->owner != window || !OpenEntryOnEnter(target)) {
+      if (!IsDialog(window) || !OpenEntryOnEnter(target)) {
         PressDefault(window);
       }
       return true;
@@ -202,9 +204,6 @@ class KeyFilter : public QObject {
     }
     return false;
   }
-
-  // A window run by a dialog procedure, as Options and Set Dir are; the main window is not.
-  static bool IsDialog(HWND window) { return window->dialogProc && !window->windowProc; }
 
   static bool Usable(HWND control) {
     return control->enabled && control->widget && control->widget->isVisibleTo(control->widget->window());
@@ -349,7 +348,7 @@ HWND BuildWindow(const DialogTemplate& tpl, HWND owner, Procedure proc, Kind kin
   record->className = LowerCase(tpl.className);
   record->templateName = tpl.name;
   record->style = tpl.style;
-  record->text = tpl.caption ? tpl.caption : "";
+  record->text = Text(tpl.caption);
   record->font = TemplateFont(tpl);
   MeasureFont(record->font, &record->charWidth, &record->charHeight);
   Register(record);
@@ -378,7 +377,7 @@ bool AddControl(HWND window, const ControlTemplate& control) {
   child->id = control.id;
   child->className = LowerCase(control.className);
   child->style = control.style;
-  child->text = control.text ? control.text : "";
+  child->text = Text(control.text);
   child->enabled = (control.style & WS_DISABLED) == 0;
   child->font = window->font;
   child->charWidth = window->charWidth;
@@ -557,7 +556,7 @@ QWidget* TopmostVokWindow(HWND owner) {
 HWND CtlCreateDialog(HINSTANCE, const char* templateName, HWND parent, GuiMessageProc proc, void* context) noexcept {
   HWND window = CreateFromTemplate(templateName, IsLive(parent) ? parent : nullptr, Procedure{proc, context},
                                    Kind::Window, false);
-  if (window && window->dialogProc && !window->windowProc) {
+  if (window && IsDialog(window)) {
     HWND first = FirstTabStop(window);
     if (Send(window, WM_INITDIALOG, 0, 0) != 0 && first && IsLive(window)) first->widget->setFocus();
   }
@@ -754,7 +753,7 @@ HWND GetFocus() noexcept {
 void SetDlgItemText(HWND dialog, int id, const char* text) noexcept {
   HWND control = vokgui::GetDlgItem(dialog, id);
   if (!IsLive(control)) return;
-  control->text = text ? text : "";
+  control->text = Text(text);
   if (control->behaviour) control->behaviour->TextChanged();
 }
 
@@ -764,10 +763,8 @@ std::size_t GetDlgItemText(HWND dialog, int id, char* buffer, std::size_t size) 
   HWND control = vokgui::GetDlgItem(dialog, id);
   if (!IsLive(control)) return 0;
   if (control->behaviour) control->behaviour->TakeText();
-  std::size_t length = std::min(control->text.size(), size - 1);
-  std::memcpy(buffer, control->text.data(), length);
-  buffer[length] = '\0';
-  return length;
+  CopyOut(control->text, buffer, size);
+  return std::min(control->text.size(), size - 1);
 }
 
 int CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) noexcept {
