@@ -71,9 +71,9 @@ bool AllThere(const std::vector<EntryFacts>& places) {
   return true;
 }
 
-// Looked up once for a run, as soon as all of them are there: a drop asks about each name, and a
-// run asks about its recover directory more than once. One still missing (a first run's VOK.INI,
-// its lock) is looked for again, so that it counts as VOK's own from the moment it is made.
+// Looked up once for a drop run, as soon as all of them are there: a drop asks about each name.
+// One still missing (a first run's VOK.INI, its lock) is looked for again, so that it counts as
+// VOK's own from the moment it is made.
 template <typename LookUp>
 const std::vector<EntryFacts>& KeptOnceThere(std::vector<EntryFacts>& kept, bool& complete, LookUp lookUp) {
   if (!complete) {
@@ -92,12 +92,14 @@ const std::vector<EntryFacts>& OwnFiles() {
   });
 }
 
+std::vector<EntryFacts> LookUpOwnDirectories() {
+  return {FollowedPathFacts(GetWindowsDirectory()), FollowedPathFacts(RuntimeDirectory())};
+}
+
 const std::vector<EntryFacts>& OwnDirectories() {
   static std::vector<EntryFacts>& directories = *new std::vector<EntryFacts>;
   static bool complete = false;
-  return KeptOnceThere(directories, complete, [] {
-    return std::vector<EntryFacts>{FollowedPathFacts(GetWindowsDirectory()), FollowedPathFacts(RuntimeDirectory())};
-  });
+  return KeptOnceThere(directories, complete, LookUpOwnDirectories);
 }
 
 // The folder is one of the places, or lies above one.
@@ -121,7 +123,9 @@ std::string WhyNotRecoverDirectory(const std::string& directory) {
   if (TrashPlaceOf(directory).isLink) return FormatText(kFmtTrashIsALink, shown.c_str());
   const EntryFacts followed = FollowedPathFacts(directory);
   if (IsAnyOf(followed, HomeAndAbove())) return FormatText(kFmtHoldsHome, shown.c_str());
-  if (IsAnyOf(followed, OwnDirectories())) return FormatText(kFmtVoksOwnDirectory, shown.c_str());
+  // Looked up afresh: the window lives long, and a directory that was VOK's own may be
+  // another by now, its inode number given to a new one.
+  if (IsAnyOf(followed, LookUpOwnDirectories())) return FormatText(kFmtVoksOwnDirectory, shown.c_str());
   if (itself.kind != EntryKind::Directory) return std::string();  // not a directory: missing, in effect
   if (!itself.ownedByUser) return FormatText(kFmtNotYours, shown.c_str());
   if (itself.othersMayWrite) return FormatText(kFmtOthersMayWrite, shown.c_str());

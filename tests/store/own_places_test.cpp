@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -83,6 +84,19 @@ TEST_F(OwnPlacesTest, AMissingHomeStillRefusesTheDirectoriesAboveIt) {
   EXPECT_EQ(WhyNotRecoverDirectory(home_), Refusal(kFmtHoldsHome, QuoteForTerminal(home_)));
   EXPECT_EQ(WhyNotRecoverDirectory("/"), Refusal(kFmtHoldsHome, QuoteForTerminal("/")));
   EXPECT_EQ(WhyNotRecoverDirectory(home_ + "/other"), "");
+}
+
+// The configuration directory moved aside (its inode with it) and made anew: the old one is
+// an ordinary directory now, and may be the recover directory.
+TEST_F(OwnPlacesTest, ADirectoryThatWasVoksOwnIsJudgedAsItIsNow) {
+  const std::string config = home_ + "/config/vok";
+  ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+  EXPECT_EQ(WhyNotRecoverDirectory(config), Refusal(kFmtVoksOwnDirectory, QuoteForTerminal(config)));
+  const std::string former = home_ + "/former";
+  ASSERT_EQ(rename(config.c_str(), former.c_str()), 0);
+  ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+  EXPECT_EQ(WhyNotRecoverDirectory(former), "");
+  EXPECT_EQ(WhyNotRecoverDirectory(config), Refusal(kFmtVoksOwnDirectory, QuoteForTerminal(config)));
 }
 
 }  // namespace
