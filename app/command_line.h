@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "app/command_options.h"
 
 // What the system hands VOK. The text is the arguments joined by single blanks (what the run
 // decision looks at); the names are the operands, each used exactly as given, less those that

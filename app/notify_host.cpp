@@ -6,7 +6,7 @@
 #include "resources/ids.h"
 #include "resources/texts.h"
 #include "store/recover_index.h"
-#include "store/run_state.h"
+#include "platform/run_state.h"
 #include "store/settings.h"
 
 namespace {

@@ -7,17 +7,17 @@
 
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "platform/name_table.h"
+#include "profile/name_table.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "platform/profile.h"
+#include "profile/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
 #include "store/recover_directory.h"
 #include "store/recover_files.h"
 #include "store/recover_index.h"
-#include "store/run_state.h"
+#include "platform/run_state.h"
 #include "store/settings.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // routines the window's refresh, Recover and Empty run.
 #pragma once
 
-#include "app/options.h"
+#include "app/command_options.h"
 
 // Each returns the run's exit status: 0 when all was done, 1 when a file was left as it was or
 // the command could not run (no recover directory, a missing --to directory).

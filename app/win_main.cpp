@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/choose_run.h"
-#include "app/drop_files.h"
+#include "store/drop_files.h"
 #include "app/terminal_commands.h"
 #include "app/notify_host.h"
 #include "platform/display_probe.h"
@@ -16,7 +16,7 @@
 #include "platform/window.h"
 #include "resources/texts.h"
 #include "store/own_places.h"
-#include "store/run_state.h"
+#include "platform/run_state.h"
 #include "store/settings.h"
 #include "ui/main_window.h"
 

@@ -16,7 +16,7 @@
 #include <map>
 #include <string>
 
-#include "platform/profile.h"
+#include "profile/profile.h"
 #include "store/recover_index.h"
 #include "store/settings.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "store/file_transfer.h"
+#include "mover/file_transfer.h"
 
 namespace {
 

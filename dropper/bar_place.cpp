@@ -8,7 +8,7 @@
 #include <array>
 
 #include "platform/files.h"
-#include "platform/profile.h"
+#include "profile/profile.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "platform/display_probe.h"
 #include "platform/gui_loader.h"
 #include "platform/posix_io.h"
-#include "platform/profile.h"
 #include "platform/progress.h"
 #include "platform/text.h"
 
@@ -23,6 +22,7 @@ MessageBoxAnswerer& Answerer() {
   return answerer;
 }
 
+const ReleaseWhileWaiting* releaseWhileWaiting = nullptr;
 int standingAnswer = 0;
 bool offScreen = false;
 
@@ -88,6 +88,8 @@ int ScreenBox(HWND owner, const std::string& text, const std::string& caption, u
 
 }  // namespace
 
+void SetReleaseWhileWaiting(const ReleaseWhileWaiting* release) { releaseWhileWaiting = release; }
+
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) { Answerer() = std::move(answerer); }
 
 void SetStandingAnswer(int answer) { standingAnswer = answer; }
@@ -113,8 +115,8 @@ int CtlMessageBox(HWND owner, const std::string& text, const std::string& captio
   if (standingAnswer != 0 && IsQuestion(flags)) return standingAnswer;
   if (Answerer()) return Answerer()(owner, text, caption, flags);
   // No other run waits on VOK.INI while this one waits on the user.
-  const int heldDepth = SuspendProfileLock();
+  const int held = releaseWhileWaiting != nullptr ? releaseWhileWaiting->letGo() : 0;
   const int answer = ShowBox(owner, text, caption, flags);
-  ResumeProfileLock(heldDepth);
+  if (releaseWhileWaiting != nullptr) releaseWhileWaiting->takeAgain(held);
   return answer;
 }

@@ -22,6 +22,15 @@ void KeepBoxesOffScreen(bool off);
 // off the screen, and there is a display.
 bool UnownedBoxesOnScreen();
 
+// While a box waits on the user, this run holds nothing that another run waits for. What can be
+// held so (VOK.INI's lock) tells the boxes here how to let go of it whole and take it again:
+// letGo returns what takeAgain needs to restore the hold as it was.
+struct ReleaseWhileWaiting {
+  int (*letGo)();
+  void (*takeAgain)(int held);
+};
+void SetReleaseWhileWaiting(const ReleaseWhileWaiting* release);
+
 // Tests install an answerer that sees every box and returns the answer; none restores the real boxes.
 using MessageBoxAnswerer =
     std::function<int(HWND owner, const std::string& text, const std::string& caption, unsigned flags)>;

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/profile.h"
+#include "profile/profile.h"
 #include "resources/texts.h"
 #include "store/key_escape.h"
 

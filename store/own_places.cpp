@@ -3,13 +3,13 @@
 
 #include <vector>
 
-#include "platform/file_tree.h"
+#include "mover/file_tree.h"
 #include "platform/files.h"
 #include "platform/host_link.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "profile/profile.h"
 #include "platform/text.h"
-#include "platform/trash_info.h"
+#include "trash/trash_info.h"
 #include "resources/texts.h"
 
 namespace {

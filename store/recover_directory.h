@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "trash/desktop_trash.h"
 
 // Opens Settings.VOKDirectory for as long as the scope lives, unless an outer scope has it open
 // already. Refused (kNoDirectory) when the directory is missing, is a link, is not the user's,
@@ -21,9 +22,6 @@ struct RecoverDirectoryScope {
 
 // The open command's handle; kNoDirectory outside every scope.
 DirHandle RecoverDirectoryHandle();
-// When the recover directory is the files/ folder of a freedesktop.org trash directory, the
-// open command's handle on that trash's info/ folder; kNoDirectory otherwise.
-DirHandle TrashInfoHandle();
-// The top directory of that trash, with its "/": what a relative Path in its info files is
-// relative to. "" for the home trash, whose paths are absolute, and while no info/ is open.
-const std::string& TrashTopDirectory();
+// When the recover directory is the files/ folder of a freedesktop.org trash directory, that
+// trash as the open command has it; one without an info/ folder otherwise.
+const OpenTrash& OpenedTrash();

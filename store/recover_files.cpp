@@ -4,21 +4,21 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/file_tree.h"
+#include "mover/file_tree.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "profile/profile.h"
 #include "platform/progress.h"
 #include "platform/text.h"
 #include "resources/texts.h"
-#include "store/desktop_trash.h"
+#include "trash/desktop_trash.h"
 #include "store/display_text.h"
-#include "store/file_transfer.h"
+#include "mover/file_transfer.h"
 #include "store/recover_directory.h"
 #include "store/recover_index.h"
-#include "store/run_state.h"
+#include "platform/run_state.h"
 #include "store/settings.h"
-#include "store/tree_transfer.h"
+#include "mover/tree_transfer.h"
 
 namespace {
 
@@ -184,7 +184,7 @@ RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
     const FilePlace original{target.Open(parts.directory), parts.name, parts.directory + parts.name};
     const int moved = parts.folder ? RecoverFolder(copy, original, listed) : RecoverFile(copy, original, listed);
     if (moved == 0) {
-      ForgetTrashNote(parts.name);
+      ForgetTrashNote(OpenedTrash(), parts.name);
       recovered.push_back(parts.name);
       movedInHold.push_back(ProfileLockHoldNumber());
     }
@@ -212,7 +212,7 @@ class Emptying {
   void Begin(std::size_t count) { BeginProgress(ProgressWork::Emptying, ProgressUnit::Files, count, Run.mainWindow); }
   void Remove(const RecoverableItem& item) {
     if (item.folder ? RemoveTreeAt(recover_, item.name) : RemoveFileAt(recover_, item.name)) {
-      ForgetTrashNote(item.name);
+      ForgetTrashNote(OpenedTrash(), item.name);
       if (held_) removed_.push_back(item.name);
       return;
     }

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/name_table.h"
-#include "platform/partial_files.h"
+#include "profile/name_table.h"
+#include "mover/partial_files.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "profile/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
-#include "store/desktop_trash.h"
+#include "trash/desktop_trash.h"
 #include "store/display_text.h"
 #include "store/index_entries.h"
 #include "store/recover_directory.h"
@@ -75,14 +75,14 @@ bool Recoverable(DirHandle directory, const std::string& name) {
 std::string ShownDirectory(const IndexEntry* entry, const std::string& name) {
   if (entry != nullptr) return WithTrailingSlash(entry->directory);
   std::string trashed;
-  return TrashOriginalDirectory(name, &trashed) ? trashed : CurrentDriveRoot;
+  return TrashOriginalDirectory(OpenedTrash(), name, &trashed) ? trashed : CurrentDriveRoot;
 }
 
 // A folder is recoverable with an entry of its own spelling, or, in the desktop's Trash, with
 // an info file of another program's.
 bool RecoverableFolder(const std::string& name, bool hasOwnEntry) {
   std::string trashed;
-  return hasOwnEntry || TrashOriginalDirectory(name, &trashed);
+  return hasOwnEntry || TrashOriginalDirectory(OpenedTrash(), name, &trashed);
 }
 
 // [RECOVER] read once, and only when something needs it.
@@ -182,7 +182,7 @@ std::vector<std::string> DisplayTextsFrom(const std::vector<RecoverableItem>& it
     if (item.folder && entry == nullptr) {
       // Recoverable only by its Trash info, which also gives its directory: read once for both.
       std::string trashed;
-      texts.push_back(TrashOriginalDirectory(item.name, &trashed) ? MakeDisplayText(trashed, item.name, true)
+      texts.push_back(TrashOriginalDirectory(OpenedTrash(), item.name, &trashed) ? MakeDisplayText(trashed, item.name, true)
                                                                   : std::string());
     } else {
       texts.push_back(DisplayTextFor(entry, item));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile.h"
+#include "profile/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/win_types.h"
-#include "store/run_state.h"
+#include "platform/run_state.h"
 
 LRESULT OPTIONSPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT MAKEDIRPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -11,7 +11,7 @@
 #include "resources/ids.h"
 #include "resources/texts.h"
 #include "store/recover_index.h"
-#include "store/run_state.h"
+#include "platform/run_state.h"
 #include "store/settings.h"
 #include "ui/dialogs.h"
 #include "ui/recover_empty.h"

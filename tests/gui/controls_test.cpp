@@ -22,7 +22,7 @@
 
 #include "gui_support.h"
 #include "platform/window.h"
-#include "resources/button_faces.h"
+#include "gui/button_faces.h"
 #include "resources/ids.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "gui_support.h"
 #include "platform/window.h"
-#include "resources/dialog_template.h"
+#include "gui/dialog_template.h"
 #include "resources/ids.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/host_link.h"
 #include "platform/window.h"
-#include "tests/app/vok_process.h"
+#include "tests/support/vok_process.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/win_types.h"
-#include "resources/button_faces.h"
-#include "resources/dialog_template.h"
+#include "gui/button_faces.h"
+#include "gui/dialog_template.h"
 
 namespace {
 

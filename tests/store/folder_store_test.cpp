@@ -12,7 +12,7 @@
 #include "store/display_text.h"
 #include "store/recover_files.h"
 #include "store/recover_index.h"
-#include "store/tree_transfer.h"
+#include "mover/tree_transfer.h"
 #include "store_fixture.h"
 #include "tests/support/file_trees.h"
 

@@ -13,7 +13,7 @@
 #include <set>
 
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "profile/profile.h"
 #include "store/display_text.h"
 #include "store/index_entries.h"
 #include "store/recover_files.h"

@@ -1,78 +1,23 @@
-// A private home for one store test: config and runtime directories, a recover directory,
-// the message boxes recorded and answered, and small file helpers.
+// A private home for one store test, with the run's settings pointed at its recover directory
+// and put back afterwards.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "platform/message_box.h"
-#include "tests/support/test_files.h"
-#include "store/run_state.h"
 #include "store/settings.h"
+#include "tests/support/private_home.h"
 
-struct RecordedBox {
-  HWND owner;
-  std::string text;
-  std::string caption;
-  unsigned flags;
-};
-
-using test_files::MakeTempDirectory;
-using test_files::RemoveTree;
-
-inline void WriteTextFile(const std::string& path, const std::string& content) {
-  test_files::WriteWholeFile(path, content);
-}
-inline std::string ReadTextFile(const std::string& path) { return test_files::ReadWholeFile(path); }
-using test_files::PathExists;
-
-class StoreTest : public ::testing::Test {
+class StoreTest : public PrivateHomeTest {
  protected:
   void SetUp() override {
-    home_ = MakeTempDirectory(VOK_BUILD_DIR);
-    ASSERT_FALSE(home_.empty());
-    ASSERT_EQ(mkdir((home_ + "/config").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((home_ + "/run").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((home_ + "/bin").c_str(), 0700), 0);
-    setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home_ + "/run").c_str(), 1);
-    recoverDir_ = home_ + "/bin/";
+    PrivateHomeTest::SetUp();
     savedSettings_ = Settings;
     Settings.VOKDirectory = recoverDir_;
     CurrentDriveRoot = "/";
-    ::Run.mainWindow = nullptr;
-    SetMessageBoxAnswerer([this](HWND owner, const std::string& text, const std::string& caption, unsigned flags) {
-      boxes_.push_back({owner, text, caption, flags});
-      return IDOK;
-    });
   }
 
   void TearDown() override {
-    SetMessageBoxAnswerer(nullptr);
     Settings = savedSettings_;
-    ::Run.mainWindow = nullptr;
-    RemoveTree(home_);
+    PrivateHomeTest::TearDown();
   }
 
-  std::string IniPath() const { return home_ + "/config/vok/VOK.INI"; }
-  void WriteIni(const std::string& content) {
-    mkdir((home_ + "/config/vok").c_str(), 0700);
-    WriteTextFile(IniPath(), content);
-  }
-  void PutRecoverable(const std::string& name, const std::string& content = "x") {
-    WriteTextFile(recoverDir_ + name, content);
-  }
-
-  std::string home_;
-  std::string recoverDir_;
-  std::vector<RecordedBox> boxes_;
   SettingsRecord savedSettings_;
 };

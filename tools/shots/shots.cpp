@@ -12,8 +12,8 @@
 #include "platform/gui_api.h"
 #include "platform/gui_loader.h"
 #include "platform/window.h"
-#include "resources/button_faces.h"
-#include "resources/dialog_template.h"
+#include "gui/button_faces.h"
+#include "gui/dialog_template.h"
 #include "resources/ids.h"
 #include "resources/texts.h"
 

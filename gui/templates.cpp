@@ -1,0 +1,278 @@
+// VOK's twelve dialog templates as flat tables: each dialog in its normal and its "_S" (large
+// screen) form.
+#include "gui/dialog_template.h"
+
+#include "platform/win_types.h"
+#include "resources/ids.h"
+#include "resources/texts.h"
+
+namespace {
+
+constexpr int kNoId = -1;
+
+// Style sets shared by many controls. Every control is a visible child of its dialog.
+constexpr std::uint32_t kChild = WS_CHILD | WS_VISIBLE;
+constexpr std::uint32_t kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr std::uint32_t kDefButton = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON;
+constexpr std::uint32_t kLeftText = kChild | SS_LEFT;
+constexpr std::uint32_t kCentredText = kChild | SS_CENTER;
+constexpr std::uint32_t kRightText = kChild | SS_RIGHT;
+constexpr std::uint32_t kIcon = kChild | SS_ICON;
+constexpr std::uint32_t kFrame = kChild | 1;  // BorShade style 1: a frame round a group
+constexpr std::uint32_t kLine = kChild | 4;   // BorShade style 4: a horizontal line
+constexpr std::uint32_t kRadioFirst = kChild | WS_GROUP | BS_AUTORADIOBUTTON;
+constexpr std::uint32_t kRadioSecond = kChild | WS_TABSTOP | BS_AUTORADIOBUTTON;
+// The main list: sorted, notifying, and selecting several items with Shift and Ctrl.
+constexpr std::uint32_t kFileList = kChild | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY |
+                                    LBS_MULTIPLESEL | LBS_EXTENDEDSEL | LBS_HASSTRINGS;
+// The directory browsers of Options and Set Recover Directory.
+constexpr std::uint32_t kDirList = kChild | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY;
+// No ES_AUTOHSCROLL: the box takes only as much text as it shows.
+constexpr std::uint32_t kNameEdit = kChild | WS_BORDER | WS_TABSTOP | ES_LEFT;
+
+// Window styles of the six dialogs.
+constexpr std::uint32_t kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+constexpr std::uint32_t kPopupWithMenu = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+constexpr std::uint32_t kPopupNoMenu = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
+constexpr std::uint32_t kPopupBare = WS_POPUP | WS_DLGFRAME | DS_SETFONT;
+
+constexpr const char* kFont = "Helv";
+constexpr int kFontPoints = 8;
+
+constexpr const char* kBorBtn = "BorBtn";
+constexpr const char* kBorShade = "BorShade";
+constexpr const char* kRadio = "borradio";
+constexpr const char* kStatic = "STATIC";
+constexpr const char* kListBox = "LISTBOX";
+constexpr const char* kEdit = "EDIT";
+
+// A BorBtn whose text is "Button" has no mnemonic.
+constexpr const char* kNoMnemonic = "Button";
+
+constexpr const char* kTitle = kCaptionVok;
+constexpr const char* kVersionShort = "Ver 1.51";
+constexpr const char* kVersionLong = "Version 1.51";
+constexpr const char* kAboutLine = "VOK - a wastebasket utility to be used with Quelmo.";
+constexpr const char* kReleaseLine = "Release of Dec 2026";
+constexpr const char* kReportLine = "Problems? See Help.";  // the help index says where to report them
+constexpr const char* kWarnText =
+    "Before VOK for Quelmo can proceed, you must now set up a recovery directory.";
+constexpr const char* kSetDirHint = "Select new recover directory for the file(s) shown above.";
+constexpr const char* kOptionsCaption = "VOK for Quelmo Settings";
+constexpr const char* kSetDirCaption = "Set Recover Directory";
+constexpr const char* kAboutCaption = "About VOK";
+constexpr const char* kWarnCaption = "Missing VOK directory";
+
+// Each dialog in its two forms, control by control in template order (which is the tab order),
+// as a resource script gives them. Positions and sizes are dialog units.
+
+constexpr ControlTemplate kVokMain[] = {
+    {IDC_OPTIONS, kBorBtn, "&O", kButton, 166, 45, 36, 24},
+    {IDC_MAIN_HELP, kBorBtn, "&H", kButton, 166, 69, 36, 24},
+    {IDC_EMPTY, kBorBtn, "&E", kButton, 166, 93, 36, 24},
+    {IDC_SET_DIR, kBorBtn, "&S", kButton, 166, 117, 36, 24},
+    {IDC_RECOVER, kBorBtn, "&R", kButton, 166, 141, 36, 24},
+    {IDC_LIST, kListBox, "Files", kFileList, 7, 46, 151, 150},
+    {kNoId, kStatic, kTitle, kRightText, 146, 8, 54, 10},
+    {IDC_DIRECTORY_LABEL, kStatic, "", kLeftText, 7, 16, 110, 12},
+    {kNoId, kStatic, "Recoverable files:", kCentredText, 6, 34, 64, 9},
+    {kNoId, kStatic, "Directory:", kLeftText, 7, 7, 39, 8},
+    {kNoId, kStatic, "VOK1", kIcon, 125, 8, 18, 20},
+    {kNoId, kStatic, kVersionShort, kRightText, 146, 17, 54, 10},
+    {IDC_DIRECTORY_FRAME, kBorShade, "", kFrame, 6, 5, 114, 26},
+    {IDC_TITLE_PANEL, kBorShade, "", kFrame, 123, 5, 80, 26},
+    {IDC_EXIT, kBorBtn, kNoMnemonic, kDefButton, 166, 165, 36, 24},
+};
+
+// Exit comes first in the tab order here, and has a mnemonic.
+constexpr ControlTemplate kVokMain_S[] = {
+    {IDC_EXIT, kBorBtn, "&x", kDefButton, 164, 146, 28, 20},
+    {IDC_OPTIONS, kBorBtn, "&O", kButton, 164, 45, 28, 20},
+    {IDC_MAIN_HELP, kBorBtn, "&H", kButton, 164, 65, 28, 20},
+    {IDC_EMPTY, kBorBtn, "&E", kButton, 164, 85, 28, 20},
+    {IDC_SET_DIR, kBorBtn, "&S", kButton, 164, 105, 28, 20},
+    {IDC_RECOVER, kBorBtn, "&R", kButton, 164, 125, 28, 20},
+    {IDC_LIST, kListBox, "Files", kFileList, 7, 46, 151, 121},
+    {kNoId, kStatic, kTitle, kRightText, 143, 8, 47, 10},
+    {IDC_DIRECTORY_LABEL, kStatic, "", kLeftText, 7, 16, 110, 12},
+    {kNoId, kStatic, "Recoverable files:", kCentredText, 6, 34, 60, 9},
+    {kNoId, kStatic, "Directory:", kLeftText, 7, 7, 36, 8},
+    {kNoId, kStatic, "VOK1", kIcon, 125, 10, 16, 16},
+    {kNoId, kStatic, kVersionShort, kRightText, 143, 17, 47, 10},
+    {IDC_DIRECTORY_FRAME, kBorShade, "", kFrame, 6, 5, 114, 26},
+    {IDC_TITLE_PANEL, kBorShade, "", kFrame, 123, 5, 70, 26},
+};
+
+constexpr ControlTemplate kOptions[] = {
+    {kNoId, "Borshade", "Delete &Options", kFrame, 83, 4, 74, 32},
+    {IDC_RECOVERABLE, kRadio, "Recoverable", kRadioFirst, 87, 13, 64, 12},
+    {IDC_DELETE, kRadio, "Delete", kRadioSecond, 87, 23, 64, 12},
+    {kNoId, kBorShade, "Warn - &Delete", kFrame, 83, 38, 74, 32},
+    {IDC_WARN_DELETE_ON, kRadio, "On", kRadioFirst, 87, 47, 64, 12},
+    {IDC_WARN_DELETE_OFF, kRadio, "Off", kRadioSecond, 87, 57, 64, 12},
+    {kNoId, kBorShade, "Warn - &Recover", kFrame, 83, 72, 74, 32},
+    {IDC_WARN_RECOVER_ON, kRadio, "On", kRadioFirst, 87, 81, 64, 12},
+    {IDC_WARN_RECOVER_OFF, kRadio, "Off", kRadioSecond, 87, 91, 64, 12},
+    {kNoId, kBorShade, "Warn - &Empty", kFrame, 83, 106, 74, 32},
+    {IDC_WARN_EMPTY_ON, kRadio, "On", kRadioFirst, 87, 115, 64, 12},
+    {IDC_WARN_EMPTY_OFF, kRadio, "Off", kRadioSecond, 87, 125, 64, 12},
+    {IDC_ABOUT, kBorBtn, kNoMnemonic, kButton, 162, 5, 36, 24},
+    {IDC_HELP, kBorBtn, "&H", kButton, 162, 32, 36, 24},
+    {IDC_MAKE_DIR, kBorBtn, "&M", kButton, 162, 59, 36, 24},
+    {IDC_CANCEL, kBorBtn, "&C", kButton, 162, 86, 36, 24},
+    {IDC_OK, kBorBtn, "", kDefButton, 162, 113, 36, 24},
+    {IDC_LIST, kListBox, "", kDirList | WS_TABSTOP, 6, 40, 73, 99},
+    {kNoId, kStatic, "Directory:", kLeftText, 6, 5, 72, 12},
+    {IDC_OPTIONS_DIRECTORY, kStatic, "", kLeftText, 6, 18, 72, 12},
+    {IDC_OPTIONS_FRAME, kBorShade, "", kFrame, 5, 4, 75, 32},
+};
+
+constexpr ControlTemplate kOptions_S[] = {
+    {kNoId, "Borshade", "Delete &Options", kFrame, 83, 4, 74, 32},
+    {IDC_RECOVERABLE, kRadio, "Recoverable", kRadioFirst, 87, 13, 64, 12},
+    {IDC_DELETE, kRadio, "Delete", kRadioSecond, 87, 23, 64, 12},
+    {kNoId, kBorShade, "Warn - &Delete", kFrame, 83, 38, 74, 32},
+    {IDC_WARN_DELETE_ON, kRadio, "On", kRadioFirst, 87, 47, 64, 12},
+    {IDC_WARN_DELETE_OFF, kRadio, "Off", kRadioSecond, 87, 57, 64, 12},
+    {kNoId, kBorShade, "Warn - &Recover", kFrame, 83, 72, 74, 32},
+    {IDC_WARN_RECOVER_ON, kRadio, "On", kRadioFirst, 87, 81, 64, 12},
+    {IDC_WARN_RECOVER_OFF, kRadio, "Off", kRadioSecond, 87, 91, 64, 12},
+    {kNoId, kBorShade, "Warn - &Empty", kFrame, 83, 106, 74, 32},
+    {IDC_WARN_EMPTY_ON, kRadio, "On", kRadioFirst, 87, 115, 64, 12},
+    {IDC_WARN_EMPTY_OFF, kRadio, "Off", kRadioSecond, 87, 125, 64, 12},
+    {IDC_ABOUT, kBorBtn, kNoMnemonic, kButton, 162, 4, 28, 20},
+    {IDC_HELP, kBorBtn, "&H", kButton, 162, 32, 28, 20},
+    {IDC_MAKE_DIR, kBorBtn, "&M", kButton, 162, 60, 28, 20},
+    {IDC_CANCEL, kBorBtn, "&C", kButton, 162, 88, 28, 20},
+    {IDC_OK, kBorBtn, "", kDefButton, 162, 116, 28, 20},
+    {IDC_LIST, kListBox, "", kDirList | WS_TABSTOP, 6, 40, 73, 99},
+    {kNoId, kStatic, "Directory:", kLeftText, 6, 5, 72, 12},
+    {IDC_OPTIONS_DIRECTORY, kStatic, "", kLeftText, 6, 18, 72, 12},
+    {IDC_OPTIONS_FRAME, kBorShade, "", kFrame, 5, 4, 75, 32},
+};
+
+constexpr ControlTemplate kMakeDir[] = {
+    {kNoId, kStatic, "New directory:", kLeftText, 6, 4, 50, 10},
+    {IDC_NEW_NAME, kEdit, "", kNameEdit, 6, 14, 103, 12},
+    {IDC_NEW_NAME_FRAME, kBorShade, "", kFrame, 4, 3, 108, 27},
+    {IDC_CANCEL, kBorBtn, kNoMnemonic, kButton, 15, 33, 36, 24},
+    {IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 64, 33, 36, 24},
+};
+
+// OK comes before Cancel here.
+constexpr ControlTemplate kMakeDir_S[] = {
+    {kNoId, kStatic, "New directory:", kLeftText, 6, 4, 50, 10},
+    {IDC_NEW_NAME, kEdit, "", kNameEdit, 6, 14, 103, 12},
+    {IDC_NEW_NAME_FRAME, kBorShade, "", kFrame, 4, 3, 108, 27},
+    {IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 67, 33, 25, 16},
+    {IDC_CANCEL, kBorBtn, kNoMnemonic, kButton, 20, 33, 25, 16},
+};
+
+constexpr ControlTemplate kVokSetDir[] = {
+    {kNoId, kStatic, "File(s):", kLeftText, 6, 7, 25, 10},
+    {IDC_LIST, kListBox, "", kDirList, 5, 73, 78, 80},
+    {kNoId, kStatic, "New directory:", kLeftText, 6, 47, 48, 9},
+    {IDC_NEW_DIRECTORY, kStatic, "", kLeftText, 6, 56, 156, 12},
+    {kNoId, kStatic, kSetDirHint, kLeftText, 90, 76, 74, 25},
+    {IDC_NAMES, kStatic, "", kLeftText, 6, 17, 159, 23},
+    {IDC_NAMES_FRAME, kBorShade, "", kFrame, 4, 4, 164, 39},
+    {IDC_NEW_DIRECTORY_FRAME, kBorShade, "", kFrame, 4, 44, 164, 25},
+    {IDC_HINT_FRAME, kBorShade, "", kFrame, 87, 72, 81, 33},
+    {IDC_CANCEL, kBorBtn, kNoMnemonic, kButton, 87, 120, 36, 24},
+    {IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 131, 120, 36, 24},
+};
+
+// No default button here.
+constexpr ControlTemplate kVokSetDir_S[] = {
+    {kNoId, kStatic, "File(s):", kLeftText, 6, 7, 25, 10},
+    {IDC_LIST, kListBox, "", kDirList, 5, 73, 78, 80},
+    {kNoId, kStatic, "New directory:", kLeftText, 6, 47, 48, 9},
+    {IDC_NEW_DIRECTORY, kStatic, "", kLeftText, 6, 56, 156, 12},
+    {kNoId, kStatic, kSetDirHint, kLeftText, 90, 76, 72, 25},
+    {IDC_NAMES, kStatic, "", kLeftText, 6, 17, 159, 23},
+    {IDC_NAMES_FRAME, kBorShade, "", kFrame, 4, 4, 164, 39},
+    {IDC_NEW_DIRECTORY_FRAME, kBorShade, "", kFrame, 4, 44, 164, 25},
+    {IDC_HINT_FRAME, kBorShade, "", kFrame, 87, 72, 81, 33},
+    {IDC_CANCEL, kBorBtn, kNoMnemonic, kButton, 90, 120, 28, 20},
+    {IDC_OK, kBorBtn, kNoMnemonic, kButton, 134, 120, 28, 20},
+};
+
+constexpr ControlTemplate kVokAbout[] = {
+    {kNoId, kStatic, kAboutLine, kCentredText, 8, 7, 90, 17},
+    {kNoId, kStatic, kVersionLong, kCentredText, 8, 30, 89, 8},
+    {kNoId, kStatic, kReleaseLine, kCentredText, 8, 39, 91, 9},
+    {kNoId, kStatic, kReportLine, kCentredText, 8, 48, 89, 8},
+    {kNoId, kStatic, "VOK1", kIcon, 118, 9, 18, 20},
+    {IDC_ABOUT_TEXT_FRAME, kBorShade, "", kFrame, 5, 4, 96, 56},
+    {IDC_ABOUT_LINE, kBorShade, "", kLine, 4, 27, 97, 1},
+    {IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 109, 32, 36, 24},
+    {IDC_ABOUT_ICON_FRAME, kBorShade, "", kFrame, 105, 4, 46, 56},
+};
+
+constexpr ControlTemplate kVokAbout_S[] = {
+    {kNoId, kStatic, kAboutLine, kCentredText, 8, 7, 90, 17},
+    {kNoId, kStatic, kVersionLong, kCentredText, 8, 30, 89, 8},
+    {kNoId, kStatic, kReleaseLine, kCentredText, 8, 39, 91, 9},
+    {kNoId, kStatic, kReportLine, kCentredText, 8, 48, 89, 8},
+    {kNoId, kStatic, "VOK1", kIcon, 120, 9, 16, 16},
+    {IDC_ABOUT_TEXT_FRAME, kBorShade, "", kFrame, 5, 4, 96, 56},
+    {IDC_ABOUT_LINE, kBorShade, "", kLine, 4, 27, 97, 1},
+    {IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 113, 33, 32, 20},
+    {IDC_ABOUT_ICON_FRAME, kBorShade, "", kFrame, 105, 4, 44, 56},
+};
+
+constexpr ControlTemplate kVokWarn[] = {
+    {kNoId, kStatic, kWarnText, kLeftText | WS_GROUP, 6, 5, 120, 26},
+    {IDC_WARN_FRAME, kBorShade, "", kFrame, 2, 2, 129, 31},
+    {IDC_HELP, kBorBtn, kNoMnemonic, kButton, 83, 36, 36, 24},
+    {IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 14, 36, 36, 24},
+};
+
+// No default button here.
+constexpr ControlTemplate kVokWarn_S[] = {
+    {kNoId, kStatic, kWarnText, kLeftText | WS_GROUP, 6, 5, 120, 26},
+    {IDC_WARN_FRAME, kBorShade, "", kFrame, 2, 2, 129, 31},
+    {IDC_HELP, kBorBtn, kNoMnemonic, kButton, 84, 37, 25, 16},
+    {IDC_OK, kBorBtn, kNoMnemonic, kButton, 24, 37, 25, 16},
+};
+
+// Each "_S" form (the large screen's) has the next resource number. The large-screen
+// Missing-directory box names no font: it is laid out in the default one.
+constexpr DialogTemplate kTemplates[] = {
+    {"VOKMAIN", 7, kMainClass, kTitle, kMainStyle, 4, 15, 208, 195, kFont, kFontPoints, kVokMain},
+    {"VOKMAIN_S", 8, kMainClass, kTitle, kMainStyle, 4, 15, 198, 172, kFont, kFontPoints, kVokMain_S},
+    {"OPTIONS", 3, "BorDlg", kOptionsCaption, kPopupWithMenu, -8, 20, 202, 142, kFont, kFontPoints, kOptions},
+    {"OPTIONS_S", 4, "BorDlg", kOptionsCaption, kPopupWithMenu, -10, 30, 196, 142, kFont, kFontPoints,
+     kOptions_S},
+    {"MAKEDIR", 1, "BorDlg", nullptr, kPopupBare, 11, 24, 116, 61, kFont, kFontPoints, kMakeDir},
+    {"MAKEDIR_S", 2, "BorDlg", nullptr, kPopupBare, 11, 24, 116, 57, kFont, kFontPoints, kMakeDir_S},
+    {"VOKSETDIR", 9, "BorDlg", kSetDirCaption, kPopupNoMenu, -8, 20, 172, 158, kFont, kFontPoints, kVokSetDir},
+    {"VOKSETDIR_S", 10, "BorDlg", kSetDirCaption, kPopupNoMenu, -10, 30, 172, 158, kFont, kFontPoints,
+     kVokSetDir_S},
+    {"VOKABOUT", 5, "BorDlg", kAboutCaption, kPopupWithMenu, -8, 20, 155, 63, kFont, kFontPoints, kVokAbout},
+    {"VOKABOUT_S", 6, "BorDlg", kAboutCaption, kPopupWithMenu, -10, 30, 154, 63, kFont, kFontPoints,
+     kVokAbout_S},
+    {"VOKWARN", 11, "BorDlg", kWarnCaption, kPopupNoMenu, 83, 79, 133, 64, kFont, kFontPoints, kVokWarn},
+    {"VOKWARN_S", 12, "BorDlg", kWarnCaption, kPopupNoMenu & ~DS_SETFONT, 83, 79, 133, 57, nullptr, 0,
+     kVokWarn_S},
+};
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::span<const DialogTemplate> AllDialogTemplates() { return kTemplates; }
+
+// Resource names are found without regard to case, as the loader finds them.
+const DialogTemplate* FindDialogTemplate(std::string_view name) {
+  for (const DialogTemplate& t : AllDialogTemplates())
+    if (SameNameIgnoringCase(t.name, name)) return &t;
+  return nullptr;
+}

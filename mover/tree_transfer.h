@@ -1,0 +1,52 @@
+// Moving a folder whole, and whatever takes the place of a recoverable folder: a rename on one
+// file system, else a copy of the tree into a hidden folder beside the destination, put in
+// place only once it is complete and on disk, and then the source's removal.
+#pragma once
+
+#include "mover/file_tree.h"
+#include "mover/file_transfer.h"
+
+// What the caller does as the item is put in place, with VOK.INI's lock held from just before
+// until just after: a drop records the entry first, so that no moment leaves a folder in the
+// recover directory without the entry that makes it recoverable; Recover checks once more that
+// the folder is still the one listed.
+struct PlacingSteps {
+  // Just before: false stops the move (it has said why itself).
+  bool (*before)(void* context) = nullptr;
+  // When the placing failed after `before` agreed.
+  void (*failed)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
+class TreeMove {
+ public:
+  TreeMove(const FilePlace& source, const FilePlace& destination);
+  ~TreeMove();
+  TreeMove(const TreeMove&) = delete;
+  TreeMove& operator=(const TreeMove&) = delete;
+
+  // 0 when the item now lies at the destination; 1 after a failure it has shown to the user
+  // (owned by the main window, 0 in a drop run), the source untouched and nothing left of a
+  // copy. With replacing, what lies at the destination is a recoverable item the user agreed
+  // to replace: it is set aside under a hidden name of VOK's only as the new one is put in
+  // place, and put back should that fail. Without it, anything at the destination refuses the
+  // move: nothing is ever replaced.
+  int Place(bool replacing, const PlacingSteps& steps = {});
+  // What a placed move leaves to do, outside the lock: the item it replaced removed and, after
+  // a copy, the source, where it is still what was copied.
+  void Finish();
+
+ private:
+  enum class Outcome { Placed, CrossDevice, Stopped, Failed };
+  template <typename Put>
+  Outcome PlaceLocked(bool replacing, const PlacingSteps& steps, Put put);
+  bool SetAside();
+  void PutBack();
+  void ShowCopyFailure(const TreeFailure& failure) const;
+
+  const FilePlace source_;
+  const FilePlace destination_;
+  PartialTree partial_;
+  std::string setAside_;  // the hidden name of the replaced item, until it is removed
+  bool copied_ = false;
+};

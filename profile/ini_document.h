@@ -1,0 +1,117 @@
+// The text of a profile file taken apart into lines, indexed by section and key, and the
+// edits that set or remove one key in it. Pure text work: no file is touched here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "profile/name_table.h"
+#include "platform/text.h"
+
+enum class IniLineKind : unsigned char {
+  Other,    // blank, comment, a line without "=", a line with an empty key or a zero byte
+  Section,  // "[name]"
+  Entry,    // "key=value"
+};
+
+struct IniLine {
+  std::size_t begin = 0;   // offset of its first byte in the text
+  std::size_t length = 0;  // without the line's terminator
+  // Section: the name; Entry: the key. Trimmed, as offsets into the text.
+  std::size_t nameBegin = 0;
+  std::size_t nameLength = 0;
+  // Entry: the value, trimmed.
+  std::size_t valueBegin = 0;
+  std::size_t valueLength = 0;
+  IniLineKind kind = IniLineKind::Other;
+  bool trimmedEmpty = false;  // nothing but blanks and tabs
+  bool removed = false;       // taken out in memory by RemoveIniEntry; gone from the file's text
+};
+
+struct IniSection {
+  std::size_t headerLine = 0;
+  std::size_t endLine = 0;  // one past its last line: the next header, or the end of the file
+  bool counts = false;      // only the first section of a name is read; later ones are kept inert
+  bool duplicateKeys = false;  // some key occurs more than once in it
+  // The line of each key's first occurrence, in file order. A key taken out by RemoveIniEntry
+  // stays listed, its line marked removed, until CompactIni.
+  std::vector<std::size_t> keyLines;
+  // Each key, without regard to ASCII case, to the line of its first occurrence.
+  CaseBlindTable keyIndex;
+};
+
+struct IniDocument {
+  std::string text;
+  std::vector<IniLine> lines;
+  std::vector<IniSection> sections;
+  // each name, as first spelled -> its first section
+  std::unordered_map<std::string, std::size_t, CaseBlindHash, CaseBlindEqual> sectionIndex;
+  std::size_t removedLines = 0;  // lines marked removed: text then holds more than the file will
+  // Lines set anew by ReplaceIniValue, whose bytes now lie at the end of text, out of order.
+  std::size_t movedLines = 0;
+};
+
+// A name as the caller gives it: blanks and tabs at either end dropped.
+std::string_view TrimIniText(std::string_view text);
+std::string FoldIniName(std::string_view name);
+
+// What the format can hold, for names already trimmed: no CR or LF anywhere; a key is not
+// empty and holds no "=" and does not begin with "[" or ";".
+bool IniCanHoldSection(std::string_view section);
+bool IniCanHoldKey(std::string_view key);
+bool IniCanHoldValue(std::string_view value);
+
+IniDocument ParseIni(std::string text);
+
+// The section that counts for this trimmed name, or nullptr.
+const IniSection* FindIniSection(const IniDocument& doc, std::string_view section);
+// The entry that counts for these trimmed names, or nullptr.
+const IniLine* FindIniEntry(const IniDocument& doc, std::string_view section, std::string_view key);
+std::string_view IniLineName(const IniDocument& doc, const IniLine& line);
+std::string_view IniLineValue(const IniDocument& doc, const IniLine& line);
+
+// The integer rule: optional blanks, an optional sign and decimal digits up to the first other
+// character, wrapped to 16 bits signed. No digits read 0.
+int ParseIniInteger(std::string_view value);
+
+enum class IniEditKind {
+  None,     // the document already says so
+  Append,   // text is to be written at the end of the file as it stands
+  Rewrite,  // text is the whole new file
+};
+
+struct IniEdit {
+  IniEditKind kind = IniEditKind::None;
+  std::string text;
+};
+
+// The edits below take a document without removed or moved lines, as ParseIni gives it.
+
+// Names and value trimmed and holdable. An existing key keeps its spelling and place; a new
+// key goes at the end of its section, a new section at the end of the file.
+IniEdit PlanIniSet(const IniDocument& doc, std::string_view section, std::string_view key, std::string_view value);
+// Removes every line of the key in the section that counts, so that no later duplicate
+// comes to light.
+IniEdit PlanIniDelete(const IniDocument& doc, std::string_view section, std::string_view key);
+
+// Brings doc up to date after an Append edit of it was written, without parsing it again.
+// doc is without removed or moved lines, as for the edits.
+void ApplyIniAppend(IniDocument& doc, std::string_view appended);
+
+// Takes the key out of the section that counts, every line of it, in memory only: the lines
+// are marked removed and the indexes forget the key, without a new parse. Costs about as much
+// as a lookup. false when there was no such key.
+bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view key);
+// The same for each of keys, the section looked up once; how many went.
+std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string_view>& keys);
+// The entry at line (of a section that counts) says its key, as spelled, "=" and value
+// afterwards, in memory only, as PlanIniSet's rewrite of it would: its new bytes go at the end
+// of text and the line points at them, so no new parse is needed. value trimmed and holdable.
+void ReplaceIniValue(IniDocument& doc, std::size_t line, std::string_view value);
+// Drops the removed lines for good and puts the moved ones back in their places: the text
+// becomes the remaining lines, one each with LF, and the lines and indexes follow, as a new
+// parse of that text would give them, without one.
+void CompactIni(IniDocument& doc);

@@ -1,0 +1,139 @@
+// The DOS-like file services the store stands on: the read-only test, the existence test,
+// delete, make writable, and rename.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "tests/profile/profile_home.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+constexpr auto* WriteTextFile = &test_files::WriteWholeFile;
+constexpr auto* ReadTextFile = &test_files::ReadWholeFile;
+using test_files::MakeTempDirectory;
+using test_files::PathExists;
+using test_files::RemoveTree;
+
+// The profile tests' private folder, which is all these services need.
+class FileServicesTest : public profile_test::ProfileHome {
+ protected:
+  void SetUp() override {
+    ProfileHome::SetUp();
+    home_ = root_;
+  }
+  std::string At(const std::string& name) const { return home_ + "/" + name; }
+  std::string home_;
+};
+
+// The write bit of the class that applies decides, for root as for anyone: a file of another
+// owner is judged by its "other" bits even though root could write it.
+TEST_F(FileServicesTest, ReadOnlyComesFromTheModeBits) {
+  struct Case {
+    const char* label;
+    unsigned mode;
+    bool foreignOwner;
+    bool readOnly;
+  };
+  const Case kCases[] = {
+      {"owner may write", 0644, false, false},
+      {"owner may not write", 0444, false, true},
+      {"only group and other may write", 0466, false, true},
+      {"another owner's file that others may write", 0606, true, false},
+      {"another owner's file that only its owner may write", 0644, true, true},
+  };
+  const bool root = geteuid() == 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    if (c.foreignOwner && !root) continue;  // only root can give a file away
+    const std::string path = At("file");
+    WriteTextFile(path, "x");
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    if (c.foreignOwner) {
+      ASSERT_EQ(chown(path.c_str(), 54321, 54321), 0);
+    }
+    bool readOnly = !c.readOnly;
+    EXPECT_TRUE(ReadFileAttributes(path, &readOnly));
+    EXPECT_EQ(readOnly, c.readOnly);
+    EXPECT_EQ(OpenFileDelete(path), !c.readOnly);
+    EXPECT_EQ(PathExists(path), c.readOnly);
+    unlink(path.c_str());
+  }
+  bool readOnly = false;
+  EXPECT_FALSE(ReadFileAttributes(At("missing"), &readOnly));
+  EXPECT_FALSE(ReadFileAttributes(At(std::string(300, 'n')), &readOnly));
+  ASSERT_EQ(symlink("missing", At("dangling").c_str()), 0);
+  EXPECT_TRUE(ReadFileAttributes(At("dangling"), &readOnly));
+  EXPECT_FALSE(readOnly);
+}
+
+// The existence test opens nothing that could block: an alarm ends the test should it try.
+TEST_F(FileServicesTest, ExistenceIsARegularFileThatCanBeRead) {
+  WriteTextFile(At("file"), "x");
+  ASSERT_EQ(symlink(At("file").c_str(), At("link").c_str()), 0);
+  ASSERT_EQ(symlink(At("missing").c_str(), At("dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink(At("fifo").c_str(), At("fifolink").c_str()), 0);
+  ASSERT_EQ(mkdir(At("dir").c_str(), 0700), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, At("sock").c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  const std::pair<std::string, bool> kCases[] = {
+      {At("file"), true},     {At("link"), true},      {At("dangling"), false}, {At("fifo"), false},
+      {At("fifolink"), false}, {At("dir"), false},     {At("sock"), false},     {"/dev/null", false},
+      {At("missing"), false}, {At(std::string(300, 'n')), false}, {"", false},
+  };
+  alarm(10);
+  for (const auto& [path, exists] : kCases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(OpenFileExist(path), exists);
+  }
+  alarm(0);
+  close(sock);
+}
+
+TEST_F(FileServicesTest, DeleteRefusesWhatDosWouldRefuse) {
+  ASSERT_EQ(mkdir(At("dir").c_str(), 0700), 0);
+  EXPECT_FALSE(OpenFileDelete(At("dir")));
+  EXPECT_TRUE(PathExists(At("dir")));
+  EXPECT_FALSE(OpenFileDelete(At("missing")));
+
+  WriteTextFile(At("target"), "kept");
+  chmod(At("target").c_str(), 0444);
+  ASSERT_EQ(symlink(At("target").c_str(), At("link").c_str()), 0);
+  EXPECT_TRUE(OpenFileDelete(At("link")));  // the link goes, its read-only target stays
+  EXPECT_EQ(ReadTextFile(At("target")), "kept");
+}
+
+TEST_F(FileServicesTest, RenameStaysOnOneFileSystem) {
+  WriteTextFile(At("a"), "moved");
+  WriteTextFile(At("b"), "replaced");
+  const DirHandle home = OpenDirectory(home_);
+  EXPECT_TRUE(RenameAt(home, "a", home, "b"));
+  EXPECT_EQ(ReadTextFile(At("b")), "moved");
+  EXPECT_FALSE(RenameAt(home, "a", home, "c"));  // no source
+
+  std::string far = MakeTempDirectory("/dev/shm");
+  struct stat near {}, there {};
+  if (far.empty() || stat(far.c_str(), &there) != 0 || stat(home_.c_str(), &near) != 0 || near.st_dev == there.st_dev) {
+    CloseDirectory(home);
+    RemoveTree(far);
+    GTEST_SKIP() << "skipped: /dev/shm is not a second file system to rename onto";
+  }
+  const DirHandle farHandle = OpenDirectory(far);
+  EXPECT_FALSE(RenameAt(home, "b", farHandle, "b"));
+  CloseDirectory(farHandle);
+  CloseDirectory(home);
+  EXPECT_EQ(ReadTextFile(At("b")), "moved");
+  EXPECT_FALSE(PathExists(far + "/b"));
+  RemoveTree(far);
+}
+
+}  // namespace

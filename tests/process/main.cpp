@@ -1,0 +1,118 @@
+// The whole-program tests' entry: a private mount namespace for the tests, or, when asked, one of
+// the helpers the tests start as processes: the window helper (a window run made without a
+// screen that presses one command and reports) or the link swapper another user runs.
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "link_swapper.h"
+#include "platform/gui_loader.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "resources/ids.h"
+#include "resources/texts.h"
+#include "rel_support.h"
+#include "store/recover_directory.h"
+#include "platform/run_state.h"
+#include "store/settings.h"
+#include "ui/main_window.h"
+
+bool rel::PrivateMounts = false;
+
+namespace {
+
+// How the window helper is asked to behave, from the words after its command.
+struct HelperOptions {
+  bool waitForLine = false;    // "wait": after "ready", one line of standard input before the command
+  bool answerNo = false;       // "no": every question is answered No
+  bool holdDirectory = false;  // "hold": the recover directory is opened before the list and kept
+                               // open through the command, as one long command would keep it
+};
+
+HelperOptions ReadHelperOptions(int count, char** words) {
+  HelperOptions options;
+  for (int i = 0; i < count; ++i) {
+    if (std::strcmp(words[i], "wait") == 0) options.waitForLine = true;
+    if (std::strcmp(words[i], "no") == 0) options.answerNo = true;
+    if (std::strcmp(words[i], "hold") == 0) options.holdDirectory = true;
+  }
+  return options;
+}
+
+void WaitForOneLine() {
+  char c;
+  while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+  }
+}
+
+void PrintList(HWND window) {
+  HWND list = GetDlgItem(window, IDC_LIST);
+  LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < count; ++i) std::printf("%s\n", ListBoxText(list, i).c_str());
+}
+
+// vok's window run without its loop: the main window from its template, every item selected,
+// then the command ("recover", "empty" or "list") sent as the button sends it. Standard output
+// gets the list as the window first showed it, "ready" just before the command, "done" after
+// it, then the list as the refresh left it. Every box is answered Yes (No with "no") and
+// written to standard error as a drop run writes it.
+int WindowHelper(const std::string& command, const HelperOptions& options) {
+  SetGuiModulePath(VOK_GUI_MODULE);
+  if (GuiModule() == nullptr) return 3;
+  LoadSettings();
+  WorkOutDriveRoots();
+  const int answer = options.answerNo ? IDNO : IDYES;
+  SetMessageBoxAnswerer([answer](HWND, const std::string& text, const std::string& caption, unsigned flags) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return (flags & MB_YESNO) ? answer : IDOK;
+  });
+  std::optional<RecoverDirectoryScope> held;
+  if (options.holdDirectory) held.emplace();
+  WNDCLASS windowClass;
+  windowClass.lpfnWndProc = VOKDLGPROC;
+  windowClass.cbWndExtra = DLGWINDOWEXTRA;
+  windowClass.lpszClassName = kMainClass;
+  if (!RegisterClass(&windowClass)) return 4;
+  HWND window = CtlCreateDialog(nullptr, Run.templateNames[kMainTemplate].c_str(), nullptr, nullptr);
+  if (window == nullptr) return 5;
+  Run.mainWindow = window;
+  ShowWindow(window, SW_SHOWNORMAL);
+  SendDlgItemMessage(window, IDC_LIST, LB_SETSEL, 1, -1);
+  PrintList(window);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  if (options.waitForLine) WaitForOneLine();
+  if (command == "recover") SendMessage(window, WM_COMMAND, IDC_RECOVER, 0);
+  if (command == "empty") SendMessage(window, WM_COMMAND, IDC_EMPTY, 0);
+  if (command == "list") SendMessage(window, WM_USER, 0, 0);
+  std::printf("done\n");
+  PrintList(window);
+  std::fflush(stdout);
+  DestroyWindow(window);
+  return 0;
+}
+
+// Mounts made by the tests stay in this process and its children.
+bool MakeMountsPrivate() {
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--window-helper") == 0) {
+    return WindowHelper(argv[2], ReadHelperOptions(argc - 3, argv + 3));
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--swap-links") == 0) return SwapLinks(argc - 2, argv + 2);
+  rel::PrivateMounts = MakeMountsPrivate();
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
