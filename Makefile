@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands a newcomer needs: `make run` and `make test`. Each installs what it is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)

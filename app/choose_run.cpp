@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decision of which run this is, from the command line, the recover directory as read and
 // whether another run of VOK is alive.
 #include "app/choose_run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arguments as VOK's command line: the options, one text for the run decision, the names
 // for a drop run.
 #include "app/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option table and its parser, in the manner of coreutils: long options, a few short
 // ones, "--" to end them, and one line for anything unknown.
 #include "app/command_options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VOK's command-line options, taken apart before the run is chosen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fill state posted to the launcher bar at the end of a run.
 #include "app/notify_host.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The last step of a run: the fill state posted to the launcher bar.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --list, --recover and --empty: what the window shows and does, from a shell.
 #include "app/terminal_commands.h"
 

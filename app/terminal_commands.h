@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's commands in a terminal: --list, --recover and --empty, run through the store
 // routines the window's refresh, Recover and Empty run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WinMain: prepares the run, decides which run it is, carries it out and tells the bar.
 #include "app/win_main.h"
 

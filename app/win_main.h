@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VOK's entry point: prepares the run, carries out the run chosen, and tells the bar.
 #pragma once
 

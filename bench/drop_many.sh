@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A drop run of many files in one run against `gio trash` and `trash-put` of the same files,
 # then how a drop run's cost grows from 100 to 1,000 to 10,000 files.
 # Usage: bench/drop_many.sh [BUILD_DIR]

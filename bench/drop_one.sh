@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A drop run of one file on one file system against `gio trash` and `mv` of the same file,
 # whole processes, one hyperfine run. Usage: bench/drop_one.sh [BUILD_DIR]
 set -euo pipefail

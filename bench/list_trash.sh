@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Listing 10,000 recoverable files: VOK's ListRecoverable in a process of its own against
 # trash-list over 10,000 trashed files, in one hyperfine run. Usage: bench/list_trash.sh [BUILD]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A 256 MiB file moved across file systems by VOK's MoveFileTo and by mv, one hyperfine run
 # per direction: onto /dev/shm (memory: VOK's flush costs nothing there), and from /dev/shm
 # onto the disk of the build tree (VOK flushes the copy to disk, mv does not).

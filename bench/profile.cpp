@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile service on a VOK.INI of 10 and of 10,000 [RECOVER] entries: looking keys up in
 // a row, recording new files in a row, and changing a value; the large file against the small.
 #include <benchmark/benchmark.h>

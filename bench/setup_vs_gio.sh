@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A run that shows nothing must not pay for Qt: `vok /setup` against `gio trash` of one file,
 # whole processes, one hyperfine run. Usage: bench/setup_vs_gio.sh [BUILD_DIR]
 set -euo pipefail

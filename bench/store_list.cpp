@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recover store at scale: ListRecoverable over 1,000 and 10,000 files and entries (the
 // larger must cost no more than linearly more), and PurgeIndex over 10,000 entries.
 // "bench_store_list list DIR" instead prints the display texts of DIR once, so a whole

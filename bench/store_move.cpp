@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MoveFileTo across file systems. "bench_store_move move SRC DST" moves one file and ends, so
 // bench/move_across.sh can time it against mv; without arguments it compares, in process,
 // MoveFileTo onto /dev/shm with a bare read/write copy and unlink of the same file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's refresh, Recover and Empty on many files, against mv of the same files.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

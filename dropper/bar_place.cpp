@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar's place: the arithmetic of edges, and reading and writing the file that keeps it.
 #include "dropper/bar_place.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the bar keeps to: an edge of a screen and how far along it, and the small file of the
 // bar's own that remembers it between runs.
 #pragma once

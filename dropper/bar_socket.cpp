@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar's socket: binding it safely beside a stale or a live one, and reading fill states.
 #include "dropper/bar_socket.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar's end of the host link: the datagram socket VOK finds the bar by, and what it reads.
 #pragma once
 

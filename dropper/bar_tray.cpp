@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon: the bar's own picture, title and menu, kept in step with the bar.
 #include "dropper/bar_tray.h"
 

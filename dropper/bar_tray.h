@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar's fill state in the desktop's system tray as well, where the desktop has one.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar's window: the picture, its title, drops, the click, the menu and its place at an edge.
 #include "dropper/bar_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar's window: VOK's fill-state picture to drop files on, click, move along the screen's
 // edges, or quit from its menu.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six fill states: a table of meanings, and the titles and pictures drawn from it.
 #include "dropper/fill_states.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six fill states the bar can show: each one's picture and the words its title uses.
 #pragma once
 

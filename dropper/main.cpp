@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vok-dropper: the launcher bar of class "Dropper" that shows VOK's fill state and starts vok.
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vok-render-icon SVG PNG SIZE: draws an SVG picture as a square PNG (a build-time tool).
 #include <QGuiApplication>
 #include <QImage>

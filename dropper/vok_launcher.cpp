@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting vok from the bar, detached and without a shell, with each file its own argument.
 #include "dropper/vok_launcher.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting vok from the bar: where it lies, the arguments a drop gives, and the start itself.
 #pragma once
 

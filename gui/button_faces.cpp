@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each picture button shows: VOK's eight buttons and the library's OK, Cancel and Help.
 #include "gui/button_faces.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each picture button shows: its picture (resource paths of SVG files) and its label.
 #pragma once
 

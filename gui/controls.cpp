@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control classes the templates name: BorBtn, BorShade, borradio, LISTBOX, STATIC and EDIT.
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Directory browsing for the dialogs: DlgDirList fills a list with a directory's subdirectories
 // and the "drives", DlgDirSelect reads the chosen entry back in its relative form.
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the Qt module: the record behind every window handle, and what the module's files share.
 #pragma once
 

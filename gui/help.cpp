@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VOK's help window: its own pages in a browser window of their own, which VOK's modal
 // dialogs do not block.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module's one export: the table of its calls, and the helpers for tests and the picture tool.
 #include <QApplication>
 #include <QPainter>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures and fonts: button faces composed from picture and label, icons, cursors, dialog units.
 #include <QApplication>
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window of long work: the name under way, how much is done, a gauge and Cancel.
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-screen message box: caption, text, icon and buttons from the flags.
 #include <QMessageBox>
 

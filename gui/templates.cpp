@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VOK's twelve dialog templates as flat tables: each dialog in its normal and its "_S" (large
 // screen) form.
 #include "gui/dialog_template.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows from templates, the message loop, sent and posted messages, modal dialogs and keys.
 #include <QApplication>
 #include <QCloseEvent>

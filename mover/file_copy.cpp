@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The steps of a copy across file systems, over POSIX descriptors relative to directory handles.
 #include "mover/file_copy.h"
 

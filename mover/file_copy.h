@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The steps of a copy across file systems: open, stamp, create the copy beside the destination
 // (without a name while it is written), read, write, flush, and put it in place.
 #pragma once

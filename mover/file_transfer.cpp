@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving a file from one place to another: a rename on one file system, otherwise a copy that
 // replaces the destination only once it is complete, and then the source's deletion.
 #include "mover/file_transfer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving a file from one place to another: a rename, else a copy and a delete.
 #pragma once
 

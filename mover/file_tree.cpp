@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole folders over POSIX handles: the copy into a hidden folder, its placing, removal bottom
 // up, and the careful removal of a copy's source.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole folders through handles: copied across file systems into a hidden folder of VOK's,
 // put in place, removed bottom up, and the source of a copy removed only where it is still
 // what was copied. One directory is open per level of the tree, never a list of its names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hidden names, VOK's mark and the clean-up of unfinished copies.
 #include "mover/partial_files.h"
 

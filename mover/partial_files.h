@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VOK's own unfinished copies: the hidden name a copy may have before it is complete, the mark
 // that proves such a file or folder VOK's, and the clean-up of those that a killed process left.
 //

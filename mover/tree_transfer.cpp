@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving a folder whole: a rename on one file system; across two, the tree copied into a hidden
 // folder beside the destination, renamed into place once complete, and only then the source
 // removed. What it replaces is set aside as it is put in place, and removed last.

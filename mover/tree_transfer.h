@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving a folder whole, and whatever takes the place of a recoverable folder: a rename on one
 // file system, else a copy of the tree into a hidden folder beside the destination, put in
 // place only once it is complete and on disk, and then the source's removal.

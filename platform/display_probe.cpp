@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a display can be reached: Qt ends the whole process when it cannot open the display it
 // is pointed at, so VOK knocks on the display's socket first and treats a dead one as none.
 #include "platform/display_probe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a display can be reached, asked before anything of Qt is loaded.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DOS-like file services over POSIX: the read-only test, existence, delete, and the directory
 // handles every command of the store works through.
 #include "platform/files.h"

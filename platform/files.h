@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DOS-like file services over POSIX: attributes, existence, delete, rename, and the handles
 // through which a command reaches every file of one directory.
 #pragma once

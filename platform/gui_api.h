@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The one boundary between vok and its Qt module, in plain C. vok carries a C++ runtime of its
  * own (linked in statically) and the module uses the shared one, so nothing of either runtime
  * crosses here: C strings go in, texts come back copied into the caller's buffer, callbacks are

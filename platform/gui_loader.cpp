@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the Qt module on first need, from the path tests gave, beside the executable, or in the
 // install's library directory.
 #include "platform/gui_loader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the Qt module vok-gui.so on first need: beside the executable in the build tree, or
 // in the install's library directory (lib/vok/ beside bin/).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runtime directory and the link to the launcher bar over Unix datagram sockets.
 #include "platform/host_link.h"
 

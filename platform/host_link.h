@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link to the launcher bar: a Unix datagram socket per window class under the runtime directory.
 #pragma once
 

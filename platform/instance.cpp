@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instance lock (shared by every run) and the window lock (held by the one window run),
 // both flocks on files of the runtime directory.
 #include "platform/instance.h"

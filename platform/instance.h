@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instance locks: every run holds the instance lock shared for its life; a window run also
 // holds the window lock, and claims both at once so that of window runs started together
 // exactly one goes on.

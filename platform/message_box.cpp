@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes in their three ways: a Qt box, the terminal, or standard error with the answer
 // read from standard input.
 #include "platform/message_box.h"

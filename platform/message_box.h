@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes: on screen through the Qt module, or in the terminal when a drop run has one.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths as text, and the two places a path is made absolute against: the working directory
 // and the home directory.
 #include "platform/paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths as text: taken apart at their last "/", given a trailing "/", and made absolute.
 #pragma once
 

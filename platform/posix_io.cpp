@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole writes, interrupted calls and directory flushes over POSIX descriptors.
 #include "platform/posix_io.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The few POSIX idioms the platform files share: a call retried while a signal interrupts it,
 // a whole buffer written, and a directory flushed so that a new or renamed entry is on disk.
 #pragma once

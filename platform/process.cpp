@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process-wide settings of a VOK run, and its standard output and error.
 #include "platform/process.h"
 

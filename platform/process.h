@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a VOK process sets up about itself before anything else.
 #pragma once
 

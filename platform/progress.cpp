@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Progress of long work: when to show it, and where: the Qt module's window or the terminal line.
 #include "platform/progress.h"
 

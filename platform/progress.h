@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Progress of long work (a copy across file systems, a Recover or an Empty of many files): nothing
 // while the work is over within about a second, then a window with Cancel, or a line that
 // rewrites itself on the terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The global state of one run: handles, the template-name table and the start-up flags.
 #pragma once
 

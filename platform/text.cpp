@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ASCII case folding, formatting into a std::string, and terminal-safe quoting of names.
 #include "platform/text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small text helpers every layer uses: ASCII case folding, formatting into a std::string, and
 // names made safe to print on a terminal.
 #pragma once

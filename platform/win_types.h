@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows-style handles, message numbers and flags that VOK's procedures speak.
 #pragma once
 

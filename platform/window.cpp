@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window calls, forwarded to the Qt module over its C table (platform/gui_api.h). Only
 // creating a window (or registering its class) loads the module; every other call is answered
 // without it while it is not loaded, so a drop run never starts Qt for them.

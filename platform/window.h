@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window calls VOK's window and dialog procedures make. They are carried out by the Qt
 // module (vok-gui.so), which is loaded the first time a window or an on-screen box is needed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile file's text rules: lines, sections, keys and values, and the edits of one key.
 #include "profile/ini_document.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of a profile file taken apart into lines, indexed by section and key, and the
 // edits that set or remove one key in it. Pure text work: no file is touched here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hash tables of names, each standing for a number its owner gives it: a line of a file, a
 // place in a list. The names are not copied: a call that needs one asks nameAt(number) for it,
 // so a table of many names costs no allocation per name. CaseBlindTable's names meet without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile service over a file in $XDG_CONFIG_HOME/vok/: reads through a parse that is
 // kept while the file is unchanged, writes under a lock and never leaves a torn file.
 #include "profile/profile.h"

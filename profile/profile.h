@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile service: VOK.INI in the directory GetWindowsDirectory gives, read and written
 // by the rules of the Windows profile functions.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control and command ids of VOK's dialogs, in the ranges the templates use.
 #pragma once
 

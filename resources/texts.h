@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VOK's own words: every message, question and caption, written once.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display texts: made as directory followed by name (and "/" for a folder), taken apart after
 // the last "/" of the name's own.
 #include "store/display_text.h"

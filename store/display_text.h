@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A display text is a recoverable item's original path: its original directory and its name,
 // and for a folder a "/" at the end.
 #pragma once

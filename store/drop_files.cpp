@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drop run's work: each name tested, then deleted or moved into the recover directory and
 // recorded under its key with the directory it came from; a folder goes whole.
 #include "store/drop_files.h"

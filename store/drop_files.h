@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The work of a drop run: each dropped name deleted, or moved into the recover directory and recorded.
 #pragma once
 

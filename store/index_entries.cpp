@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // [RECOVER] entries over the profile service, with the escaping of names and directories.
 #include "store/index_entries.h"
 

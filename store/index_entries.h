@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // [RECOVER] of VOK.INI as the store reads and writes it: one entry read, written or deleted by
 // its file's name, and all entries listed. Names and directories go in and come out as they
 // are; how the file holds those it cannot hold as they are is worked out here. Every store

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // %XX escapes for recover-index keys and values.
 #include "store/key_escape.h"
 

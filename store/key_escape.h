@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How recover-index keys and values that the profile format cannot hold are written in it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The places VOK never takes as the recover directory, and the files it never drops.
 #include "store/own_places.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VOK's own places and the user's: the directories that can never be the recover directory,
 // the folders that are never dropped, and VOK's own files, which are never dropped either.
 #pragma once

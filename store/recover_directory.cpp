@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One handle on the recover directory per command.
 #include "store/recover_directory.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recover directory as one command reaches it: opened once, at the command's start, and
 // every file in it then reached through that handle, so that a directory swapped for a link
 // halfway cannot redirect a single file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recover and Empty as the store carries them out.
 #include "store/recover_files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store's side of the Recover and Empty commands, for the window and the terminal alike:
 // both act on what the user saw, a list of display texts, and nothing that arrived since.
 #pragma once

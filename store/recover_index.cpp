@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recover index ([RECOVER] of VOK.INI) and the recover directory that it describes.
 #include "store/recover_index.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The [VOK] settings of a run: read once at start-up, written back by Options and on close.
 #include "store/settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The [VOK] settings of a run and the two drive roots.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The info/ folder of a trash directory kept in step with the files VOK keeps in its files/.
 #include "trash/desktop_trash.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's Trash kept in step with the recover directory, when that is the files/ folder
 // of a freedesktop.org trash directory: each item VOK keeps there has its info/NAME.trashinfo,
 // written as the Trash specification asks, so that the file manager's Trash, trash-list and

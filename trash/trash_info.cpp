@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The freedesktop.org trash layout: where the home trash lies, what a trash directory is, and
 // its info files, written in the order and format of the freedesktop.org Trash specification.
 #include "trash/trash_info.h"

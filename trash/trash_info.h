@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's trash as the freedesktop.org Trash specification lays it out: a trash directory
 // holding files/ (the trashed files) and info/ (one NAME.trashinfo per file, saying where it
 // came from and when it was deleted). When the recover directory is such a files/ folder,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box and the Missing-directory prompt: they inform, and end only through OK.
 #include "platform/window.h"
 #include "resources/ids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog procedures the main window runs, and the small helpers they share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the recover directory, the sorted list of recoverable files and six buttons.
 #include "ui/main_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Make-directory dialog: one name typed, created inside the directory Options shows.
 #include "ui/make_dir.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Make-directory dialog that Options opens to create a directory inside the one it shows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Options dialog: the recover directory, browsed and made here, and the four switches.
 #include <string>
 

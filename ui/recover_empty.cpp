@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recover (the selected files back to their original paths) and Empty (the whole wastebasket),
 // each on what the list shows.
 #include "ui/recover_empty.h"

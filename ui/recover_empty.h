@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two commands of the main window that change the recover store: Recover and Empty.
 #pragma once
 

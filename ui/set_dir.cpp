@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Set Recover Directory dialog: a new original directory for the selected files.
 #include <string>
 #include <vector>

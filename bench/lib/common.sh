@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by bench/compare: private trees, one hyperfine measurement a call, and the checks that
 # a measured run did what it claims. Expects $out (results), $manifest and $log to be set.
 

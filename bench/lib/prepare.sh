@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts one benchmark tree into the state a timed run starts from; hyperfine calls it before
 # every run, so each run finds the same files and the same VOK.INI.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the one-scenario benchmarks with a short name: a fresh folder $work (removed on
 # exit) holding a private HOME, config home, runtime directory and data home, the recover
 # directory $work/bin and the sources $work/src, so nothing touches the user's own files.

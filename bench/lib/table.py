@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Turns the measurements of bench/compare into the table it prints.
 
 The manifest is tab-separated, one record a line:

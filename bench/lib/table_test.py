@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks of the table bench/compare prints: the statistics, the verdicts, and what a failed run shows.
 Run: python3 bench/lib/table_test.py"""
 

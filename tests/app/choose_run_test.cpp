@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run decision through every row of its table, and the arguments as a command line.
 #include <gtest/gtest.h>
 

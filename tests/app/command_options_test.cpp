@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option parser through every option, every pairing that is refused, and argument lists
 // without options, which must come out exactly as they went in.
 #include <gtest/gtest.h>

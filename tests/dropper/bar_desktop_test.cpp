@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar on an X desktop with a window manager: the kind of window it is, the edge it keeps
 // to, and VOK's questions shown above it.
 #include <gtest/gtest.h>

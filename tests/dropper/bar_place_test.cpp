@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar's place: edges and how far along them, the file that keeps it, and a drag of the bar.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar as a process beside real vok runs: under an X server, without vok, and fed by a drop.
 #include <fcntl.h>
 #include <signal.h>

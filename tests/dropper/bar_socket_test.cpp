@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar's socket: what datagrams it takes, and binding beside stale, live and hostile paths.
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar's window: what a drop and a click start, what is refused, and the title it shows.
 #include <gtest/gtest.h>
 

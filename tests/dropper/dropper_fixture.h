@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private tree per test (config, runtime, recover and source folders) and the processes the
 // tests run on it: vok, the bar and an X server.
 #pragma once

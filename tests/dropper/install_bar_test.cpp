@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What installing gives the bar: its desktop entry, its autostart entry (off until the user
 // copies it into place, then starting the installed bar) and its man page.
 #include <signal.h>

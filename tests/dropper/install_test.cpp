@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Installing into a fresh prefix: exactly the files that belong there, each passing its own
 // format's checker, the installed programs working from it, a real launcher client using the
 // desktop entry; and `make uninstall` taking away what was installed, staged or not.

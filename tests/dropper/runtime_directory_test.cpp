@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runtime directory with XDG_RUNTIME_DIR unset: when /tmp/vok-UID is taken, vok and the bar
 // still meet, in the cache, as processes of a user of their own.
 #include <pwd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tests' main(): one QApplication for the window and socket tests, then every test.
 #include <gtest/gtest.h>
 

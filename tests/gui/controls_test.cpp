@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls: list boxes byte for byte, radio groups, the edit box that does not scroll, and
 // the picture buttons' faces.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Directory browsing over a fixture tree: what DlgDirList lists and shows, what DlgDirSelect gives.
 #include <gtest/gtest.h>
 

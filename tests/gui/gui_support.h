@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the toolkit's tests share: the module, a procedure that records, and widgets to press.
 #pragma once
 

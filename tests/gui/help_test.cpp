@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help window: opened at a topic, left usable by modal dialogs, closed by HELP_QUIT.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module boundary: loaded only by the calls that make windows, refused when its table does
 // not fit, and never crossed by an exception. Each case runs in a fresh process.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit tests' start: a private configuration and runtime directory, offscreen Qt, and the
 // module built beside the tests.
 #include <gtest/gtest.h>

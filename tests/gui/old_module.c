@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A window module built for another version of the table, which vok must refuse to use. */
 #include "platform/gui_api.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window driven through the real calls on a fake clock: it comes only after a
 // second, shows the name, the amount and the gauge, keeps the main window's input off while a
 // question can still be answered, gives Cancel to the next report, and goes at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-screen message box: names in it are plain text, never markup, links or pictures, on the
 // dialogs' grey.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Structural checks over the dialog templates: names, numbers, ids, geometry, twins, tab order.
 #include <gtest/gtest.h>
 

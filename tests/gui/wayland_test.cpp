@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window, a dialog over it, a message box and the help under a Wayland compositor: a headless
 // weston of the test's own, with the probe (tests/gui/wayland/probe.cpp) as its client. Skipped,
 // with the reason, where no compositor can start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows and dialogs from templates: creation, sent and posted messages, modal dialogs, keys.
 #include <gtest/gtest.h>
 

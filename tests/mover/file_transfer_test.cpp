@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving files on one file system and across two (the build tree and /dev/shm): contents,
 // stamps, modes, links, replaced destinations, and every failure with its message.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole folders through handles: copied across file systems whole or not at all, placed
 // without replacing anything, removed without following links or leaving their mount, and a
 // copy's source removed only where it is still what was copied.

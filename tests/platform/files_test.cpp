@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DOS-like file services the store stands on: the read-only test, the existence test,
 // delete, make writable, and rename.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runtime directory's safety checks and the bar link: found only when someone listens,
 // and sending never waits, even into a full queue.
 #include <signal.h>

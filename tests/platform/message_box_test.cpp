@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes without a screen: text on standard error, answers from standard input, and the
 // fall-back when the Qt module cannot be loaded.
 #include <fcntl.h>

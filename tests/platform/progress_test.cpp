@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Progress of long work on a terminal and without one: when the line appears, what it says,
 // that it gives way to questions, and that short work or no terminal shows nothing at all.
 #include <fcntl.h>

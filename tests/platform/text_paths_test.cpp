@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared text and path helpers: terminal-safe names, case folding, absolute names.
 #include <gtest/gtest.h>
 #include <stdlib.h>

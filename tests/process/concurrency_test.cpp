@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drop runs at once into one recover directory, beside an open window and racing Empty:
 // every file ends up recoverable under its own directory, or deleted by Empty, never half.
 #include <gtest/gtest.h>

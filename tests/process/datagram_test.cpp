@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar as a process under a storm of datagrams: every size from empty to the largest the
 // socket takes, random bytes, and every near miss of a fill state. It shows exactly the true
 // fill states among them, in order, and keeps running.

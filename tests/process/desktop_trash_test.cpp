@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VOK with the desktop's Trash as its recover directory, against the real peers: what VOK keeps
 // shows in trash-list and gio trash --list and can be restored by them, and what trash-put puts
 // there shows in VOK's list and is recovered by VOK.

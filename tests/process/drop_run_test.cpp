@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drop runs as processes: each kind of name gets what it should, every name is attempted, and
 // no dropped file is ever lost.
 #include <sys/socket.h>

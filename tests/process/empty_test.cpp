@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Empty as a process, on what lies in the recover directory: links to files elsewhere, files
 // swapped after the list, and a directory it cannot write. No file's mode changes, nothing
 // outside the directory is touched, and a file that stays keeps its entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults under runs as processes: a destination that fills up, a source that fails to read,
 // a recover directory removed or made read-only in the middle of a drop, a read-only VOK.INI
 // and a missing config folder. Each gives its message and loses nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders through the whole program: dropped on vok, listed, recovered and emptied by the main
 // window, on one file system and across two; the folders a drop never takes; and what an
 // ordinary user's drop does with a file inside that it cannot read.

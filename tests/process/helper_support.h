@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The helpers of main.cpp as child processes: the window helper, held between its list and its
 // command where a test needs a moment there, and another user's processes started with setpriv.
 #pragma once

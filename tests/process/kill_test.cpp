@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drop runs, Recover and Empty killed with SIGKILL at random moments, again and again: after
 // each kill every file is whole where it was or in the other place, no partial copy is left
 // anywhere, and VOK.INI is whole with [VOK] unchanged. A folder dropped or recovered is whole

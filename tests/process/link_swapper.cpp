@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link swapper: symbolic links renamed over a directory's names as fast as they can be made.
 #include "link_swapper.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link swapper: what another user who may write in the recover directory does to it while
 // one of the victim's commands runs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole-program tests' entry: a private mount namespace for the tests, or, when asked, one of
 // the helpers the tests start as processes: the window helper (a window run made without a
 // screen that presses one command and reports) or the link swapper another user runs.

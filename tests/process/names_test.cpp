@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile names end to end: dropped by a vok process, listed by the window, given a new
 // directory with Set Dir, recovered back, dropped again and emptied. Nothing is lost, renamed
 // or put anywhere but where it belongs.

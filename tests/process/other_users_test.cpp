@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second user against the recover directory: one that user may write in (or owns) is never
 // used, and one made writable while a command holds it open cannot lead that command to any
 // file outside it. Run as root, the other user being uid 65534 by way of setpriv.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drop runs fed what the outside world hands them: links that lead into the recover directory,
 // names that look like VOK's own, relative names from odd working directories, hand-edited
 // VOK.INI files, closed pipes. Nothing is lost and nothing is recorded in the wrong place.

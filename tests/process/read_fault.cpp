@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into vok by the fault tests: a read of a file whose path holds "read-fault" fails
 // with EIO once the first part of the file has been read, as a failing disk or network source
 // does part-way through a copy.

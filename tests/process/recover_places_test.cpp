@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recover and the original place: the question asked whenever something other than a
 // directory lies there, with the facts of the entries themselves (a link as a link), and the
 // places it refuses because they are not full paths.

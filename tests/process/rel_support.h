@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Private homes for vok processes, started and killed at will, and the checks run after them:
 // every file whole in one of its places, VOK.INI whole.
 #pragma once

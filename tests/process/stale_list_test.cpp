@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window's list that has gone stale before its command: a drop run replaced a listed file,
 // or the recover directory's path now leads somewhere else. Recover and Empty act on what the
 // list showed and on the directory they opened, and on nothing that took a place meanwhile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs as processes with no display: the refused drop, "/setup", the second instance,
 // the window run that has no screen, and the fill state each run posts to the bar.
 #include <sys/stat.h>

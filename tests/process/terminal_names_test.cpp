@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names that would drive a terminal (escape sequences, a C1 control, a line feed, bytes that
 // are not UTF-8) in the messages and questions of drop runs, on standard error and on a real
 // pseudo-terminal: every one arrives quoted the way ls quotes it, and no raw control byte does.

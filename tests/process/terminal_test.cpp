@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VOK's terminal half as processes: --list, --recover and --empty on a private tree, their
 // questions answered from standard input or by --yes and --no, and the exit status of every
 // kind of run.

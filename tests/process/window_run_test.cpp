@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole window run in a child process on an off-screen display of a given width: the main
 // window from the template the width calls for, its loop ended by closing it, then the bar told.
 #include <sys/wait.h>

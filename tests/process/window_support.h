@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window in this process, offscreen, over one Home: what a window run shows
 // and does while other runs work beside it.
 #pragma once

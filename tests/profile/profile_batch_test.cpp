@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Write batches on VOK.INI: the writes of a batch land in one rewrite when it closes, are seen
 // by this process's reads before that, keep other writers waiting, and a process killed inside
 // one leaves the file as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private config home for one profile test, with helpers to lay down and look at VOK.INI.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random writes, deletes and reads of VOK.INI checked against a model kept in memory, with
 // now and then a write from another process that the service must notice.
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several processes on one VOK.INI: concurrent writers lose nothing, and a writer killed at
 // any moment leaves the file as it was before the write under way or after it.
 #include <signal.h>

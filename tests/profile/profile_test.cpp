@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five profile calls against small VOK.INI files: reads, integers, key lists, writes,
 // refusals, and that reads and unchanged writes leave the disk alone.
 #include <fcntl.h>

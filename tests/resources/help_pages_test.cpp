@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks over the help pages: each page reads as rich text, and every link, anchor and picture
 // it names is there.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks over the button faces and the pictures: lookup by id, labels and mnemonics, and SVG
 // files that exist, parse, keep to the 16-colour palette and sit on the pixel grid.
 #include <gtest/gtest.h>

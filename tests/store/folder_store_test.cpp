@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders in the recover store: which folders are recoverable, how they are listed, counted,
 // purged, emptied and recovered, and how a folder move replaces what it replaces.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The directories VOK refuses as its recover directory, with a home reached through links.
 #include "store/own_places.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recover index and directory: display texts, lookups, the purge, hostile names, and what
 // the directory search sees.
 #include <gtest/gtest.h>

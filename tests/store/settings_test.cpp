@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LoadSettings, SaveOptions and SavePosition against VOK.INI files in a private config home.
 #include <gtest/gtest.h>
 #include <stdlib.h>

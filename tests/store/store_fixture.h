@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private home for one store test, with the run's settings pointed at its recover directory
 // and put back afterwards.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The environment a test hands a vok child: this process's, with no display, a private config
 // home, runtime directory and HOME, then the test's own changes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folder trees for the tests of folders: a sample tree with every kind of entry and hostile
 // names, a fingerprint that shows any difference between two trees, and a child process that
 // may have mounts of its own or be an ordinary user.

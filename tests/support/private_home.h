@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private home for one in-process test: config, runtime and recover directories in the build
 // tree, the message boxes recorded and answered OK, and small file helpers.
 #pragma once

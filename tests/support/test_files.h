@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file reads and writes, an existence test, and private folders made and removed again,
 // for every test program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running vok as a process on a private tree (config, runtime, recover and source directories),
 // with its answers piped in or typed on a pseudo-terminal, and a stand-in bar that listens.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop trash's layout and info files, as the freedesktop.org Trash specification has them.
 #include <gtest/gtest.h>
 #include <stdlib.h>

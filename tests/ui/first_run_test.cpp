@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole first run as a user makes it: no VOK.INI, the prompt, Options, a new directory, OK.
 #include "app/choose_run.h"
 #include "ui_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window offscreen: its list, its buttons, the vanished directory and its position.
 #include <QWidget>
 

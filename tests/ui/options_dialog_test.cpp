@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Options dialog over a fixture tree: enabling, browsing, the switches and Make Dir.
 #include <algorithm>
 

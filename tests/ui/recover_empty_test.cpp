@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recover and Empty through the real main window: questions, moves back, failures, emptying.
 #include <sys/stat.h>
 #include <fcntl.h>

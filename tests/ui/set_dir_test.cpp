@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Set Recover Directory dialog over the main window's selection.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private home for one window test: config and runtime directories, a recover directory,
 // the real main window offscreen, message boxes answered and dialogs scripted.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The paths a user takes with the mouse and keyboard: the real widgets pressed with Qt Test.
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes up long work on the real clock and reports it, so the progress window or line can be
 // looked at: vok-progress-demo [--window] [--files] [--png FILE] SECONDS [NAME]
 // --window shows VOK's main window first and gives it as the owner (a window run); without it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders every dialog (with sample contents), the six icons, all button faces and the help
 // pages to PNG files.
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run by the Wayland test under a compositor: the main window, a dialog over it, a message box and
 // the help window, through vok's own window calls. Exits 0 when each worked and Qt had nothing to
 // say about what Wayland does not allow (placing windows, raising them); else names what failed.

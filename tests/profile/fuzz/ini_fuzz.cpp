@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the profile parser and its edits: any bytes parse, the index agrees with
 // the lines, and a set or delete changes that one key and keeps every other line.
 #include <fuzzer/FuzzedDataProvider.h>
