@@ -7,7 +7,7 @@
 #include "resources/texts.h"
 
 RunDecision ChooseRun(const std::string& commandLineText, const std::string& vokDirectoryAsRead,
-                      bool anotherInstanceRuns) {
+                      OtherInstance otherInstance) {
   RunDecision decision;
   decision.DirMissing = vokDirectoryAsRead == kPlaceholderDirectory ? 1 : 0;
   // Untrimmed on purpose: "/setup " or "/setup name" is an ordinary drop of names.
@@ -19,7 +19,7 @@ RunDecision ChooseRun(const std::string& commandLineText, const std::string& vok
   } else if (decision.SetupMode) {
     decision.outcome = RunOutcome::DropRunWithoutNames;
   } else {
-    decision.outcome = anotherInstanceRuns ? RunOutcome::SecondInstance : RunOutcome::WindowRun;
+    decision.outcome = otherInstance == OtherInstance::Runs ? RunOutcome::SecondInstance : RunOutcome::WindowRun;
   }
   return decision;
 }

@@ -13,6 +13,9 @@ struct RunDecision {
   RunOutcome outcome = RunOutcome::WindowRun;
 };
 
+// Whether another run of VOK is alive, as far as the run decision must know.
+enum class OtherInstance { None, Runs };
+
 // Pure: no service is asked anything.
 RunDecision ChooseRun(const std::string& commandLineText, const std::string& vokDirectoryAsRead,
-                      bool anotherInstanceRuns);
+                      OtherInstance otherInstance);

@@ -136,13 +136,13 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the locks answer*/
   ApplyVariantRule(mayBeWindowRun);
   LoadRunSettings();
 
-  RunDecision decision = ChooseRun(commandLine.text, Settings.VOKDirectory, false);
+  RunDecision decision = ChooseRun(commandLine.text, Settings.VOKDirectory, OtherInstance::None);
   if (decision.outcome == RunOutcome::WindowRun) {
-    decision = ChooseRun(commandLine.text, Settings.VOKDirectory, !ClaimWindowRun());
+    const OtherInstance other = ClaimWindowRun() ? OtherInstance::None : OtherInstance::Runs;
+    decision = ChooseRun(commandLine.text, Settings.VOKDirectory, other);
   }
   Run.DirMissing = decision.DirMissing;
   Run.SetupMode = decision.SetupMode;
-  Run.HaveFiles = decision.HaveFiles;
   if (Run.DirMissing) Settings.VOKDirectory = WindowsDriveRoot;
 
   switch (decision.outcome) {

@@ -67,7 +67,8 @@ class BorButton : public QAbstractButton, public ControlBehaviour {
     if (it == faces_.end()) {
       QFont font = this->font();
       if (ratio != 1.0) font.setPointSizeF(font.pointSizeF() * ratio);
-      QImage face = ComposeFace(record_->id, record_->text, kind, pixels, font, isDefault, enabled);
+      QImage face =
+          ComposeFace(record_->id, record_->text, kind, pixels, font, {.isDefault = isDefault, .enabled = enabled});
       face.setDevicePixelRatio(ratio);
       it = faces_.emplace(key, face).first;
     }

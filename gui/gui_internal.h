@@ -22,6 +22,10 @@ namespace vokgui {
 
 enum class Kind { Window, Dialog, Control };
 
+// Whether a window made from a template needs its template's class registered first (a window
+// run's windows), or may stand without it (a picture of a template, with no procedure behind it).
+enum class ClassNeed { Registered, AnyClass };
+
 // Which of a picture button's three faces, numbered as the table numbers them.
 enum class FaceKind { Normal = GUI_FACE_NORMAL, Pressed = GUI_FACE_PRESSED, Focused = GUI_FACE_FOCUSED };
 
@@ -114,8 +118,13 @@ QString PlainToolTip(const QString& text);
 void PaintDialogColours(QWidget* widget);
 
 // Pictures.
-QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, bool isDefault,
-                   bool enabled);
+// How a face is drawn besides its kind: the default button's thicker frame, a disabled button's
+// grey picture and label.
+struct FaceLook {
+  bool isDefault = false;
+  bool enabled = true;
+};
+QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, FaceLook look);
 QImage RenderIcon(const char* name, QSize size);
 QIcon IconByName(const char* name);
 QIcon IconOf(HICON icon);  // a class icon; VOK1 for none

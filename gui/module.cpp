@@ -87,7 +87,7 @@ int SaveButtonFaceImage(int id, int face, int width, int height, const char* pat
   if (width <= 0 || height <= 0 || face < GUI_FACE_NORMAL || face > GUI_FACE_FOCUSED) return false;
   const DialogTemplate* tpl = FindDialogTemplate("VOKMAIN");
   QFont font = tpl ? TemplateFont(*tpl) : QApplication::font();
-  return SavePng(ComposeFace(id, "", static_cast<FaceKind>(face), QSize(width, height), font, false, true), path);
+  return SavePng(ComposeFace(id, "", static_cast<FaceKind>(face), QSize(width, height), font, FaceLook{}), path);
 }
 
 int DialogBaseUnits(const char* templateName, int* charWidth, int* charHeight) noexcept {

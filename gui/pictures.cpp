@@ -166,8 +166,9 @@ Arrangement ChooseArrangement(const QRect& inner, const QFont& base, bool librar
 
 }  // namespace
 
-QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, bool isDefault,
-                   bool enabled) {
+QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, FaceLook look) {
+  const bool isDefault = look.isDefault;
+  const bool enabled = look.enabled;
   QImage image(size.expandedTo(QSize(8, 8)), QImage::Format_ARGB32_Premultiplied);
   image.fill(kFaceGrey);
   QPainter p(&image);

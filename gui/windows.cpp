@@ -327,14 +327,14 @@ void PlaceDialog(HWND dialog, const DialogTemplate& tpl, HWND owner) {
 
 // The class a template names: BorDlg (no procedure of its own) or one registered with
 // RegisterClass; anyClass lets the picture tool show the rest. False for an unknown class.
-bool FindClass(const DialogTemplate& tpl, bool anyClass, ClassRecord* found) {
+bool FindClass(const DialogTemplate& tpl, ClassNeed need, ClassRecord* found) {
   std::string className = LowerCase(tpl.className);
   if (auto it = State().classes.find(className); it != State().classes.end()) {
     *found = it->second;
     return true;
   }
   *found = ClassRecord{};
-  if (className == "bordlg" || anyClass) return true;
+  if (className == "bordlg" || need == ClassNeed::AnyClass) return true;
   std::fprintf(stderr, "vok: the window class %s of %s is not registered\n", tpl.className, tpl.name);
   return false;
 }
@@ -415,10 +415,10 @@ void AttachToOwner(HWND window, HWND owner) {
 
 // Builds the window and its controls from a template: the window, its WM_CREATE (which may
 // refuse it), the controls in template order, and its place over its owner.
-HWND CreateFromTemplate(const DialogTemplate* tpl, HWND owner, Procedure proc, Kind kind, bool anyClass) {
+HWND CreateFromTemplate(const DialogTemplate* tpl, HWND owner, Procedure proc, Kind kind, ClassNeed need) {
   EnsureApplication();
   ClassRecord windowClass;
-  if (!FindClass(*tpl, anyClass, &windowClass)) return nullptr;
+  if (!FindClass(*tpl, need, &windowClass)) return nullptr;
   HWND window = BuildWindow(*tpl, owner, proc, kind, windowClass);
   if (window->windowProc && Send(window, WM_CREATE, 0, 0) == -1) {
     vokgui::DestroyWindow(window);
@@ -441,13 +441,13 @@ HWND CreateFromTemplate(const DialogTemplate* tpl, HWND owner, Procedure proc, K
   return window;
 }
 
-HWND CreateFromTemplate(const char* templateName, HWND owner, Procedure proc, Kind kind, bool anyClass) {
+HWND CreateFromTemplate(const char* templateName, HWND owner, Procedure proc, Kind kind, ClassNeed need) {
   const DialogTemplate* tpl = templateName ? FindDialogTemplate(templateName) : nullptr;
   if (tpl == nullptr) {
     std::fprintf(stderr, "vok: no dialog template named %s\n", templateName ? templateName : "(none)");
     return nullptr;
   }
-  return CreateFromTemplate(tpl, owner, proc, kind, anyClass);
+  return CreateFromTemplate(tpl, owner, proc, kind, need);
 }
 
 void SetEnabled(HWND window, bool enable) {
@@ -556,7 +556,7 @@ QWidget* TopmostVokWindow(HWND owner) {
 
 HWND CtlCreateDialog(HINSTANCE, const char* templateName, HWND parent, GuiMessageProc proc, void* context) noexcept {
   HWND window = CreateFromTemplate(templateName, IsLive(parent) ? parent : nullptr, Procedure{proc, context},
-                                   Kind::Window, false);
+                                   Kind::Window, ClassNeed::Registered);
   if (window && IsDialog(window)) {
     HWND first = FirstTabStop(window);
     if (Send(window, WM_INITDIALOG, 0, 0) != 0 && first && IsLive(window)) first->widget->setFocus();
@@ -566,7 +566,7 @@ HWND CtlCreateDialog(HINSTANCE, const char* templateName, HWND parent, GuiMessag
 
 LRESULT CtlDialogBox(HINSTANCE, const char* templateName, HWND owner, GuiMessageProc proc, void* context) noexcept {
   if (!IsLive(owner)) owner = nullptr;
-  HWND dialog = CreateFromTemplate(templateName, owner, Procedure{proc, context}, Kind::Dialog, false);
+  HWND dialog = CreateFromTemplate(templateName, owner, Procedure{proc, context}, Kind::Dialog, ClassNeed::Registered);
   if (dialog == nullptr) return -1;
   const bool ownerWasEnabled = owner && owner->enabled;
   if (ownerWasEnabled) SetEnabled(owner, false);
@@ -792,11 +792,11 @@ void SetDialogShownHook(GuiDialogShownProc hook, void* context) noexcept {
 
 // The picture tool's way in: a window from any template, its class registered or not.
 HWND CreateForPicture(const char* templateName) {
-  return CreateFromTemplate(templateName, nullptr, Procedure{}, Kind::Dialog, true);
+  return CreateFromTemplate(templateName, nullptr, Procedure{}, Kind::Dialog, ClassNeed::AnyClass);
 }
 
 HWND CreateModelessDialog(const DialogTemplate& tpl, HWND owner, Procedure proc) {
-  return CreateFromTemplate(&tpl, IsLive(owner) ? owner : nullptr, proc, Kind::Dialog, false);
+  return CreateFromTemplate(&tpl, IsLive(owner) ? owner : nullptr, proc, Kind::Dialog, ClassNeed::Registered);
 }
 
 }  // namespace vokgui

@@ -165,6 +165,9 @@ bool StillAsCopied(const Item& source, const Item& copy, const std::vector<std::
 
 // ---- the copy --------------------------------------------------------------------------------
 
+// Where an item stands in the copy: its top, which gets the copy's hidden name, or inside it.
+enum class Depth { Top, Inside };
+
 struct CopyLevel {
   int source = -1;
   int copy = -1;
@@ -191,7 +194,7 @@ class TreeCopier {
     if (top_.isDirectory() && OnOtherMount(top_, LookAt(from, ""))) return Failed(TreeFault::MountPoint);
     if (!ClaimHiddenName(to)) return Failed(TreeFault::CannotCreate);
     RecordTop();
-    if (top_.isDirectory() ? StartTopFolder(from, name, to) : CopyItem(from, name.c_str(), to, top_, true)) {
+    if (top_.isDirectory() ? StartTopFolder(from, name, to) : CopyItem(from, name.c_str(), to, top_, Depth::Top)) {
       while (!levels_.empty() && !failure_.failed()) Step();
     }
     // Every file and folder of the copy on disk before anything names it.
@@ -280,7 +283,7 @@ class TreeCopier {
     } else if (item.isDirectory()) {
       EnterFolder(level, name, item);
     } else {
-      CopyItem(level.source, name, level.copy, item, false);
+      CopyItem(level.source, name, level.copy, item, Depth::Inside);
     }
   }
 
@@ -319,7 +322,8 @@ class TreeCopier {
   }
 
   // One file, link or special file, under its own name or, as the top, under the hidden one.
-  bool CopyItem(int from, const char* name, int to, const Item& item, bool isTop) {
+  bool CopyItem(int from, const char* name, int to, const Item& item, Depth depth) {
+    const bool isTop = depth == Depth::Top;
     const char* newName = isTop ? partial_->hiddenName.c_str() : name;
     if (S_ISREG(item.mode)) return CopyRegularFile(from, name, to, newName, item, isTop);
     const bool link = S_ISLNK(item.mode);

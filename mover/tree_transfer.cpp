@@ -24,7 +24,8 @@ TreeMove::TreeMove(const FilePlace& source, const FilePlace& destination) : sour
 
 TreeMove::~TreeMove() { DiscardPartialTree(&partial_); }
 
-int TreeMove::Place(bool replacing, const PlacingSteps& steps) {
+int TreeMove::Place(AtDestination atDestination, const PlacingSteps& steps) {
+  const bool replacing = atDestination == AtDestination::Replace;
   const EntryFacts there = EntryFactsAt(destination_.directory, destination_.name);
   if (LeadToSameData(source_, destination_, there)) {
     ShowTransferFailure(kMsgOntoItself, source_.path);

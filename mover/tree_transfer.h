@@ -19,6 +19,9 @@ struct PlacingSteps {
   void* context = nullptr;
 };
 
+// What a move may do with an item that lies at its destination.
+enum class AtDestination { Refuse, Replace };
+
 class TreeMove {
  public:
   TreeMove(const FilePlace& source, const FilePlace& destination);
@@ -28,11 +31,11 @@ class TreeMove {
 
   // 0 when the item now lies at the destination; 1 after a failure it has shown to the user
   // (owned by the main window, 0 in a drop run), the source untouched and nothing left of a
-  // copy. With replacing, what lies at the destination is a recoverable item the user agreed
+  // copy. With Replace, what lies at the destination is a recoverable item the user agreed
   // to replace: it is set aside under a hidden name of VOK's only as the new one is put in
-  // place, and put back should that fail. Without it, anything at the destination refuses the
+  // place, and put back should that fail. With Refuse, anything at the destination refuses the
   // move: nothing is ever replaced.
-  int Place(bool replacing, const PlacingSteps& steps = {});
+  int Place(AtDestination atDestination, const PlacingSteps& steps = {});
   // What a placed move leaves to do, outside the lock: the item it replaced removed and, after
   // a copy, the source, where it is still what was copied.
   void Finish();

@@ -120,17 +120,6 @@ bool ReadableAt(DirHandle directory, const std::string& name) {
   return directory != kNoDirectory && !name.empty() && ::faccessat(directory, name.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
-bool OpenFileExist(const std::string& path) {
-  struct stat info;
-  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  // O_NONBLOCK: should the file be swapped for a FIFO after the stat, the open still returns.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
-  return regular;
-}
-
 bool OpenFileDelete(const std::string& path) {
   bool readOnly = false;
   if (!ReadFileAttributes(path, &readOnly) || readOnly) return false;

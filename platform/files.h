@@ -16,10 +16,6 @@ bool ReadFileAttributes(const std::string& path, bool* readOnly);
 // or other) that applies to the running user is clear.
 bool ModeIsReadOnlyForUser(unsigned mode, unsigned owner, unsigned group);
 
-// OF_EXIST: true for a regular file, or a link to one, that can be opened for reading.
-// Directories, FIFOs, sockets and devices are never opened and fail the test.
-bool OpenFileExist(const std::string& path);
-
 // OF_DELETE: unlink, refused for a read-only file. The result says whether it is gone.
 bool OpenFileDelete(const std::string& path);
 

@@ -13,7 +13,6 @@ struct RunState {
   HWND hostWindow = nullptr;
   int DirMissing = 0;
   int SetupMode = 0;
-  int HaveFiles = 0;
   // VOKMAIN, VOKABOUT, VOKSETDIR, OPTIONS, MAKEDIR, VOKWARN, with "_S" on wide screens.
   std::array<std::string, 6> templateNames{"VOKMAIN", "VOKABOUT", "VOKSETDIR", "OPTIONS", "MAKEDIR", "VOKWARN"};
 };

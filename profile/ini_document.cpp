@@ -164,12 +164,6 @@ std::string_view TrimIniText(std::string_view text) {
   return text;
 }
 
-std::string FoldIniName(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = LowerAscii(c);
-  return folded;
-}
-
 namespace {
 
 bool Holds(std::string_view text, char c) { return std::memchr(text.data(), c, text.size()) != nullptr; }

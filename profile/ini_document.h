@@ -57,7 +57,6 @@ struct IniDocument {
 
 // A name as the caller gives it: blanks and tabs at either end dropped.
 std::string_view TrimIniText(std::string_view text);
-std::string FoldIniName(std::string_view name);
 
 // What the format can hold, for names already trimmed: no CR or LF anywhere; a key is not
 // empty and holds no "=" and does not begin with "[" or ";".

@@ -124,8 +124,13 @@ bool Reusable(const std::string& path, const FileIdentity& identity) {
   return cache.valid && cache.trusted && cache.path == path && SameIdentity(cache.identity, identity);
 }
 
+// Whether a parse may be reused while the file keeps its identity: not when it was read in the
+// clock tick of the file's last change, which could be followed by a change in place.
+enum class Trust { Reuse, ReadAgain };
+
 // Takes over fd (or -1) as the pin of the new parse.
-void Remember(const std::string& path, const FileIdentity& identity, int fd, IniDocument doc, bool trusted) {
+void Remember(const std::string& path, const FileIdentity& identity, int fd, IniDocument doc, Trust trust) {
+  const bool trusted = trust == Trust::Reuse;
   if (cache.pin != fd) {
     CloseQuietly(cache.pin);
     CloseQuietly(cache.appendFd);
@@ -220,11 +225,12 @@ bool TakeFromDescriptor(const std::string& path, int fd) {
   // the parse in hand is kept rather than made anew.
   const bool sameText = cache.valid && cache.path == path && cache.doc.removedLines == 0 &&
                         cache.doc.movedLines == 0 && cache.doc.text == text;
-  Remember(path, identity, fd, sameText ? std::move(cache.doc) : ParseIni(std::move(text)), trusted);
+  Remember(path, identity, fd, sameText ? std::move(cache.doc) : ParseIni(std::move(text)),
+           trusted ? Trust::Reuse : Trust::ReadAgain);
   return true;
 }
 
-void RememberNoFile(const std::string& path) { Remember(path, FileIdentity{}, -1, IniDocument{}, true); }
+void RememberNoFile(const std::string& path) { Remember(path, FileIdentity{}, -1, IniDocument{}, Trust::Reuse); }
 
 // The document as the file is on disk now. Costs one stat while the file is unchanged. Reads
 // create nothing; a file that cannot be read reads as empty.
@@ -373,7 +379,7 @@ bool WriteUnderLock(const std::string& path, Planner plan, std::string_view sect
       int reopened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
       struct stat now {};
       if (reopened >= 0 && ::fstat(reopened, &now) == 0 && now.st_size == static_cast<off_t>(text.size())) {
-        Remember(path, IdentityOf(now), reopened, ParseIni(text), true);
+        Remember(path, IdentityOf(now), reopened, ParseIni(text), Trust::Reuse);
       } else {
         CloseQuietly(reopened);
       }
@@ -608,7 +614,7 @@ bool EndProfileBatch() {
       int reopened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
       struct stat now {};
       if (reopened >= 0 && ::fstat(reopened, &now) == 0 && now.st_size == static_cast<off_t>(doc.text.size())) {
-        Remember(path, IdentityOf(now), reopened, std::move(doc), true);
+        Remember(path, IdentityOf(now), reopened, std::move(doc), Trust::Reuse);
       } else {
         CloseQuietly(reopened);
       }

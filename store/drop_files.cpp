@@ -122,7 +122,8 @@ Dropped DropTree(const std::string& asWritten, const std::string& directory, con
                  const FilePlace& destination, bool replacing) {
   EntryFirst entry{asWritten, destination.name, directory, {}};
   TreeMove move(source, destination);
-  if (move.Place(replacing, {EntryFirst::Record, EntryFirst::Restore, &entry}) != 0) return Dropped::Failed;
+  const AtDestination atDestination = replacing ? AtDestination::Replace : AtDestination::Refuse;
+  if (move.Place(atDestination, {EntryFirst::Record, EntryFirst::Restore, &entry}) != 0) return Dropped::Failed;
   move.Finish();
   return Dropped::Done;
 }

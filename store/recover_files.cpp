@@ -117,7 +117,7 @@ int RecoverFolder(const FilePlace& copy, const FilePlace& original, ListedFile& 
     return 1;
   }
   TreeMove move(copy, original);
-  if (move.Place(false, {StillWanted, nullptr, &listed}) != 0) return 1;
+  if (move.Place(AtDestination::Refuse, {StillWanted, nullptr, &listed}) != 0) return 1;
   move.Finish();
   return 0;
 }

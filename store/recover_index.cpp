@@ -356,11 +356,6 @@ RecoverableItem RecoverableItemFrom(const std::string& name, const EntryFacts& f
   return {};
 }
 
-std::string RecoverableNameFor(const std::string& key) {
-  RecoverDirectoryScope scope;
-  return RecoverableItemFor(key, EntryFactsAt(scope.handle, key)).name;
-}
-
 RecoverableItem RecoverableItemFor(const std::string& key, const EntryFacts& keyFacts) {
   if (RecoverableItem own = RecoverableItemFrom(key, keyFacts); !own.name.empty()) return own;
   // The index knows the spelling of the item it describes; on a case-sensitive file system

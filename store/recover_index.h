@@ -77,9 +77,6 @@ bool StillTheListedFile(const std::string& name, const EntryFacts& facts);
 // so that no run can have put a file back under them; they are not looked for again.
 void ForgetRecovered(const std::vector<std::string>& names, const std::vector<std::string>& goneUnderHold = {});
 
-// The name under which a recoverable item matching key without regard to ASCII case lies in
-// the recover directory ("" when there is none), found without a scan of the directory.
-std::string RecoverableNameFor(const std::string& key);
 // The recoverable item under exactly this name ("" name when there is none).
 RecoverableItem RecoverableItemAt(const std::string& name);
 // The same from what lstat said of name in the recover directory.

@@ -11,7 +11,7 @@ LRESULT GENERICDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam
     case WM_INITDIALOG:
       return 1;
     case WM_COMMAND:
-      if ((wParam & 0xFFFF) != IDC_OK) return 0;
+      if (LOWORD(wParam) != IDC_OK) return 0;
       EndDialog(dialog, 0);
       return 1;
     default:
@@ -24,7 +24,7 @@ LRESULT WARNDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/)
     case WM_INITDIALOG:
       return 1;
     case WM_COMMAND:
-      switch (static_cast<int>(wParam & 0xFFFF)) {
+      switch (LOWORD(wParam)) {
         case IDC_OK:
           EndDialog(dialog, 0);
           return 1;

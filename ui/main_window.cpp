@@ -46,7 +46,7 @@ LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       NoteMove(lParam);
       return 0;
     case WM_SIZE:
-    case WM_USER:
+    case WM_REFRESHLIST:
       if (Run.DirMissing) {
         PromptForDirectory(window);
       } else {
@@ -54,7 +54,7 @@ LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_COMMAND:
-      RunCommand(window, static_cast<int>(wParam & 0xFFFF), lParam);
+      RunCommand(window, LOWORD(wParam), lParam);
       return CtlDefWindowProc(window, message, wParam, lParam);
     default:
       return CtlDefWindowProc(window, message, wParam, lParam);
@@ -157,7 +157,7 @@ void RunCommand(HWND window, int id, LPARAM lParam) {
 }
 
 void RunDialogCommand(HWND window, int id, TemplateIndex which, DLGPROC proc) {
-  if (RunDialog(which, window, proc) != 0) SendMessage(window, WM_USER, 0, 0);
+  if (RunDialog(which, window, proc) != 0) SendMessage(window, WM_REFRESHLIST, 0, 0);
   ResetButtons(window, id);
 }
 

@@ -4,6 +4,9 @@
 
 #include "platform/win_types.h"
 
+// The refresh request, always sent (wParam 0, lParam 0): the main window runs RefreshList to its end.
+constexpr UINT WM_REFRESHLIST = WM_USER;
+
 LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // What the refresh request does once a recover directory has been chosen (before that it
 // brings up the first run's prompt): the directory label and the list rebuilt.

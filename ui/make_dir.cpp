@@ -26,7 +26,7 @@ LRESULT MAKEDIRPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/)
       MakeDir = MakeDirState{};
       return 1;
     case WM_COMMAND:
-      switch (static_cast<int>(wParam & 0xFFFF)) {
+      switch (LOWORD(wParam)) {
         case IDC_OK:
           MakeDir.nameTyped = GetDlgItemText(dialog, IDC_NEW_NAME, kPathRoom);
           EndDialog(dialog, 1);

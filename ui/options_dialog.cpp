@@ -49,7 +49,7 @@ LRESULT OPTIONSPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       OpenOptions(dialog);
       return 1;
     case WM_COMMAND:
-      switch (static_cast<int>(wParam & 0xFFFF)) {
+      switch (LOWORD(wParam)) {
         case IDC_OK:
           AcceptOptions(dialog);
           return 1;

@@ -36,7 +36,7 @@ std::vector<int> AllItems(HWND window) {
 
 void RecoverSelected(HWND window) {
   RecoverFiles(ListTexts(window, SelectedItems(window)));
-  SendMessage(window, WM_USER, 0, 0);
+  SendMessage(window, WM_REFRESHLIST, 0, 0);
   ResetButtons(window, IDC_RECOVER);
 }
 
@@ -51,5 +51,5 @@ void EmptyWastebasket(HWND window) {
   EmptyListedFiles(shown);
   SetCursor(kept);
   ResetButtons(window, IDC_EMPTY);
-  SendMessage(window, WM_USER, 0, 0);
+  SendMessage(window, WM_REFRESHLIST, 0, 0);
 }

@@ -34,7 +34,7 @@ LRESULT SETDIRPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       OpenSetDir(dialog);
       return 1;
     case WM_COMMAND:
-      switch (static_cast<int>(wParam & 0xFFFF)) {
+      switch (LOWORD(wParam)) {
         case IDC_OK:
           AcceptSetDir(dialog);
           return 1;

@@ -50,7 +50,8 @@ TEST(ChooseRun, FirstMatchingRowDecides) {
   for (const RunCase& c : kRunCases) {
     SCOPED_TRACE(std::string("command line \"") + c.commandLine + "\", directory \"" + c.vokDirectory +
                  "\", another instance " + (c.anotherInstance ? "yes" : "no"));
-    RunDecision d = ChooseRun(c.commandLine, c.vokDirectory, c.anotherInstance);
+    RunDecision d =
+        ChooseRun(c.commandLine, c.vokDirectory, c.anotherInstance ? OtherInstance::Runs : OtherInstance::None);
     EXPECT_EQ(d.DirMissing, c.dirMissing);
     EXPECT_EQ(d.SetupMode, c.setupMode);
     EXPECT_EQ(d.HaveFiles, c.haveFiles);

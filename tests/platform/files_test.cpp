@@ -3,8 +3,6 @@
 // delete, make writable, and rename.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
 #include <cstring>
 
@@ -70,34 +68,6 @@ TEST_F(FileServicesTest, ReadOnlyComesFromTheModeBits) {
   ASSERT_EQ(symlink("missing", At("dangling").c_str()), 0);
   EXPECT_TRUE(ReadFileAttributes(At("dangling"), &readOnly));
   EXPECT_FALSE(readOnly);
-}
-
-// The existence test opens nothing that could block: an alarm ends the test should it try.
-TEST_F(FileServicesTest, ExistenceIsARegularFileThatCanBeRead) {
-  WriteTextFile(At("file"), "x");
-  ASSERT_EQ(symlink(At("file").c_str(), At("link").c_str()), 0);
-  ASSERT_EQ(symlink(At("missing").c_str(), At("dangling").c_str()), 0);
-  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
-  ASSERT_EQ(symlink(At("fifo").c_str(), At("fifolink").c_str()), 0);
-  ASSERT_EQ(mkdir(At("dir").c_str(), 0700), 0);
-  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, At("sock").c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-
-  const std::pair<std::string, bool> kCases[] = {
-      {At("file"), true},     {At("link"), true},      {At("dangling"), false}, {At("fifo"), false},
-      {At("fifolink"), false}, {At("dir"), false},     {At("sock"), false},     {"/dev/null", false},
-      {At("missing"), false}, {At(std::string(300, 'n')), false}, {"", false},
-  };
-  alarm(10);
-  for (const auto& [path, exists] : kCases) {
-    SCOPED_TRACE(path);
-    EXPECT_EQ(OpenFileExist(path), exists);
-  }
-  alarm(0);
-  close(sock);
 }
 
 TEST_F(FileServicesTest, DeleteRefusesWhatDosWouldRefuse) {

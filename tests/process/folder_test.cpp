@@ -74,7 +74,7 @@ WindowResult RunWindowCommand(const Tree& tree, const std::string& command, cons
     ShowWindow(window, SW_SHOWNORMAL);
     char byte = 'm';
     if (write(made[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(6);
-    SendMessage(window, WM_USER, 0, 0);
+    SendMessage(window, WM_REFRESHLIST, 0, 0);
     SendDlgItemMessage(window, IDC_LIST, LB_SETSEL, 1, -1);
     if (command == "recover") SendMessage(window, WM_COMMAND, IDC_RECOVER, 0);
     if (command == "empty") SendMessage(window, WM_COMMAND, IDC_EMPTY, 0);

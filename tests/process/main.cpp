@@ -92,7 +92,7 @@ int WindowHelper(const std::string& command, const HelperOptions& options) {
   if (options.waitForLine) WaitForOneLine();
   if (command == "recover") SendMessage(window, WM_COMMAND, IDC_RECOVER, 0);
   if (command == "empty") SendMessage(window, WM_COMMAND, IDC_EMPTY, 0);
-  if (command == "list") SendMessage(window, WM_USER, 0, 0);
+  if (command == "list") SendMessage(window, WM_REFRESHLIST, 0, 0);
   std::printf("done\n");
   PrintList(window);
   std::fflush(stdout);

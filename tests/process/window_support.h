@@ -83,7 +83,7 @@ class InProcessWindow {
     for (int i = 0; i < count; ++i) items.push_back(ListBoxText(list, i));
     return items;
   }
-  void Refresh() const { SendMessage(window, WM_USER, 0, 0); }
+  void Refresh() const { SendMessage(window, WM_REFRESHLIST, 0, 0); }
   void Press(int id) const { SendMessage(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
   void SelectAll() const { SendDlgItemMessage(window, IDC_LIST, LB_SETSEL, 1, -1); }
   // Selects exactly the items for which pick is true.

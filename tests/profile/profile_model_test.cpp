@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "profile/ini_document.h"
+#include "tests/profile/ini_names.h"
 #include "profile/profile.h"
 #include "profile_home.h"
 

@@ -285,7 +285,7 @@ TEST_F(FolderRecoverTest, AReplacedFolderGoesOnlyOnceTheNewOneIsInPlace) {
       }
       const DirHandle from = OpenDirectory(far_), to = OpenDirectory(recoverDir_);
       TreeMove move({from, "photos", source}, {to, "photos", recoverDir_ + "photos"});
-      const int placed = move.Place(true);
+      const int placed = move.Place(AtDestination::Replace);
       move.Finish();
       test_files::WriteWholeFile(result, std::to_string(placed) + "|" + (boxes_.empty() ? "" : boxes_[0].text));
       return true;
@@ -335,7 +335,7 @@ TEST_F(FolderRecoverTest, ThePlacingStepsHearOfEachOutcome) {
       const DirHandle source = OpenDirectory(from), destination = OpenDirectory(recoverDir_);
       {
         TreeMove move({source, "tree", from + "tree"}, {destination, "tree", recoverDir_ + "tree"});
-        EXPECT_EQ(move.Place(false, {Steps::Before, Steps::Failed, &steps}), 1);
+        EXPECT_EQ(move.Place(AtDestination::Refuse, {Steps::Before, Steps::Failed, &steps}), 1);
       }
       CloseDirectory(source);
       CloseDirectory(destination);

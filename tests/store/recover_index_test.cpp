@@ -17,6 +17,7 @@
 #include "profile/profile.h"
 #include "store/display_text.h"
 #include "store/index_entries.h"
+#include "store/recover_directory.h"
 #include "store/recover_files.h"
 #include "store/recover_index.h"
 #include "store_fixture.h"
@@ -368,6 +369,12 @@ TEST_F(StoreTest, HostileNamesRoundTripAndLeaveTheFileReadable) {
 }
 
 // ---- one recoverable name whatever its ASCII case ------------------------------------------
+
+// The name under which the item a drop under key would replace lies, found without a scan.
+std::string RecoverableNameFor(const std::string& key) {
+  RecoverDirectoryScope scope;
+  return RecoverableItemFor(key, EntryFactsAt(scope.handle, key)).name;
+}
 
 TEST_F(StoreTest, RecoverableNameForFindsEverySpelling) {
   PutRecoverable("REPORT.TXT", "old");

@@ -13,7 +13,7 @@ TEST_F(FirstRunTest, FromAnEmptyProfileToASavedRecoverDirectory) {
   WriteFile(home + "/config/vok/VOK.INI", "");
   LoadSettings();
   WorkOutDriveRoots();
-  RunDecision decision = ChooseRun("", Settings.VOKDirectory, false);
+  RunDecision decision = ChooseRun("", Settings.VOKDirectory, OtherInstance::None);
   ASSERT_EQ(decision.outcome, RunOutcome::WindowRun);
   ASSERT_EQ(decision.DirMissing, 1);
   ::Run.DirMissing = decision.DirMissing;
@@ -80,7 +80,7 @@ TEST_F(FirstRunTest, FromAnEmptyProfileToASavedRecoverDirectory) {
   EXPECT_EQ(Settings.WarnDelete, 1);
   EXPECT_EQ(Settings.WarnRecover, 1);
   EXPECT_EQ(Settings.WarnEmpty, 1);
-  EXPECT_EQ(ChooseRun("", Settings.VOKDirectory, false).DirMissing, 0);
+  EXPECT_EQ(ChooseRun("", Settings.VOKDirectory, OtherInstance::None).DirMissing, 0);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, SelectionEnablesRecoverAndSetDir) {
 
   // A refresh clears the selection again.
   Select({docs() + "a.txt"});
-  SendMessage(window, WM_USER, 0, 0);
+  SendMessage(window, WM_REFRESHLIST, 0, 0);
   EXPECT_EQ(SendDlgItemMessage(window, IDC_LIST, LB_GETSELCOUNT, 0, 0), 0);
   EXPECT_FALSE(Enabled(window, IDC_RECOVER));
 }

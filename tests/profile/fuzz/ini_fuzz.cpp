@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "profile/ini_document.h"
+#include "tests/profile/ini_names.h"
 
 namespace {
 
