@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "profile/ini_document.h"
 #include "profile/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
@@ -26,6 +27,23 @@ constexpr const char* kKeyX = "X";
 constexpr const char* kKeyY = "Y";
 constexpr const char* kKeyVOKDirectory = "VOKDirectory";
 
+// A value that begins with a number reads as the integer rule reads it. A word reads as what it
+// plainly says, and anything else as the key's default: "SafeDelete=yes" or a typo must never
+// read 0 and turn dropped files into files deleted for good.
+int SettingValue(const std::string& value, int defaultValue) {
+  std::size_t at = value.find_first_not_of(" \t");
+  if (at != std::string::npos && (value[at] == '+' || value[at] == '-')) ++at;
+  if (at < value.size() && value[at] >= '0' && value[at] <= '9') return ProfileInteger(value, defaultValue);
+  const std::string_view word = TrimIniText(value);
+  for (const char* yes : {"yes", "true", "on"}) {
+    if (SameIgnoringAsciiCase(word, yes)) return 1;
+  }
+  for (const char* no : {"no", "false", "off"}) {
+    if (SameIgnoringAsciiCase(word, no)) return 0;
+  }
+  return defaultValue;
+}
+
 // [VOK] from one look at VOK.INI, each key read as GetPrivateProfileInt and
 // GetPrivateProfileString would read it: matched without regard to case, the first one counting.
 class VokSection {
@@ -33,7 +51,7 @@ class VokSection {
   VokSection() : entries_(GetProfileSectionEntries(kSectionVok, kProfileFile)) {}
   int Integer(const char* key, int defaultValue) const {
     const ProfileEntry* entry = Find(key);
-    return entry ? ProfileInteger(entry->value, defaultValue) : defaultValue;
+    return entry ? SettingValue(entry->value, defaultValue) : defaultValue;
   }
   // Cut, as a read into a buffer of kDirectoryBufferSize would be.
   std::string Text(const char* key, const char* defaultValue) const {

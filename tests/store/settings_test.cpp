@@ -88,6 +88,14 @@ TEST_F(SettingsFile, LoadSettingsReadsTheVokSection) {
       {"keys in another case", "[vok]\nsafedelete=0\nWARNDELETE=0\nwarnRecover=0\nwarnempty=0\nx=-3\ny=700\nvokdirectory=/d/\n",
        {0, 0, 0, 0, -3, 700, "/d/"}},
       {"any non-zero flag is kept as read", "[VOK]\nSafeDelete=5\nWarnEmpty=-1\n", {5, 1, 1, -1, 10, 10, "@:\\"}},
+      {"a number ends at its first other character", "[VOK]\nSafeDelete= 0x1\nWarnDelete=+1e5\nX=-12px\n",
+       {0, 1, 1, 1, -12, 10, "@:\\"}},
+      {"words that say yes", "[VOK]\nSafeDelete=yes\nWarnDelete=TRUE\nWarnRecover= On \nX=yes\nY=true\n",
+       {1, 1, 1, 1, 1, 1, "@:\\"}},
+      {"words that say no", "[VOK]\nSafeDelete=no\nWarnDelete=False\nWarnRecover=OFF\nWarnEmpty=off\nY=no\n",
+       {0, 0, 0, 0, 10, 0, "@:\\"}},
+      {"anything else is the default, never 0", "[VOK]\nSafeDelete=ja\nWarnDelete=y\nWarnEmpty=-\nX=left\nY=+\n",
+       {1, 1, 1, 1, 10, 10, "@:\\"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
