@@ -118,6 +118,7 @@ void LoadRunSettings() {
 
 int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the locks answer*/, const CommandLine& commandLine,
             int showCommand) {
+  OpenStandardDescriptors();
   Run.instance = instance;
   IgnoreBrokenPipes();
   const Options& options = commandLine.options;

@@ -80,6 +80,7 @@ void KeepPlace(BarWindow* bar) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardDescriptors();
   // Standard output is only a report: closed by whoever started the bar (a launcher that has
   // ended, a terminal gone), it must not end the bar.
   IgnoreBrokenPipes();

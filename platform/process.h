@@ -4,6 +4,12 @@
 
 #include <string>
 
+// Standard input, output and error are open before anything else is: a run started with one of
+// them closed (`vok FILE 2>&-`) would otherwise have its first open file take that number, and
+// its messages would be written into the instance lock or VOK.INI, or a question answered by
+// reading them. A closed one is opened on /dev/null.
+void OpenStandardDescriptors();
+
 // A message that cannot be printed (standard error piped into a `head` that has ended) is lost
 // and the run goes on: SIGPIPE is ignored, so a write to a closed pipe fails instead of
 // killing VOK halfway through its names.

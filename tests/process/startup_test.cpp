@@ -36,6 +36,43 @@ TEST(StartUp, DropWithoutRecoverDirectoryIsRefusedAndChangesNothing) {
   }
 }
 
+// A run started with its standard descriptors closed: what it has to say goes nowhere, its
+// questions read end of input, and none of its own files takes a message or gives an answer.
+TEST(StartUp, ClosedStandardDescriptorsNeverLandInVoksOwnFiles) {
+  struct Case {
+    const char* what;
+    const char* closing;  // the shell's redirections
+  };
+  const Case cases[] = {
+      {"standard error closed", "2>&-"},
+      {"standard input closed", "<&-"},
+      {"all three closed", "<&- >&- 2>&-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tree tree;
+    tree.Configure();
+    vok_test::WriteWholeFile(tree.bin + "same", "kept");
+    tree.WriteIni(vok_test::ReadWholeFile(tree.Ini()) + "[RECOVER]\nsame=/elsewhere/\n");
+    const std::string iniBefore = vok_test::ReadWholeFile(tree.Ini());
+    const std::string same = tree.Source("same", "new");
+    // A missing name has its message, and a recoverable name its question, which must be No.
+    const std::string script = std::string("exec \"$0\" \"$@\" ") + c.closing;
+    vok_test::Running running =
+        vok_test::StartVokProgram(tree, "/bin/sh", {"-c", script, VOK_BINARY, tree.src + "/missing", same}, {});
+    vok_test::Result r = vok_test::Finish(running);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(vok_test::ReadWholeFile(tree.Ini()), iniBefore);
+    EXPECT_EQ(vok_test::ReadWholeFile(tree.bin + "same"), "kept");
+    EXPECT_EQ(vok_test::ReadWholeFile(same), "new");
+    for (const auto& entry : fs::directory_iterator(tree.runtime + "/vok")) {
+      if (entry.is_regular_file()) {
+        EXPECT_EQ(fs::file_size(entry.path()), 0u) << entry.path();
+      }
+    }
+  }
+}
+
 // Runs that only tell the bar: what VOK.INI holds, what is on the command line, what it posts.
 struct SetupCase {
   const char* what;
