@@ -124,8 +124,9 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the locks answer*/
   const Options& options = commandLine.options;
   if (const int status = ImmediateCommand(options); status >= 0) return status;
   if (options.answer != Answer::Ask) SetStandingAnswer(options.answer == Answer::Yes ? IDYES : IDNO);
+  // A terminal command is no instance in the window run's sense: it takes no instance lock, so
+  // that a --recover waiting on its question does not keep the window out.
   if (options.command != Command::Drop) {
-    HoldInstanceLock();
     LoadRunSettings();
     Run.DirMissing = Settings.VOKDirectory == kPlaceholderDirectory ? 1 : 0;
     return TerminalCommand(options);

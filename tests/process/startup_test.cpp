@@ -221,6 +221,30 @@ TEST(StartUp, SecondInstanceIsRefusedWhileAnotherRunIsAlive) {
   EXPECT_EQ(later.err, std::string(kMsgNoDisplay) + "\n");
 }
 
+// A terminal command waiting at its question is no instance: the window run is not refused (it
+// ends for want of a display here), and the command goes on afterwards.
+TEST(StartUp, ATerminalCommandAtItsQuestionDoesNotKeepTheWindowOut) {
+  Tree tree;
+  tree.Configure();
+  vok_test::WriteWholeFile(tree.bin + "q.txt", "kept");
+  tree.WriteIni(vok_test::ReadWholeFile(tree.Ini()) + "[RECOVER]\nq.txt=" + tree.src + "/\n");
+  tree.Source("q.txt", "there");
+  RunOptions waiting;
+  waiting.terminal = true;
+  vok_test::Running recover = vok_test::StartVok(tree, {"--recover", tree.src + "/q.txt"}, waiting);
+  for (int i = 0; i < 400 && vok_test::ReadWholeFile(recover.errPath).find("[y/N]") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(vok_test::ReadWholeFile(recover.errPath).find("[y/N]"), std::string::npos);
+
+  vok_test::Result window = RunVok(tree, {});
+  EXPECT_EQ(window.err, std::string(kMsgNoDisplay) + "\n");
+
+  ASSERT_EQ(write(recover.terminalFd, "n\n", 2), 2);
+  EXPECT_EQ(vok_test::Finish(recover).exitCode, 0);
+  EXPECT_EQ(vok_test::ReadWholeFile(tree.src + "/q.txt"), "there");
+}
+
 // A run that holds the instance lock (a drop run, here this process) keeps a window run out;
 // a window run keeps other window runs out, and drop runs still go on beside it.
 TEST(StartUp, TheLocksKeepOneWindowAndLetDropsThrough) {
