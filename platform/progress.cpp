@@ -2,6 +2,7 @@
 // Progress of long work: when to show it, and where: the Qt module's window or the terminal line.
 #include "platform/progress.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,6 +38,34 @@ std::int64_t MonotonicMilliseconds() {
 ProgressClock clockNow = MonotonicMilliseconds;
 
 enum class Sink { Undecided, Nothing, Window, Line };
+
+// A run interrupted (Ctrl-C) while its line is up takes the line away first, so that the shell's
+// prompt starts on a line of its own; then it ends as the signal would have ended it.
+volatile sig_atomic_t lineOnScreen = 0;
+
+void ClearLineAndEnd(int signal) {
+  if (lineOnScreen) {
+    static const char kClear[] = "\r\033[K";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kClear, sizeof kClear - 1);
+  }
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Only where the signal would end the run: one the run was started to ignore stays ignored.
+void ClearLineOnInterrupt() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (const int signal : {SIGINT, SIGTERM, SIGQUIT}) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    struct sigaction clearing {};
+    clearing.sa_handler = ClearLineAndEnd;
+    ::sigemptyset(&clearing.sa_mask);
+    ::sigaction(signal, &clearing, nullptr);
+  }
+}
 
 struct Amount {
   ProgressUnit unit = ProgressUnit::Files;
@@ -188,12 +217,15 @@ std::string LineText(std::string_view name, const std::string& amount, int perce
 
 void DrawLine(std::string_view name, const std::string& amount, int percent) {
   if (!InForeground()) return;
+  ClearLineOnInterrupt();
   if (!WriteAll(STDERR_FILENO, "\r" + LineText(name, amount, percent) + "\033[K")) {
     state.sink = Sink::Nothing;  // a terminal that is gone: no more writes to find that out again
     state.lineShown = false;
+    lineOnScreen = 0;
     return;
   }
   state.lineShown = true;
+  lineOnScreen = 1;
 }
 
 void Draw(std::string_view name, std::int64_t now) {
@@ -253,6 +285,7 @@ void EndProgress() {
 void ClearProgressLine() {
   if (!state.lineShown) return;
   state.lineShown = false;
+  lineOnScreen = 0;
   WriteAll(STDERR_FILENO, "\r\033[K");
 }
 

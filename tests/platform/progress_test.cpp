@@ -98,6 +98,20 @@ TEST(ProgressOnTerminal, NothingForASecondThenALineThatRewritesItselfAndIsCleare
                              Line("vok: moving big.iso  3.0 GiB of 4.0 GiB  75%") + kCleared);
 }
 
+int MoveInterrupted() {
+  BeginProgress(ProgressWork::Moving, ProgressUnit::Bytes, 4 * kGiB, nullptr);
+  ReportAt(0, "big.iso", 0);
+  ReportAt(1000, "big.iso", kGiB);
+  ::raise(SIGINT);
+  return 0;
+}
+
+TEST(ProgressOnTerminal, AnInterruptTakesTheLineAwayAndEndsTheRunAsTheSignalWould) {
+  const ChildOutput output = RunOnTerminal(80, MoveInterrupted);
+  EXPECT_TRUE(WIFSIGNALED(output.status) && WTERMSIG(output.status) == SIGINT) << output.status;
+  EXPECT_EQ(output.text, Line("vok: moving big.iso  1.0 GiB of 4.0 GiB  25%") + kCleared);
+}
+
 std::string movedName;  // the name MoveOfName reports, set before the child starts
 
 int MoveOfName() {
