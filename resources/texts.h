@@ -43,6 +43,10 @@ inline constexpr const char* kFmtTrashNoteNotWritten =
     "Cannot write the desktop Trash's note of where %s came from, so it stays where it was.";
 inline constexpr const char* kFmtHoldsHome = "%s holds your home directory; it cannot be the recover directory.";
 inline constexpr const char* kFmtVoksOwnDirectory = "%s is VOK's own directory; it cannot be the recover directory.";
+inline constexpr const char* kFmtInVoksOwnDirectory =
+    "%s lies in VOK's own directory; it cannot be the recover directory.";
+inline constexpr const char* kFmtSessionRuntimeDirectory =
+    "%s is the session's runtime directory, which is emptied when you log out; it cannot be the recover directory.";
 inline constexpr const char* kFmtNotYours = "%s belongs to another user; it cannot be the recover directory.";
 inline constexpr const char* kFmtOthersMayWrite = "Others may write in %s; it cannot be the recover directory.";
 

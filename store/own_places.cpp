@@ -2,6 +2,7 @@
 // The places VOK never takes as the recover directory, and the files it never drops.
 #include "store/own_places.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "mover/file_tree.h"
@@ -126,7 +127,16 @@ std::string WhyNotRecoverDirectory(const std::string& directory) {
   if (IsAnyOf(followed, HomeAndAbove())) return FormatText(kFmtHoldsHome, shown.c_str());
   // Looked up afresh: the window lives long, and a directory that was VOK's own may be
   // another by now, its inode number given to a new one.
-  if (IsAnyOf(followed, LookUpOwnDirectories())) return FormatText(kFmtVoksOwnDirectory, shown.c_str());
+  const std::vector<EntryFacts> own = LookUpOwnDirectories();
+  if (IsAnyOf(followed, own)) return FormatText(kFmtVoksOwnDirectory, shown.c_str());
+  // Nor inside them: the bar's sockets, the locks, VOK.INI would be listed and emptied.
+  for (const EntryFacts& above : DirectoryAndAbove(directory)) {
+    if (IsAnyOf(above, own)) return FormatText(kFmtInVoksOwnDirectory, shown.c_str());
+  }
+  if (const char* session = std::getenv("XDG_RUNTIME_DIR"); session != nullptr && session[0] == '/' &&
+                                                             SameInode(followed, FollowedPathFacts(session))) {
+    return FormatText(kFmtSessionRuntimeDirectory, shown.c_str());
+  }
   if (itself.kind != EntryKind::Directory) return std::string();  // not a directory: missing, in effect
   if (!itself.ownedByUser) return FormatText(kFmtNotYours, shown.c_str());
   if (itself.othersMayWrite) return FormatText(kFmtOthersMayWrite, shown.c_str());

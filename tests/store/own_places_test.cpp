@@ -87,6 +87,32 @@ TEST_F(OwnPlacesTest, AMissingHomeStillRefusesTheDirectoriesAboveIt) {
   EXPECT_EQ(WhyNotRecoverDirectory(home_ + "/other"), "");
 }
 
+// VOK's own directories, anything inside them, and the session's runtime directory that holds
+// its own are refused; a directory beside them is not.
+TEST_F(OwnPlacesTest, NothingInsideVoksOwnDirectoriesNorTheSessionsRuntimeDirectory) {
+  const std::string config = home_ + "/config/vok", runtime = home_ + "/run/vok";
+  for (const std::string& made : {config, config + "/deep", config + "/deep/er", runtime, runtime + "/bar",
+                                  home_ + "/run/other"}) {
+    ASSERT_EQ(mkdir(made.c_str(), 0700), 0) << made;
+  }
+  struct Case {
+    std::string directory;
+    const char* refusal;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {config, kFmtVoksOwnDirectory},
+      {config + "/deep/er/", kFmtInVoksOwnDirectory},
+      {runtime + "/", kFmtVoksOwnDirectory},
+      {runtime + "/bar/", kFmtInVoksOwnDirectory},
+      {home_ + "/run", kFmtSessionRuntimeDirectory},
+      {home_ + "/run/other/", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    EXPECT_EQ(WhyNotRecoverDirectory(c.directory), c.refusal ? Refusal(c.refusal, QuoteForTerminal(c.directory)) : "");
+  }
+}
+
 // The configuration directory moved aside (its inode with it) and made anew: the old one is
 // an ordinary directory now, and may be the recover directory.
 TEST_F(OwnPlacesTest, ADirectoryThatWasVoksOwnIsJudgedAsItIsNow) {
