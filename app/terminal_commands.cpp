@@ -2,6 +2,8 @@
 // --list, --recover and --empty: what the window shows and does, from a shell.
 #include "app/terminal_commands.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,7 +126,10 @@ int ListCommand(const Options& options) {
       out.push_back('\n');
     }
   }
-  return WriteStandardOutput(out) ? 0 : 1;
+  if (WriteStandardOutput(out)) return 0;
+  // A pipe whose reader has gone wanted no more; anything else (a full disk) is said.
+  if (errno != EPIPE) WriteStandardError(FormatText(kFmtWriteError, std::strerror(errno)) + "\n");
+  return 1;
 }
 
 
@@ -161,6 +166,8 @@ int RecoverCommand(const Options& options) {
 
 int EmptyCommand(const Options&) {
   if (!RecoverDirectoryReady()) return 1;
+  // --no answers the question before it is asked, WarnEmpty 0 or not: nothing is deleted.
+  if (StandingAnswer() == IDNO) return 0;
   const ListingHold hold;
   // With nothing to ask, everything recoverable goes and no list is made.
   if (Settings.WarnEmpty == 0 || StandingAnswer() == IDYES) return EmptyAllRecoverable() > 0 ? 1 : 0;

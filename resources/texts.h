@@ -17,6 +17,7 @@ inline constexpr const char* kMsgNoRecoverDirectory =
     "vok: no recover directory has been chosen yet; open VOK's window (vok) and choose one in Options";
 inline constexpr const char* kFmtNotRecoverable = "vok: %s: no such recoverable file (see vok --list)";
 inline constexpr const char* kFmtNotADirectory = "vok: %s: not a directory; nothing was recovered";
+inline constexpr const char* kFmtWriteError = "vok: write error: %s";
 
 inline constexpr const char* kMsgCannotOpen = "Cannot open: ";
 inline constexpr const char* kMsgCannotCreate = "Cannot create: ";

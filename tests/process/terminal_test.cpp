@@ -97,6 +97,30 @@ TEST_F(Terminal, ListToATerminalQuotesWhatWouldActOnIt) {
   EXPECT_NE(r.out.find(docs_ + "evil'$'\\033'']0;pwned'$'\\a'"), std::string::npos) << r.out;
 }
 
+// A list that cannot be written says so: a full disk is a failure the user must see; a pipe
+// whose reader has gone is not worth a word.
+TEST_F(Terminal, ListThatCannotBeWrittenSaysWhy) {
+  Keep(tree_, "a.txt", docs_);
+  struct Case {
+    const char* what;
+    const char* redirected;
+    const char* said;
+  };
+  const Case kCases[] = {
+      {"a full disk", "exec \"$0\" --list > /dev/full", "vok: write error: No space left on device\n"},
+      {"a closed pipe", "\"$0\" --list | true", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    vok_test::Running running = vok_test::StartVokProgram(tree_, "/bin/sh", {"-c", c.redirected, VOK_BINARY}, {});
+    Result r = vok_test::Finish(running);
+    EXPECT_EQ(r.err, c.said);
+    if (*c.said != '\0') {
+      EXPECT_EQ(r.exitCode, 1);
+    }
+  }
+}
+
 TEST_F(Terminal, ListWithoutARecoverDirectorySaysSo) {
   struct Case {
     const char* what;
@@ -210,6 +234,8 @@ TEST_F(Terminal, EmptyAsksAndEmpties) {
       {"--no", 1, {"--empty", "--no"}, "", false, false},
       {"--yes", 1, {"--yes", "--empty"}, "", false, true},
       {"WarnEmpty 0", 0, {"--empty"}, "", false, true},
+      {"--no with WarnEmpty 0", 0, {"--empty", "--no"}, "", false, false},
+      {"--no with WarnEmpty 0, typed yes", 0, {"--no", "--empty"}, "yes\n", false, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
