@@ -72,6 +72,7 @@ EntryFacts FactsOf(int result, const struct stat& info) {
   facts.kind = KindOf(info.st_mode);
   facts.readOnly = facts.kind != EntryKind::Link && WriteBitClear(info);
   facts.ownedByUser = info.st_uid == EffectiveUser();
+  facts.ownedByRoot = info.st_uid == 0;
   facts.othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   facts.mode = info.st_mode & 07777;
   facts.device = info.st_dev;

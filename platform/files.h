@@ -45,6 +45,7 @@ struct EntryFacts {
   bool unknown = false;              // the look failed for another reason than "nothing there"
   bool readOnly = false;             // the running user's write bit is clear (never for a link)
   bool ownedByUser = false;
+  bool ownedByRoot = false;
   bool othersMayWrite = false;       // group or other write bit set
   unsigned mode = 0;                 // permission bits
   std::uint64_t device = 0;

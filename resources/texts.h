@@ -50,6 +50,9 @@ inline constexpr const char* kFmtSessionRuntimeDirectory =
     "%s is the session's runtime directory, which is emptied when you log out; it cannot be the recover directory.";
 inline constexpr const char* kFmtNotYours = "%s belongs to another user; it cannot be the recover directory.";
 inline constexpr const char* kFmtOthersMayWrite = "Others may write in %s; it cannot be the recover directory.";
+inline constexpr const char* kFmtOthersMayChangeAbove =
+    "%s lies in %s, which others may change; it can be the recover directory only when every directory above it "
+    "belongs to you or to root and nobody else may write in it.";
 
 // A drop whose index entry could not be written, and a Recover or Empty that found the
 // recover store other than the list showed it.

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/text.h"
 #include "resources/texts.h"
@@ -110,6 +112,51 @@ TEST_F(OwnPlacesTest, NothingInsideVoksOwnDirectoriesNorTheSessionsRuntimeDirect
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
     EXPECT_EQ(WhyNotRecoverDirectory(c.directory), c.refusal ? Refusal(c.refusal, QuoteForTerminal(c.directory)) : "");
+  }
+}
+
+// Every directory above the recover directory, as written and as it really lies, may be changed
+// by its owner alone, and that owner is the user or root; a sticky one is shared safely.
+TEST_F(OwnPlacesTest, DirectoriesAboveThatOthersMayChangeAreRefused) {
+  const std::string base = home_ + "/above";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, mode_t>> folders;  // made in order, relative to base
+    std::vector<std::pair<std::string, std::string>> links;  // link, target (relative to base)
+    std::string directory;  // the recover directory, relative to base
+    std::string offending;  // relative to base; "" when accepted
+    uid_t owner = 0;        // of the first folder, when not the user
+  };
+  const Case cases[] = {
+      {"a private chain", {{"p", 0700}, {"p/w", 0700}}, {}, "p/w", ""},
+      {"a group-writable parent", {{"g", 02775}, {"g/v", 0700}, {"g/v/w", 0700}}, {}, "g/v/w", "g"},
+      {"a world-writable grandparent", {{"o", 0777}, {"o/v", 0700}, {"o/v/w", 0700}}, {}, "o/v/w", "o"},
+      {"a sticky shared parent", {{"t", 01777}, {"t/w", 0700}}, {}, "t/w", ""},
+      {"a parent of another user", {{"u", 0755}, {"u/w", 0700}}, {}, "u/w", "u", 65534},
+      {"a link whose own folder others may change", {{"s", 0777}, {"r", 0700}, {"r/w", 0700}}, {{"s/l", "../r"}},
+       "s/l/w", "s"},
+      {"a link into a folder others may change", {{"q", 0700}, {"open", 0777}, {"open/w", 0700}},
+       {{"q/l", "../open"}}, "q/l/w", "open"},
+  };
+  ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [folder, mode] : c.folders) {
+      ASSERT_EQ(mkdir((base + "/" + folder).c_str(), 0700), 0);
+      ASSERT_EQ(chmod((base + "/" + folder).c_str(), mode), 0);
+    }
+    if (c.owner != 0) {
+      ASSERT_EQ(chown((base + "/" + c.folders.front().first).c_str(), c.owner, c.owner), 0);
+    }
+    for (const auto& [link, target] : c.links) ASSERT_EQ(symlink(target.c_str(), (base + "/" + link).c_str()), 0);
+    const std::string directory = base + "/" + c.directory;
+    const std::string why = WhyNotRecoverDirectory(directory);
+    if (c.offending.empty()) {
+      EXPECT_EQ(why, "");
+    } else {
+      EXPECT_EQ(why, FormatText(kFmtOthersMayChangeAbove, QuoteForTerminal(directory).c_str(),
+                                QuoteForTerminal(base + "/" + c.offending).c_str()));
+    }
   }
 }
 
