@@ -9,6 +9,7 @@
 #include "app/terminal_commands.h"
 #include "app/notify_host.h"
 #include "platform/display_probe.h"
+#include "platform/files.h"
 #include "platform/gui_loader.h"
 #include "platform/instance.h"
 #include "platform/message_box.h"
@@ -86,10 +87,12 @@ int ImmediateCommand(const Options& options) {
     case Command::Help:
       return WriteStandardOutput(UsageText()) ? 0 : 1;
     case Command::Version:
-      return WriteStandardOutput(kVersionLine) ? 0 : 1;
-    case Command::UsageError:
-      WriteStandardError(options.error + "\n");
+      return WriteStandardOutput(std::string(kVersionLine) + kLicenceLine) ? 0 : 1;
+    case Command::UsageError: {
+      const bool fileOfThatName = PathFacts(options.unknownArgument).kind != EntryKind::None;
+      WriteStandardError(UsageErrorLine(options, fileOfThatName) + "\n");
       return 2;
+    }
     default:
       return -1;
   }
