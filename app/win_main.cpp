@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "app/choose_run.h"
+#include "app/setup_commands.h"
+#include "app/shell_drop.h"
 #include "store/drop_files.h"
 #include "app/terminal_commands.h"
 #include "app/notify_host.h"
@@ -105,7 +107,9 @@ int TerminalCommand(const Options& options) {
   int status = 1;
   if (options.command == Command::List) status = ListCommand(options);
   if (options.command == Command::Recover) status = RecoverCommand(options);
-  if (options.command == Command::Empty) status = EmptyCommand(options);
+  if (options.command == Command::Empty) status = EmptyCommand();
+  if (options.command == Command::Status) status = StatusCommand();
+  if (options.command == Command::RecoverDir) status = RecoverDirCommand(options);
   if (!Run.DirMissing) NotifyHost();
   return status;
 }
@@ -151,9 +155,12 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the locks answer*/
   switch (decision.outcome) {
     case RunOutcome::RefusedDrop:
       ShowStartMessage(kMsgMustSetDirectory);
+      WriteStandardError(std::string(kMsgSetDirectoryFromShell) + "\n");
       return 1;
     case RunOutcome::DropRun: {
-      const int failures = DropFiles(commandLine.names);
+      // A question before each name belongs in the terminal it was asked for from, as rm's does.
+      if (options.askEach) KeepBoxesOffScreen(true);
+      const int failures = DropFiles(commandLine.names, ShellDropHooks(options));
       NotifyHost();
       return DropStatus(failures);
     }

@@ -69,6 +69,33 @@ inline constexpr const char* kFmtTakesNoNames = "vok: %s: %s takes no names.";
 inline constexpr const char* kMsgRecoverNeedsPath = "vok: --recover needs the path of a recoverable file (see vok --list).";
 inline constexpr const char* kWordDropping = "dropping files";
 
+// vok --status, and the fill states as the bar's title and --status name them (1 first).
+inline constexpr const char* kFillStateMeanings[] = {
+    "empty", "1 to 4 files", "5 to 14 files", "15 files or more", "dropped files are deleted", "no recover directory",
+};
+inline constexpr const char* kFmtStatusDirectory = "recover directory: %s\n";
+inline constexpr const char* kFmtStatusHomeTrash = "recover directory: %s (the desktop's Trash)\n";
+inline constexpr const char* kFmtStatusOtherTrash = "recover directory: %s (a trash directory of the desktop's)\n";
+inline constexpr const char* kFmtStatusNotOpened = "recover directory: %s (missing, or cannot be used)\n";
+inline constexpr const char* kMsgStatusNoDirectory =
+    "recover directory: none chosen yet (vok --recover-dir DIR chooses one)\n";
+inline constexpr const char* kFmtStatusItems = "items: %d\n";
+inline constexpr const char* kFmtStatusSpace = "space: %s (%llu bytes)\n";
+inline constexpr const char* kFmtStatusFillState = "fill state: %d (%s)\n";
+
+// vok --recover-dir: what stops a directory from being chosen, beside the reasons above.
+inline constexpr const char* kFmtNoSuchDirectory = "vok: %s: no such directory; the recover directory stays as it was";
+inline constexpr const char* kFmtDirectoryNotSaved =
+    "vok: cannot write VOK.INI, so the recover directory stays as it was; %s was not chosen";
+
+// -i: the question before each name; -v: the line after each.
+inline constexpr const char* kFmtAskKeep = "Move %s into the VOK directory?";
+inline constexpr const char* kFmtAskKeepFolder = "Move the folder %s, with all it holds, into the VOK directory?";
+inline constexpr const char* kFmtAskDelete = "Delete %s for good?";
+inline constexpr const char* kFmtAskDeleteFolder = "Delete the folder %s, with all it holds, for good?";
+inline constexpr const char* kFmtVerboseKept = "kept %s as %s\n";
+inline constexpr const char* kFmtVerboseDeleted = "deleted %s\n";
+
 inline constexpr const char* kMsgCannotOpen = "Cannot open: ";
 inline constexpr const char* kMsgCannotCreate = "Cannot create: ";
 inline constexpr const char* kFmtProblemsWriting = "Problems writing %s\nFile not copied.";

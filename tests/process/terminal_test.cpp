@@ -236,7 +236,8 @@ TEST_F(Terminal, HelpAndVersionTouchNothing) {
     Result r = RunVok(tree, {option}, Output());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind(option == "--version" ? "vok 1.51\n" : "Usage: vok [FILE]...\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind(option == "--version" ? std::string(kVersionLine) + kLicenceLine : "Usage: vok [OPTION]... [FILE]...\n", 0), 0u)
+        << r.out;
     EXPECT_FALSE(fs::exists(tree.config + "/vok"));
     EXPECT_FALSE(fs::exists(tree.runtime + "/vok/instance.lock"));
     EXPECT_TRUE(bar.Received("Dropper").empty());
