@@ -285,4 +285,43 @@ TEST(Shell, InteractiveAsksBeforeEachName) {
   EXPECT_FALSE(fs::exists(tree.src + "/f"));
 }
 
+// The completions that zsh and fish load from their own folders, run by those shells where they
+// are installed: fish completes the options, a directory after --to and the recoverable paths;
+// zsh loads the completion and binds it to vok.
+TEST(Shell, FishAndZshCompleteWithTheirOwnScripts) {
+  const bool fish = system("command -v fish >/dev/null 2>&1") == 0;
+  const bool zsh = system("command -v zsh >/dev/null 2>&1") == 0;
+  if (!fish && !zsh) GTEST_SKIP() << "neither fish nor zsh is installed here (scripts/deps test installs them)";
+  Tree tree;
+  tree.Configure();
+  const std::string d = tree.root + "/d/";
+  fs::create_directories(d + "only-dir");
+  Keep(tree, "my report.txt", d);
+  RunOptions options = In(tree.src);
+  options.env["PATH"] = fs::path(VOK_BINARY).parent_path().string() + ":/usr/bin:/bin";
+  const std::string completions = std::string(VOK_SOURCE_DIR) + "/resources/completion/";
+  if (fish) {
+    auto complete = [&](const std::string& line) {
+      vok_test::Running running = vok_test::StartVokProgram(
+          tree, "/usr/bin/env",
+          {"fish", "--no-config", "-c", "source " + completions + "vok.fish; complete -C '" + line + "'"}, options);
+      return vok_test::Finish(running).out;
+    };
+    EXPECT_EQ(complete("vok --li"), "--list\tprint the original path of each recoverable file\n");
+    EXPECT_EQ(complete("vok --recover " + d), d + "my report.txt\trecoverable\n");
+    EXPECT_EQ(complete("vok --recover x --to " + d + "on"), d + "only-dir/\tDirectory\n");
+    EXPECT_EQ(complete("vok --status " + d), "");
+  }
+  if (zsh) {
+    vok_test::Running running = vok_test::StartVokProgram(
+        tree, "/usr/bin/env",
+        {"zsh", "-f", "-c", "fpath=(" + completions + " $fpath); autoload -Uz compinit; compinit -u -d " + tree.root +
+                                "/zcompdump; print -r -- $_comps[vok]"},
+        options);
+    vok_test::Result bound = vok_test::Finish(running);
+    EXPECT_EQ(bound.out, "_vok\n") << bound.err;
+    EXPECT_EQ(bound.err, "");
+  }
+}
+
 }  // namespace
