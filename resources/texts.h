@@ -27,6 +27,19 @@ inline constexpr const char* kVersionLine = "vok " VOK_VERSION "\n";
 inline constexpr const char* kLicenceLine =
     "License GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>: no warranty.\n";
 
+// vok-dropper --help and --version.
+inline constexpr const char* kDropperVersionLine = "vok-dropper " VOK_VERSION "\n";
+inline constexpr const char* kDropperUsage =
+    "Usage: vok-dropper [QT-OPTION]...\n"
+    "Show VOK's fill state in a small bar (and the system tray), and start vok with the\n"
+    "files dropped on it; a click opens VOK's window. Only one bar runs per session.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the bar was quit, 1 without a display or when it could not\n"
+    "start, 2 when another bar is there already.\n";
+
 // --help: the synopsis, one line for each option of the table in app/command_options.cpp, and
 // what follows them.
 inline constexpr const char* kUsageSynopsis =
