@@ -17,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vok_test::Keep;
 using vok_test::ReadWholeFile;
 using vok_test::Result;
 using vok_test::RunOptions;
@@ -30,16 +31,6 @@ RunOptions In(const std::string& cwd, const std::string& input = "") {
   options.input = input;
   options.keepOutput = true;
   return options;
-}
-
-// A recoverable file and its entry, as a drop leaves them.
-void Keep(const Tree& tree, const std::string& name, const std::string& from, const std::string& content = "kept") {
-  WriteWholeFile(tree.bin + name, content);
-  std::string ini = ReadWholeFile(tree.Ini());
-  if (ini.find("[RECOVER]\n") == std::string::npos) ini += "[RECOVER]\n";
-  std::string key = name;
-  if (std::size_t at = key.find('\n'); at != std::string::npos) key.replace(at, 1, "%0A");
-  tree.WriteIni(ini + key + "=" + from + "\n");
 }
 
 // The [VOK] line that names the recover directory, "" for none.

@@ -17,23 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using vok_test::Bar;
+using vok_test::Keep;
 using vok_test::ReadWholeFile;
 using vok_test::Result;
 using vok_test::RunOptions;
 using vok_test::RunVok;
 using vok_test::Tree;
 using vok_test::WriteWholeFile;
-
-// A recoverable file and its entry, as a drop would leave them (a line feed in the name
-// written as VOK writes it, %0A).
-void Keep(const Tree& tree, const std::string& name, const std::string& from, const std::string& content = "kept") {
-  WriteWholeFile(tree.bin + name, content);
-  std::string ini = ReadWholeFile(tree.Ini());
-  if (ini.find("[RECOVER]\n") == std::string::npos) ini += "[RECOVER]\n";
-  std::string key = name;
-  if (std::size_t at = key.find('\n'); at != std::string::npos) key.replace(at, 1, "%0A");
-  tree.WriteIni(ini + key + "=" + from + "\n");
-}
 
 RunOptions Output() {
   RunOptions options;
