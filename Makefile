@@ -2,12 +2,13 @@
 # The two commands a newcomer needs: `make run` and `make test`. Each installs what it is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-PREFIX ?= $(HOME)/.local
+# Where admins and packagers expect a build from source; `make install PREFIX=~/.local` for one user.
+PREFIX ?= /usr/local
 DESTDIR ?=
 # `make install` builds apart from the developers' tree: a release build, stripped as it is installed.
 RELEASE ?= $(BUILD)/release
 
-.PHONY: all build run test bench shots install uninstall clean
+.PHONY: all build run test bench shots install uninstall deb clean
 
 all: build
 
@@ -51,6 +52,11 @@ install:
 
 uninstall:
 	@DESTDIR="$(DESTDIR)" scripts/install --uninstall "$(PREFIX)"
+
+# The Debian packages vok and vok-desktop, built in a copy of the tree: they land in $(BUILD)/deb/.
+deb:
+	@scripts/deps deb
+	scripts/deb "$(BUILD)/deb"
 
 clean:
 	rm -rf $(BUILD)

@@ -1,182 +1,297 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The option table and its parser, in the manner of coreutils: long options, a few short
-// ones, "--" to end them, and one line for anything unknown.
+// The option table and its parser, to getopt_long's rules: long options and their unique
+// abbreviations, bundled short ones, "--" to end them, and one line for any mistake. The
+// usage text is the table's rendering.
 #include "app/command_options.h"
 
+#include <string_view>
+
 #include "platform/text.h"
+#include "resources/texts.h"
 
 namespace {
 
-enum class Key { List, Null, Recover, To, Empty, Yes, No, Help, Version };
+enum class Key {
+  List, Null, Recover, To, Empty, Status, RecoverDir, Yes, No, Force, Interactive, Verbose, Folders,
+  Help, Version, EndOfOptions,
+};
 
-struct KnownOption {
-  const char* longName;  // without "--"
-  char shortName;        // 0 for none
-  bool takesValue;
+struct OptionSpec {
   Key key;
+  const char* shortNames;  // each character one short option; "" for none
+  const char* longNames;   // without "--", separated by blanks; "" for none
+  const char* value;       // the value's name in the usage text; nullptr for an option without one
+  const char* help;
 };
 
-constexpr KnownOption kOptions[] = {
-    {"list", 0, false, Key::List},       {"null", '0', false, Key::Null},  {"recover", 0, false, Key::Recover},
-    {"to", 0, true, Key::To},            {"empty", 0, false, Key::Empty},  {"yes", 0, false, Key::Yes},
-    {"no", 0, false, Key::No},           {"help", 'h', false, Key::Help},  {"version", 0, false, Key::Version},
+// In the order --help lists them.
+constexpr OptionSpec kOptions[] = {
+    {Key::List, "", "list", nullptr, kHelpList},
+    {Key::Null, "0", "null", nullptr, kHelpNull},
+    {Key::Recover, "", "recover", nullptr, kHelpRecover},
+    {Key::To, "", "to", "DIR", kHelpTo},
+    {Key::Empty, "", "empty", nullptr, kHelpEmpty},
+    {Key::Status, "", "status", nullptr, kHelpStatus},
+    {Key::RecoverDir, "", "recover-dir", "DIR", kHelpRecoverDir},
+    {Key::Yes, "", "yes", nullptr, kHelpYes},
+    {Key::No, "", "no", nullptr, kHelpNo},
+    {Key::Force, "f", "force", nullptr, kHelpForce},
+    {Key::Interactive, "i", "", nullptr, kHelpInteractive},
+    {Key::Verbose, "v", "verbose", nullptr, kHelpVerbose},
+    {Key::Folders, "rRd", "recursive dir", nullptr, kHelpFolders},
+    {Key::Help, "h", "help", nullptr, kHelpHelp},
+    {Key::Version, "", "version", nullptr, kHelpVersion},
+    {Key::EndOfOptions, "", "", nullptr, kHelpEndOfOptions},
 };
 
-const KnownOption* FindLong(const std::string& name) {
-  for (const KnownOption& known : kOptions) {
-    if (name == known.longName) return &known;
+// The column at which --help starts each option's description.
+constexpr std::size_t kHelpColumn = 26;
+
+template <typename Each>
+void ForEachLongName(const OptionSpec& spec, Each each) {
+  const std::string_view names = spec.longNames;
+  for (std::size_t at = 0; at < names.size();) {
+    std::size_t end = names.find(' ', at);
+    if (end == std::string_view::npos) end = names.size();
+    each(names.substr(at, end - at));
+    at = end + 1;
   }
-  return nullptr;
 }
 
-const KnownOption* FindShort(char c) {
-  for (const KnownOption& known : kOptions) {
-    if (known.shortName != 0 && known.shortName == c) return &known;
-  }
-  return nullptr;
-}
+// One option as it was found on the line, under its full name ("--list", "-0").
+struct Found {
+  const OptionSpec* spec = nullptr;
+  std::string name;
+};
 
-Options Refused(std::string why) {
-  Options options;
-  options.command = Command::UsageError;
-  options.error = std::move(why);
-  return options;
-}
+std::string Shown(std::string_view text) { return QuoteForTerminal(text); }
 
-std::string UnknownOption(const std::string& argument) {
-  const std::string shown = QuoteForTerminal(argument);
-  return "vok: unknown option " + shown + ". To drop a file whose name starts with \"-\", write ./" + shown +
-         " or put it after --. Try 'vok --help'.";
-}
+// The parse under way: the options so far, the first mistake, and the first --help or
+// --version, which wins over everything else.
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& args) : args_(args) {}
 
-// Applies one option; false with options.error set when it cannot go with what came before.
-bool Apply(Options& options, const KnownOption& known, const std::string& value) {
-  auto setCommand = [&](Command command, const char* name) {
-    if (options.command != Command::Drop && options.command != command) {
-      options.error = std::string("vok: --") + name + " cannot go with another command. Try 'vok --help'.";
-      return false;
-    }
-    options.command = command;
-    return true;
-  };
-  switch (known.key) {
-    case Key::List:
-      return setCommand(Command::List, "list");
-    case Key::Recover:
-      return setCommand(Command::Recover, "recover");
-    case Key::Empty:
-      return setCommand(Command::Empty, "empty");
-    case Key::Help:
-      return setCommand(Command::Help, "help");
-    case Key::Version:
-      return setCommand(Command::Version, "version");
-    case Key::Null:
-      options.nul = true;
-      return true;
-    case Key::To:
-      options.haveTo = true;
-      options.to = value;
-      return true;
-    case Key::Yes:
-    case Key::No: {
-      const Answer answer = known.key == Key::Yes ? Answer::Yes : Answer::No;
-      if (options.answer != Answer::Ask && options.answer != answer) {
-        options.error = "vok: --yes and --no cannot go together. Try 'vok --help'.";
-        return false;
+  Options Run() {
+    bool optionsEnded = false;
+    for (next_ = 0; next_ < args_.size();) {
+      const std::string& argument = args_[next_++];
+      if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+        if (!optionsEnded && argument == "-") Unknown(FormatText(kFmtUnknownOption, "-"), argument);
+        options_.operands.push_back(argument);
+      } else if (argument == "--") {
+        optionsEnded = true;
+      } else if (argument[1] == '-') {
+        LongOption(argument);
+      } else {
+        ShortOptions(argument);
       }
-      options.answer = answer;
-      return true;
+    }
+    if (winner_ != Command::Drop) {
+      Options result;
+      result.command = winner_;
+      return result;
+    }
+    if (!error_.empty()) return Refused(error_);
+    return Checked();
+  }
+
+ private:
+  void LongOption(const std::string& argument) {
+    const std::size_t equals = argument.find('=');
+    const std::string_view given = std::string_view(argument).substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const Found found = FindLong(given, argument);
+    if (found.spec == nullptr) return;
+    if (equals != std::string::npos) {
+      if (found.spec->value == nullptr) return Mistake(FormatText(kFmtTakesNoValue, found.name.c_str()));
+      return Apply(found, argument.substr(equals + 1));
+    }
+    ApplyWithNextValue(found);
+  }
+
+  // "-fv": each character an option; one that takes a value takes the rest of the argument, or
+  // the next argument when nothing is left.
+  void ShortOptions(const std::string& argument) {
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+      const char c = argument[at];
+      const OptionSpec* spec = FindShort(c);
+      const std::string name = std::string("-") + c;
+      if (spec == nullptr) {
+        const std::string message = argument.size() == 2
+                                        ? FormatText(kFmtUnknownOption, Shown(name).c_str())
+                                        : FormatText(kFmtUnknownOptionIn, Shown(name).c_str(), Shown(argument).c_str());
+        return Unknown(message, argument);
+      }
+      const Found found{spec, name};
+      if (spec->value != nullptr && at + 1 < argument.size()) return Apply(found, argument.substr(at + 1));
+      if (spec->value != nullptr) return ApplyWithNextValue(found);
+      Apply(found, "");
     }
   }
-  return false;
-}
 
-// What the options ask for, once all are read: the pairs that only make sense together.
-Options Checked(Options options) {
-  if (options.command == Command::Help || options.command == Command::Version) return options;
-  if (options.nul && options.command != Command::List) return Refused("vok: -0 goes with --list. Try 'vok --help'.");
-  if (options.haveTo && options.command != Command::Recover) {
-    return Refused("vok: --to goes with --recover. Try 'vok --help'.");
+  void ApplyWithNextValue(const Found& found) {
+    if (found.spec->value == nullptr) return Apply(found, "");
+    if (next_ >= args_.size()) return Mistake(FormatText(kFmtNeedsDirectory, found.name.c_str()));
+    Apply(found, args_[next_++]);
   }
-  if (options.haveTo && options.to.empty()) return Refused("vok: --to needs a directory. Try 'vok --help'.");
-  if (options.command == Command::Recover && options.operands.empty()) {
-    return Refused("vok: --recover needs the path of a recoverable file (see vok --list). Try 'vok --help'.");
+
+  // An exact name, or the one long option that begins so; several that do are a mistake, named.
+  Found FindLong(std::string_view given, const std::string& argument) {
+    std::vector<Found> beginning;
+    for (const Found& candidate : LongNames()) {
+      const std::string_view name = std::string_view(candidate.name).substr(2);
+      if (name == given) return candidate;
+      if (name.starts_with(given)) beginning.push_back(candidate);
+    }
+    if (beginning.size() == 1) return beginning.front();
+    if (beginning.empty()) {
+      Unknown(FormatText(kFmtUnknownOption, Shown(argument).c_str()), argument);
+      return Found{};
+    }
+    std::string names;
+    for (const Found& candidate : beginning) names += (names.empty() ? "" : ", ") + candidate.name;
+    Mistake(FormatText(kFmtAmbiguousOption, Shown("--" + std::string(given)).c_str(), names.c_str()));
+    return Found{};
   }
-  if ((options.command == Command::List || options.command == Command::Empty) && !options.operands.empty()) {
-    return Refused("vok: " + QuoteForTerminal(options.operands.front()) + ": --list and --empty take no names. " +
-                   "Try 'vok --help'.");
+
+  static const std::vector<Found>& LongNames() {
+    static const std::vector<Found> names = [] {
+      std::vector<Found> all;
+      for (const OptionSpec& spec : kOptions) {
+        ForEachLongName(spec, [&](std::string_view name) { all.push_back(Found{&spec, "--" + std::string(name)}); });
+      }
+      return all;
+    }();
+    return names;
   }
-  return options;
+
+  static const OptionSpec* FindShort(char c) {
+    for (const OptionSpec& spec : kOptions) {
+      if (c != '\0' && std::string_view(spec.shortNames).find(c) != std::string_view::npos) return &spec;
+    }
+    return nullptr;
+  }
+
+  void Apply(const Found& found, const std::string& value) {
+    switch (found.spec->key) {
+      case Key::List: return SetCommand(Command::List, found.name);
+      case Key::Recover: return SetCommand(Command::Recover, found.name);
+      case Key::Empty: return SetCommand(Command::Empty, found.name);
+      case Key::Status: return SetCommand(Command::Status, found.name);
+      case Key::RecoverDir:
+        options_.recoverDirectory = value;
+        return SetCommand(Command::RecoverDir, found.name);
+      case Key::Help: return Win(Command::Help);
+      case Key::Version: return Win(Command::Version);
+      case Key::Null: options_.nul = true; return;
+      case Key::To:
+        options_.haveTo = true;
+        options_.to = value;
+        return;
+      // The last of these counts, whole: -i after -f asks again and reports a missing name.
+      case Key::Yes: options_.answer = Answer::Yes; return;
+      case Key::No: options_.answer = Answer::No; return;
+      case Key::Force:
+        options_.answer = Answer::Yes;
+        options_.missingIsNoError = true;
+        return;
+      case Key::Interactive:
+        options_.answer = Answer::Ask;
+        options_.askEach = true;
+        options_.missingIsNoError = false;
+        return;
+      case Key::Verbose: options_.verbose = true; return;
+      case Key::Folders: return;  // a folder always goes whole
+      case Key::EndOfOptions: return;
+    }
+  }
+
+  void SetCommand(Command command, const std::string& name) {
+    if (options_.command != Command::Drop && options_.command != command) {
+      return Mistake(FormatText(kFmtCommandsClash, name.c_str(), commandName_.c_str()));
+    }
+    options_.command = command;
+    commandName_ = name;
+  }
+
+  void Win(Command command) {
+    if (winner_ == Command::Drop) winner_ = command;
+  }
+
+  void Mistake(const std::string& error) {
+    if (error_.empty()) error_ = error;
+  }
+  void Unknown(const std::string& error, const std::string& argument) {
+    if (!error_.empty()) return;
+    error_ = error;
+    unknownArgument_ = argument;
+  }
+
+  Options Refused(const std::string& why) const {
+    Options refused;
+    refused.command = Command::UsageError;
+    refused.error = why;
+    refused.unknownArgument = why == error_ ? unknownArgument_ : "";
+    return refused;
+  }
+
+  // The pairs that only make sense together, once all options are read.
+  Options Checked() const {
+    const Options& o = options_;
+    if (o.nul && o.command != Command::List) return Refused(FormatText(kFmtGoesWith, "-0", "--list"));
+    if (o.haveTo && o.command != Command::Recover) return Refused(FormatText(kFmtGoesWith, "--to", "--recover"));
+    if (o.haveTo && o.to.empty()) return Refused(FormatText(kFmtNeedsDirectory, "--to"));
+    if (o.command == Command::RecoverDir && o.recoverDirectory.empty()) {
+      return Refused(FormatText(kFmtNeedsDirectory, "--recover-dir"));
+    }
+    if (o.command != Command::Drop && (o.askEach || o.verbose)) {
+      return Refused(FormatText(kFmtGoesWith, o.askEach ? "-i" : "-v", kWordDropping));
+    }
+    if (o.command == Command::Recover && o.operands.empty()) return Refused(kMsgRecoverNeedsPath);
+    if (o.command != Command::Drop && o.command != Command::Recover && !o.operands.empty()) {
+      return Refused(FormatText(kFmtTakesNoNames, Shown(o.operands.front()).c_str(), commandName_.c_str()));
+    }
+    return o;
+  }
+
+  const std::vector<std::string>& args_;
+  std::size_t next_ = 0;
+  Options options_;
+  std::string commandName_;  // the command's option as named in a message
+  Command winner_ = Command::Drop;
+  std::string error_;
+  std::string unknownArgument_;
+};
+
+// "  -0, --null", "      --to DIR", "  -i": the names of one option as --help shows them, the
+// long ones lined up under each other.
+std::string NamesColumn(const OptionSpec& spec) {
+  std::string names;
+  auto add = [&names](const std::string& name) { names += (names.empty() ? "" : ", ") + name; };
+  for (const char* c = spec.shortNames; *c != '\0'; ++c) add(std::string("-") + *c);
+  ForEachLongName(spec, [&](std::string_view name) { add("--" + std::string(name)); });
+  if (spec.key == Key::EndOfOptions) add("--");
+  if (spec.value != nullptr) names += std::string(" ") + spec.value;
+  return (spec.shortNames[0] == '\0' ? "      " : "  ") + names;
 }
 
 }  // namespace
 
-Options ParseOptions(const std::vector<std::string>& args) {
-  Options options;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& argument = args[i];
-    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      if (!optionsEnded && argument == "-") return Refused(UnknownOption(argument));
-      options.operands.push_back(argument);
-      continue;
-    }
-    options.anyOption = true;
-    if (argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    const KnownOption* known = nullptr;
-    std::string value;
-    bool valueGiven = false;
-    if (argument[1] == '-') {
-      const std::size_t equals = argument.find('=');
-      known = FindLong(argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2));
-      if (equals != std::string::npos) {
-        value = argument.substr(equals + 1);
-        valueGiven = true;
-      }
-    } else if (argument.size() == 2) {
-      known = FindShort(argument[1]);
-    }
-    if (known == nullptr) return Refused(UnknownOption(argument));
-    if (valueGiven && !known->takesValue) {
-      return Refused("vok: --" + std::string(known->longName) + " takes no value. Try 'vok --help'.");
-    }
-    if (known->takesValue && !valueGiven) {
-      if (i + 1 >= args.size()) {
-        return Refused("vok: --" + std::string(known->longName) + " needs a directory. Try 'vok --help'.");
-      }
-      value = args[++i];
-    }
-    if (!Apply(options, *known, value)) return Refused(options.error);
+Options ParseOptions(const std::vector<std::string>& args) { return Parser(args).Run(); }
+
+std::string UsageErrorLine(const Options& options, bool fileOfThatNameExists) {
+  std::string line = options.error;
+  if (fileOfThatNameExists && !options.unknownArgument.empty()) {
+    line += FormatText(kFmtDropDashedFile, Shown(options.unknownArgument).c_str());
   }
-  return Checked(std::move(options));
+  return line + kMsgTryHelp;
 }
 
 std::string UsageText() {
-  return "Usage: vok [FILE]...\n"
-         "       vok --list [-0]\n"
-         "       vok --recover [--to DIR] PATH...\n"
-         "       vok --empty\n"
-         "Keep files recoverable in VOK's wastebasket; list, recover or empty them.\n"
-         "Each FILE is moved into the recover directory (or deleted, when VOK is set to\n"
-         "delete), and VOK.INI notes where it came from. With none, VOK opens its window.\n"
-         "\n"
-         "      --list      print the original path of each recoverable file, one a line,\n"
-         "                  in the window's order; a newline in a path is printed as \\n\n"
-         "  -0, --null      with --list: end each path with a NUL byte instead\n"
-         "      --recover   put each PATH back where it came from: a path as --list\n"
-         "                  prints it, or the file's name in the recover directory\n"
-         "      --to DIR    with --recover: first give the files DIR as their new place\n"
-         "      --empty     delete every recoverable file for good\n"
-         "      --yes       answer every question Yes, without asking\n"
-         "      --no        answer every question No, without asking\n"
-         "  -h, --help      show this help and exit\n"
-         "      --version   show VOK's version and exit\n"
-         "      --          end the options: every argument after it is a FILE\n"
-         "\n"
-         "vok /setup only tells the launcher bar which icon to show.\n"
-         "Exit status: 0 when all was done (an answer No too), 1 when a file was left as\n"
-         "it was or the window or command could not run, 2 for a mistake in the options.\n";
+  std::string text = std::string(kUsageSynopsis) + "\n";
+  for (const OptionSpec& spec : kOptions) {
+    const std::string names = NamesColumn(spec);
+    text += names + std::string(names.size() < kHelpColumn ? kHelpColumn - names.size() : 2, ' ') + spec.help + "\n";
+  }
+  return text + "\n" + kUsageFooter;
 }

@@ -25,12 +25,15 @@
 
 namespace {
 
-// A newline in a path would split its line: without -0 it is written as the two characters \n.
+// A newline in a path would split its line: without -0 it is written as the two characters \n,
+// and a backslash as two, so that a name holding "\n" itself is told apart.
 std::string NewlinesEscaped(const std::string& text) {
   std::string out;
   for (char c : text) {
     if (c == '\n') {
       out += "\\n";
+    } else if (c == '\\') {
+      out += "\\\\";
     } else {
       out.push_back(c);
     }
@@ -41,8 +44,9 @@ std::string NewlinesEscaped(const std::string& text) {
 std::string NewlinesUnescaped(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out.push_back('\n');
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (text[i] == '\\' && (next == 'n' || next == '\\')) {
+      out.push_back(next == 'n' ? '\n' : '\\');
       ++i;
     } else {
       out.push_back(text[i]);
@@ -87,15 +91,24 @@ struct Recoverable {
       names.Insert(i, NameAt());
     }
   }
-  // A path as --list printed it, the path itself, or the name in the recover directory; "" for
-  // none of them.
+  // A path as --list printed it, the path itself, the path relative to the working directory
+  // (a folder's with or without its "/"), or the name in the recover directory; "" for none.
   std::string TextFor(const std::string& argument) const {
     for (const std::string& candidate : {argument, NewlinesUnescaped(argument)}) {
-      if (const std::size_t at = texts.Find(candidate, TextAt()); at != ExactNameTable::kNone) return listed[at];
+      if (const std::size_t at = FindText(candidate); at != ExactNameTable::kNone) return listed[at];
       if (candidate.find('/') != std::string::npos) continue;
       if (const std::size_t at = names.Find(candidate, NameAt()); at != ExactNameTable::kNone) return listed[at];
     }
     return std::string();
+  }
+
+ private:
+  std::size_t FindText(const std::string& path) const {
+    if (const std::size_t at = texts.Find(path, TextAt()); at != ExactNameTable::kNone || path.starts_with('/')) return at;
+    const std::string absolute = AbsoluteName(path);
+    if (absolute.empty() || absolute.front() != '/') return ExactNameTable::kNone;
+    if (const std::size_t at = texts.Find(absolute, TextAt()); at != ExactNameTable::kNone) return at;
+    return texts.Find(WithTrailingSlash(absolute), TextAt());
   }
 };
 
@@ -164,7 +177,7 @@ int RecoverCommand(const Options& options) {
   return failures > 0 ? 1 : 0;
 }
 
-int EmptyCommand(const Options&) {
+int EmptyCommand() {
   if (!RecoverDirectoryReady()) return 1;
   // --no answers the question before it is asked, WarnEmpty 0 or not: nothing is deleted.
   if (StandingAnswer() == IDNO) return 0;

@@ -9,4 +9,4 @@
 // the command could not run (no recover directory, a missing --to directory).
 int ListCommand(const Options& options);
 int RecoverCommand(const Options& options);
-int EmptyCommand(const Options& options);
+int EmptyCommand();

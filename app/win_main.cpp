@@ -5,10 +5,13 @@
 #include <cstdio>
 
 #include "app/choose_run.h"
+#include "app/setup_commands.h"
+#include "app/shell_drop.h"
 #include "store/drop_files.h"
 #include "app/terminal_commands.h"
 #include "app/notify_host.h"
 #include "platform/display_probe.h"
+#include "platform/files.h"
 #include "platform/gui_loader.h"
 #include "platform/instance.h"
 #include "platform/message_box.h"
@@ -86,10 +89,12 @@ int ImmediateCommand(const Options& options) {
     case Command::Help:
       return WriteStandardOutput(UsageText()) ? 0 : 1;
     case Command::Version:
-      return WriteStandardOutput(kVersionLine) ? 0 : 1;
-    case Command::UsageError:
-      WriteStandardError(options.error + "\n");
+      return WriteStandardOutput(std::string(kVersionLine) + kLicenceLine) ? 0 : 1;
+    case Command::UsageError: {
+      const bool fileOfThatName = PathFacts(options.unknownArgument).kind != EntryKind::None;
+      WriteStandardError(UsageErrorLine(options, fileOfThatName) + "\n");
       return 2;
+    }
     default:
       return -1;
   }
@@ -102,7 +107,9 @@ int TerminalCommand(const Options& options) {
   int status = 1;
   if (options.command == Command::List) status = ListCommand(options);
   if (options.command == Command::Recover) status = RecoverCommand(options);
-  if (options.command == Command::Empty) status = EmptyCommand(options);
+  if (options.command == Command::Empty) status = EmptyCommand();
+  if (options.command == Command::Status) status = StatusCommand();
+  if (options.command == Command::RecoverDir) status = RecoverDirCommand(options);
   if (!Run.DirMissing) NotifyHost();
   return status;
 }
@@ -150,9 +157,12 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the locks answer*/
   switch (decision.outcome) {
     case RunOutcome::RefusedDrop:
       ShowStartMessage(kMsgMustSetDirectory);
+      WriteStandardError(std::string(kMsgSetDirectoryFromShell) + "\n");
       return 1;
     case RunOutcome::DropRun: {
-      const int failures = DropFiles(commandLine.names);
+      // A question before each name belongs in the terminal it was asked for from, as rm's does.
+      if (options.askEach) KeepBoxesOffScreen(true);
+      const int failures = DropFiles(commandLine.names, ShellDropHooks(options));
       NotifyHost();
       return DropStatus(failures);
     }

@@ -2,19 +2,9 @@
 // The six fill states: a table of meanings, and the titles and pictures drawn from it.
 #include "dropper/fill_states.h"
 
-#include <array>
+#include "resources/texts.h"
 
 namespace {
-
-// In the order of the states, 1 first.
-constexpr std::array<const char*, 6> kMeanings = {
-    "empty",
-    "1 to 4 files",
-    "5 to 14 files",
-    "15 files or more",
-    "dropped files are deleted",
-    "no recover directory",
-};
 
 constexpr const char* kTitleBeforeAnyState = "VOK";
 
@@ -29,7 +19,7 @@ QString FillStateIcon(int state) {
 
 QString FillStateMeaning(int state) {
   if (!IsFillState(state)) return QString();
-  return QString::fromLatin1(kMeanings[state - kFirstFillState]);
+  return QString::fromLatin1(kFillStateMeanings[state - kFirstFillState]);
 }
 
 QString FillStateTitle(int state) {

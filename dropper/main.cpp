@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "dropper/bar_place.h"
 #include "dropper/bar_socket.h"
@@ -77,10 +79,28 @@ void KeepPlace(BarWindow* bar) {
   });
 }
 
+// --help and --version answer before Qt or a display is looked at, the first of them counting;
+// every other argument is Qt's.
+int AnswerHelpOrVersion(int argc, char** argv) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    std::string text;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      text = kDropperUsage;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      text = std::string(kDropperVersionLine) + kLicenceLine;
+    } else {
+      continue;
+    }
+    return WriteStandardOutput(text) ? 0 : 1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
+  if (const int status = AnswerHelpOrVersion(argc, argv); status >= 0) return status;
   // Standard output is only a report: closed by whoever started the bar (a launcher that has
   // ended, a terminal gone), it must not end the bar.
   IgnoreBrokenPipes();

@@ -51,10 +51,10 @@ constexpr const char* kEdit = "EDIT";
 constexpr const char* kNoMnemonic = "Button";
 
 constexpr const char* kTitle = kCaptionVok;
-constexpr const char* kVersionShort = "Ver 1.51";
-constexpr const char* kVersionLong = "Version 1.51";
+constexpr const char* kVersionShort = "Ver " VOK_VERSION;
+constexpr const char* kVersionLong = "Version " VOK_VERSION;
 constexpr const char* kAboutLine = "VOK - a wastebasket utility to be used with Quelmo.";
-constexpr const char* kReleaseLine = "Release of Dec 2026";
+constexpr const char* kReleaseLine = "Dec 2026, GPL-3.0+";  // the release month and the licence
 constexpr const char* kReportLine = "Problems? See Help.";  // the help index says where to report them
 constexpr const char* kWarnText =
     "Before VOK for Quelmo can proceed, you must now set up a recovery directory.";

@@ -131,11 +131,11 @@ void RaiseOpenFileLimit() {
 bool KeepsOwners() { return ::geteuid() == 0; }
 
 void GiveOwner(int fd, const Item& item) {
-  if (KeepsOwners()) ::fchown(fd, item.owner, item.group);
+  [[maybe_unused]] const bool given = !KeepsOwners() || ::fchown(fd, item.owner, item.group) == 0;
 }
 
 void GiveOwnerAt(int directory, const char* name, const Item& item) {
-  if (KeepsOwners()) ::fchownat(directory, name, item.owner, item.group, AT_SYMLINK_NOFOLLOW);
+  [[maybe_unused]] const bool given = !KeepsOwners() || ::fchownat(directory, name, item.owner, item.group, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // The same time, to the precision the copy's file system keeps (whole seconds where it keeps
@@ -572,7 +572,7 @@ RenameResult PlacePartialTree(PartialTree* partial, const std::string& destinati
   // only its owner's write stays on until the mark is off, which needs it.
   const auto mode = static_cast<mode_t>(partial->mode);
   if (top >= 0) {
-    if (KeepsOwners()) ::fchown(top, partial->owner, partial->group);
+    [[maybe_unused]] const bool ownerGiven = !KeepsOwners() || ::fchown(top, partial->owner, partial->group) == 0;
     const struct timespec times[2] = {{static_cast<time_t>(partial->accessedSeconds), partial->accessedNanoseconds},
                                       {static_cast<time_t>(partial->modifiedSeconds), partial->modifiedNanoseconds}};
     if (::fchmod(top, mode | S_IWUSR) != 0 || ::futimens(top, times) != 0 || ::fsync(top) != 0) {

@@ -239,3 +239,38 @@ std::vector<DirectoryEntry> ListEntriesAt(DirHandle directory) {
   ::closedir(dir);
   return entries;
 }
+
+namespace {
+
+// One level of the walk: the folder open at fd (taken over, and closed), on the device of the top.
+std::uint64_t SpaceInFolder(int fd, dev_t device) {
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return 0;
+  }
+  std::uint64_t space = 0;
+  while (struct dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_dev != device) continue;
+    space += static_cast<std::uint64_t>(info.st_blocks) * 512;
+    if (!S_ISDIR(info.st_mode)) continue;
+    const int below = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (below >= 0) space += SpaceInFolder(below, device);
+  }
+  ::closedir(dir);
+  return space;
+}
+
+}  // namespace
+
+std::uint64_t SpaceTakenAt(DirHandle directory, const std::string& name) {
+  struct stat info {};
+  if (directory == kNoDirectory || ::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  const std::uint64_t itself = static_cast<std::uint64_t>(info.st_blocks) * 512;
+  if (!S_ISDIR(info.st_mode)) return itself;
+  const int fd = ::openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return fd >= 0 ? itself + SpaceInFolder(fd, info.st_dev) : itself;
+}

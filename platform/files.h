@@ -97,3 +97,8 @@ struct DirectoryEntry {
   bool isDirectory = false;
 };
 std::vector<DirectoryEntry> ListEntriesAt(DirHandle directory);
+
+// The disk space the item `name` of directory takes, as du -B1 counts it (the blocks of a file,
+// a link, or a folder and all it holds); links are not followed, no other file system is
+// entered, and what cannot be looked at counts nothing.
+std::uint64_t SpaceTakenAt(DirHandle directory, const std::string& name);

@@ -112,19 +112,6 @@ int Permille(const Amount& amount) {
   return static_cast<int>(std::min<unsigned __int128>(share, 1000));
 }
 
-// Binary units, cut down rather than rounded (never "4.0 GiB of 4.0 GiB" before the end): one
-// decimal under ten, none from ten on.
-std::string HumanBytes(std::uint64_t bytes) {
-  if (bytes < 1024) return FormatText("%llu %s", static_cast<unsigned long long>(bytes), kByteUnits[0]);
-  int unit = 1;
-  while (unit < 6 && bytes >= (std::uint64_t{1} << (10 * (unit + 1)))) ++unit;
-  const std::uint64_t scale = std::uint64_t{1} << (10 * unit);
-  const auto whole = static_cast<unsigned long long>(bytes / scale);
-  if (whole >= 10) return FormatText("%llu %s", whole, kByteUnits[unit]);
-  const auto tenths = static_cast<unsigned long long>((bytes % scale) * 10 / scale);
-  return FormatText("%llu.%llu %s", whole, tenths, kByteUnits[unit]);
-}
-
 void CancelPressed(void*) noexcept { state.cancelled = true; }
 
 // The window where a message box would be on screen; else the line on a terminal.
@@ -300,3 +287,14 @@ std::string ProgressAmountText(ProgressUnit unit, std::uint64_t done, std::uint6
 void SetProgressClock(ProgressClock clock) { clockNow = clock ? clock : MonotonicMilliseconds; }
 
 HWND ProgressWindowShown() { return state.sink == Sink::Window ? state.window : nullptr; }
+
+std::string HumanBytes(std::uint64_t bytes) {
+  if (bytes < 1024) return FormatText("%llu %s", static_cast<unsigned long long>(bytes), kByteUnits[0]);
+  int unit = 1;
+  while (unit < 6 && bytes >= (std::uint64_t{1} << (10 * (unit + 1)))) ++unit;
+  const std::uint64_t scale = std::uint64_t{1} << (10 * unit);
+  const auto whole = static_cast<unsigned long long>(bytes / scale);
+  if (whole >= 10) return FormatText("%llu %s", whole, kByteUnits[unit]);
+  const auto tenths = static_cast<unsigned long long>((bytes % scale) * 10 / scale);
+  return FormatText("%llu.%llu %s", whole, tenths, kByteUnits[unit]);
+}

@@ -31,6 +31,10 @@ void EndProgress();
 // back.
 void ClearProgressLine();
 
+// Bytes in binary units, cut down rather than rounded (never "4.0 GiB of 4.0 GiB" before the
+// end): one decimal under ten, none from ten on ("512 B", "3.9 KiB", "120 MiB").
+std::string HumanBytes(std::uint64_t bytes);
+
 // How much is done, as the window and the line show it: "120 MiB of 4.0 GiB", "3 of 10 files".
 std::string ProgressAmountText(ProgressUnit unit, std::uint64_t done, std::uint64_t total);
 

@@ -10,14 +10,105 @@ inline constexpr const char* kMsgMustSetDirectory =
     "You must set a recover directory before you start dropping files into VOK. Simply click on the VOK icon.";
 inline constexpr const char* kMsgAlreadyRunning = "VOK already running.";
 inline constexpr const char* kMsgNoDisplay = "vok: no display: the window needs a graphical session";
-inline constexpr const char* kVersionLine = "vok 1.51\n";
 
 // The terminal commands' own words.
 inline constexpr const char* kMsgNoRecoverDirectory =
-    "vok: no recover directory has been chosen yet; open VOK's window (vok) and choose one in Options";
+    "vok: no recover directory has been chosen yet; choose one with vok --recover-dir DIR, or in Options "
+    "in VOK's window (vok)";
+inline constexpr const char* kMsgSetDirectoryFromShell = "vok: from a shell, choose one with: vok --recover-dir DIR";
 inline constexpr const char* kFmtNotRecoverable = "vok: %s: no such recoverable file (see vok --list)";
 inline constexpr const char* kFmtNotADirectory = "vok: %s: not a directory; nothing was recovered";
 inline constexpr const char* kFmtWriteError = "vok: write error: %s";
+
+// --version: the version comes from the build (CMake's project version), and the licence.
+#ifndef VOK_VERSION
+#error "VOK_VERSION is given by the build (CMakeLists.txt)"
+#endif
+inline constexpr const char* kVersionLine = "vok " VOK_VERSION "\n";
+inline constexpr const char* kLicenceLine =
+    "License GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>: no warranty.\n";
+
+// vok-dropper --help and --version.
+inline constexpr const char* kDropperVersionLine = "vok-dropper " VOK_VERSION "\n";
+inline constexpr const char* kDropperUsage =
+    "Usage: vok-dropper [QT-OPTION]...\n"
+    "Show VOK's fill state in a small bar (and the system tray), and start vok with the\n"
+    "files dropped on it; a click opens VOK's window. Only one bar runs per session.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the bar was quit, 1 without a display or when it could not\n"
+    "start, 2 when another bar is there already.\n";
+
+// --help: the synopsis, one line for each option of the table in app/command_options.cpp, and
+// what follows them.
+inline constexpr const char* kUsageSynopsis =
+    "Usage: vok [OPTION]... [FILE]...\n"
+    "  or:  vok --list [-0] | --recover [--to DIR] PATH... | --empty | --status\n"
+    "  or:  vok --recover-dir DIR\n";
+inline constexpr const char* kUsageFooter =
+    "Each FILE goes into the recover directory (or is deleted, as Options say) and\n"
+    "VOK.INI notes where it came from; with no FILE, VOK opens its window.\n"
+    "Exit status: 0 all done (a No too), 1 something left undone, 2 bad usage.\n";
+inline constexpr const char* kHelpList = "print the original path of each recoverable file";
+inline constexpr const char* kHelpNull = "with --list: end each path with a NUL byte instead";
+inline constexpr const char* kHelpRecover = "put each PATH back (as --list prints it, or its name)";
+inline constexpr const char* kHelpTo = "with --recover: give the files DIR as their new place";
+inline constexpr const char* kHelpEmpty = "delete every recoverable file for good";
+inline constexpr const char* kHelpStatus = "show the recover directory, its items and their size";
+inline constexpr const char* kHelpRecoverDir = "make DIR the recover directory";
+inline constexpr const char* kHelpYes = "answer every question Yes, without asking";
+inline constexpr const char* kHelpNo = "answer every question No, without asking";
+inline constexpr const char* kHelpForce = "a missing FILE is no error; answer every question Yes";
+inline constexpr const char* kHelpInteractive = "ask before each FILE";
+inline constexpr const char* kHelpVerbose = "say what became of each FILE";
+inline constexpr const char* kHelpFolders = "as rm: folders always go whole";
+inline constexpr const char* kHelpHelp = "show this help and exit";
+inline constexpr const char* kHelpVersion = "show VOK's version and exit";
+inline constexpr const char* kHelpEndOfOptions = "end the options: every argument after it is a FILE";
+
+// What a mistake in the options is told; each line ends with kMsgTryHelp.
+inline constexpr const char* kMsgTryHelp = " Try 'vok --help'.";
+inline constexpr const char* kFmtUnknownOption = "vok: unknown option %s.";
+inline constexpr const char* kFmtUnknownOptionIn = "vok: unknown option %s in %s.";
+inline constexpr const char* kFmtDropDashedFile =
+    " To drop a file whose name starts with \"-\", write ./%s or put it after --.";
+inline constexpr const char* kFmtAmbiguousOption = "vok: option %s is ambiguous: %s.";
+inline constexpr const char* kFmtTakesNoValue = "vok: %s takes no value.";
+inline constexpr const char* kFmtNeedsDirectory = "vok: %s needs a directory.";
+inline constexpr const char* kFmtCommandsClash = "vok: %s cannot go with %s.";
+inline constexpr const char* kFmtGoesWith = "vok: %s goes with %s.";
+inline constexpr const char* kFmtTakesNoNames = "vok: %s: %s takes no names.";
+inline constexpr const char* kMsgRecoverNeedsPath = "vok: --recover needs the path of a recoverable file (see vok --list).";
+inline constexpr const char* kWordDropping = "dropping files";
+
+// vok --status, and the fill states as the bar's title and --status name them (1 first).
+inline constexpr const char* kFillStateMeanings[] = {
+    "empty", "1 to 4 files", "5 to 14 files", "15 files or more", "dropped files are deleted", "no recover directory",
+};
+inline constexpr const char* kFmtStatusDirectory = "recover directory: %s\n";
+inline constexpr const char* kFmtStatusHomeTrash = "recover directory: %s (the desktop's Trash)\n";
+inline constexpr const char* kFmtStatusOtherTrash = "recover directory: %s (a trash directory of the desktop's)\n";
+inline constexpr const char* kFmtStatusNotOpened = "recover directory: %s (missing, or cannot be used)\n";
+inline constexpr const char* kMsgStatusNoDirectory =
+    "recover directory: none chosen yet (vok --recover-dir DIR chooses one)\n";
+inline constexpr const char* kFmtStatusItems = "items: %d\n";
+inline constexpr const char* kFmtStatusSpace = "space: %s (%llu bytes)\n";
+inline constexpr const char* kFmtStatusFillState = "fill state: %d (%s)\n";
+
+// vok --recover-dir: what stops a directory from being chosen, beside the reasons above.
+inline constexpr const char* kFmtNoSuchDirectory = "vok: %s: no such directory; the recover directory stays as it was";
+inline constexpr const char* kFmtDirectoryNotSaved =
+    "vok: cannot write VOK.INI, so the recover directory stays as it was; %s was not chosen";
+
+// -i: the question before each name; -v: the line after each.
+inline constexpr const char* kFmtAskKeep = "Move %s into the VOK directory?";
+inline constexpr const char* kFmtAskKeepFolder = "Move the folder %s, with all it holds, into the VOK directory?";
+inline constexpr const char* kFmtAskDelete = "Delete %s for good?";
+inline constexpr const char* kFmtAskDeleteFolder = "Delete the folder %s, with all it holds, for good?";
+inline constexpr const char* kFmtVerboseKept = "kept %s as %s\n";
+inline constexpr const char* kFmtVerboseDeleted = "deleted %s\n";
 
 inline constexpr const char* kMsgCannotOpen = "Cannot open: ";
 inline constexpr const char* kMsgCannotCreate = "Cannot create: ";

@@ -69,6 +69,8 @@ struct DropRun {
   EntryFacts recoverItself;
   bool profileWritable = false;  // a VOK.INI that refuses writes would leave every file unrecorded
   SourceDirectory source;
+  const DropHooks* hooks = nullptr;
+  std::string keptAs;  // where the item just dropped lies in the recover directory; "" when deleted
 };
 
 // The file is in place; its entry is what makes it recoverable to where it was. Without one,
@@ -171,6 +173,7 @@ Dropped MoveIntoRecoverDirectory(const std::string& asWritten, const std::string
     return dropped;
   }
   TrashNoteArrived(&note);
+  run.keptAs = destination.path;
   if (!existing.name.empty() && !sameName) {
     const FilePlace variant{run.recover, existing.name, Settings.VOKDirectory + existing.name};
     // A case-blind file system gave the new item the old one's name: nothing else lies there.
@@ -211,6 +214,12 @@ EntryFacts DroppedFacts(const std::string& absolute, const std::string& name, Di
   return itself;
 }
 
+// Nothing lies at the path (or on the way to it), as against a look that failed.
+bool IsMissing(const std::string& absolute) {
+  const EntryFacts facts = PathFacts(WithoutTrailingSlashes(absolute));
+  return facts.kind == EntryKind::None && !facts.unknown;
+}
+
 Dropped DropOne(const std::string& asWritten, DropRun& run) {
   if (EndsInDotSegment(asWritten)) {
     Show(kFmtDotName, asWritten);
@@ -231,11 +240,13 @@ Dropped DropOne(const std::string& asWritten, DropRun& run) {
   }
   // VOK's own files (VOK.INI, its lock, its runtime files) are never dropped: to the user
   // they are as untouchable as a read-only file.
+  if (itself.kind == EntryKind::None && run.hooks->missingIsNoError && IsMissing(absolute)) return Dropped::Skipped;
   if (itself.kind == EntryKind::None || itself.readOnly || IsVoksOwnFile(itself, run.source.facts)) {
     Show(kFmtReadOnly, asWritten);
     return Dropped::Failed;
   }
   if (!Exists(itself, directory, parts.name)) return Dropped::Failed;
+  if (run.hooks->mayDrop != nullptr && !run.hooks->mayDrop(asWritten, folder, run.hooks->context)) return Dropped::Skipped;
   if (Settings.SafeDelete == 0) {
     if (folder) return DeleteFolder(asWritten, name, run);
     return OpenFileDelete(name) ? Dropped::Done : Dropped::Failed;
@@ -245,12 +256,13 @@ Dropped DropOne(const std::string& asWritten, DropRun& run) {
 
 }  // namespace
 
-int DropFiles(const std::vector<std::string>& names) {
+int DropFiles(const std::vector<std::string>& names, const DropHooks& hooks) {
   RecoverDirectoryScope scope;
   DropRun run;
   run.recover = scope.handle;
   run.recoverItself = DirectoryFacts(scope.handle);
   run.profileWritable = ProfileWritable(kProfileFile);
+  run.hooks = &hooks;
   int failures = 0;
   // Many names, or a long copy among them, show how far the run has got; after a Cancel the
   // names not yet reached stay where they are.
@@ -262,7 +274,10 @@ int DropFiles(const std::vector<std::string>& names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!ReportProgress(names[i], i)) break;
     if (run.profileWritable) stretch.Keep();
-    if (DropOne(names[i], run) == Dropped::Failed) ++failures;
+    run.keptAs.clear();
+    const Dropped dropped = DropOne(names[i], run);
+    if (dropped == Dropped::Failed) ++failures;
+    if (dropped == Dropped::Done && hooks.dropped != nullptr) hooks.dropped(names[i], run.keptAs, hooks.context);
   }
   EndProgress();
   return failures;

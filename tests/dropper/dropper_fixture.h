@@ -110,16 +110,20 @@ inline Finished RunProgram(const QString& program, const QStringList& arguments,
   return finished;
 }
 
-// `cmake --install` of this build into prefix; the files it put there, from its manifest.
-// Under a component of its own name the manifest goes beside, not over, the one that
-// `make uninstall` reads.
+// `cmake --install` of this build into prefix, one component after the other (vok, the Qt half
+// gui, and the bar), as a distribution would put them in their packages; the files they put
+// there, from their manifests.
 inline QStringList InstallInto(const QString& prefix, const QProcessEnvironment& env, QString* output) {
-  Finished install = RunProgram("cmake", {"--install", VOK_BUILD_DIR, "--prefix", prefix, "--component", "Unspecified"}, env);
-  *output = install.out + install.err;
-  if (install.exitCode != 0) return QStringList();
-  const QString manifestPath = QString(VOK_BUILD_DIR) + "/install_manifest_Unspecified.txt";
-  QStringList manifest = QString::fromUtf8(ReadFile(manifestPath)).split('\n', Qt::SkipEmptyParts);
-  QFile::remove(manifestPath);
+  QStringList manifest;
+  output->clear();
+  for (const QString component : {"vok", "gui", "dropper"}) {
+    Finished install = RunProgram("cmake", {"--install", VOK_BUILD_DIR, "--prefix", prefix, "--component", component}, env);
+    *output += install.out + install.err;
+    if (install.exitCode != 0) return QStringList();
+    const QString manifestPath = QString(VOK_BUILD_DIR) + "/install_manifest_" + component + ".txt";
+    manifest += QString::fromUtf8(ReadFile(manifestPath)).split('\n', Qt::SkipEmptyParts);
+    QFile::remove(manifestPath);
+  }
   return manifest;
 }
 

@@ -24,10 +24,12 @@ namespace {
 const QStringList kInstalled = {
     "bin/vok",
     "bin/vok-dropper",
+    "lib/systemd/user/vok-dropper.service",
     "lib/vok/vok-gui.so",
     "share/applications/vok-dropper.desktop",
     "share/applications/vok.desktop",
     "share/bash-completion/completions/vok",
+    "share/fish/vendor_completions.d/vok.fish",
     "share/icons/hicolor/32x32/apps/vok.png",
     "share/icons/hicolor/48x48/apps/vok.png",
     "share/icons/hicolor/64x64/apps/vok.png",
@@ -36,6 +38,7 @@ const QStringList kInstalled = {
     "share/man/man1/vok.1",
     "share/metainfo/io.github.vok.vok.metainfo.xml",
     "share/vok/autostart/vok-dropper.desktop",
+    "share/zsh/site-functions/_vok",
 };
 
 QStringList FilesUnder(const QString& root) {
@@ -63,14 +66,9 @@ class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     prefix_ = tree_.root + "/prefix";
-    // Under a component of its own name the manifest goes beside, not over, the one that
-    // `make uninstall` reads.
-    Finished install = RunProgram("cmake", {"--install", VOK_BUILD_DIR, "--prefix", prefix_, "--component", "Unspecified"},
-                           tree_.Environment());
-    ASSERT_EQ(install.exitCode, 0) << install.out.toStdString() << install.err.toStdString();
-    const QString manifestPath = QString(VOK_BUILD_DIR) + "/install_manifest_Unspecified.txt";
-    manifest_ = QString::fromUtf8(ReadFile(manifestPath)).split('\n', Qt::SkipEmptyParts);
-    QFile::remove(manifestPath);
+    QString output;
+    manifest_ = dropper_test::InstallInto(prefix_, tree_.Environment(), &output);
+    ASSERT_FALSE(manifest_.isEmpty()) << output.toStdString();
     tree_.Configure();
   }
 

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "dropper_fixture.h"
+#include "tests/support/root_powers.h"
 
 using dropper_test::Finished;
 using dropper_test::RunProgram;
@@ -81,6 +82,7 @@ class RuntimeDirectoryTest : public ::testing::Test {
   void SetUp() override {
     tree_.Configure();
     if (::getuid() == 0) {
+      if (!test_powers::CanActAsOtherUsers()) GTEST_SKIP() << test_powers::kNoPowersOverOthers;
       ASSERT_EQ(RunProgram("chown", {"-R", QStringLiteral("%1:%1").arg(victim_.Uid()), tree_.root}, {}).exitCode, 0);
     }
   }

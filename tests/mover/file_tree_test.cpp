@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "tests/support/file_trees.h"
 #include "tests/support/test_files.h"
+#include "tests/support/root_powers.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ TEST_F(FileTreeTest, RemovalNeverFollowsALinkNorLeavesTheTreesMount) {
 // As an ordinary user: a folder without write or search permission for its owner is given it
 // so that its entries can go; another user's folder keeps its mode, and what it holds stays.
 TEST_F(FileTreeTest, RemovalOpensOwnReadOnlyFoldersAndLeavesOthersAlone) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as another user";
+  if (!test_powers::CanActAsOtherUsers()) GTEST_SKIP() << test_powers::kNoPowersOverOthers;
   chmod(near_.c_str(), 0755);
   const std::string at = Place(false, "at");
   file_trees::MakeSampleTree(at + "tree");
@@ -305,7 +306,7 @@ const CopyFault kCopyFaults[] = {
 };
 
 TEST_F(FileTreeTest, AFailedCopyLeavesNothingAndNamesWhereItFailed) {
-  if (geteuid() != 0) GTEST_SKIP() << "the faults are made with mounts and another user";
+  if (!test_powers::CanActAsOtherUsers()) GTEST_SKIP() << "the faults are made with mounts and another user: " << test_powers::kNoPowersOverOthers;
   chmod(near_.c_str(), 0755);  // for the other user
   for (const CopyFault& c : kCopyFaults) {
     SCOPED_TRACE(c.label);

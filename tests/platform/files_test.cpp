@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "tests/profile/profile_home.h"
 #include "tests/support/test_files.h"
+#include "tests/support/root_powers.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST_F(FileServicesTest, ReadOnlyComesFromTheModeBits) {
       {"another owner's file that others may write", 0606, true, false},
       {"another owner's file that only its owner may write", 0644, true, true},
   };
-  const bool root = geteuid() == 0;
+  const bool root = test_powers::CanActAsOtherUsers();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     if (c.foreignOwner && !root) continue;  // only root can give a file away

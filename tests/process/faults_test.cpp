@@ -266,7 +266,7 @@ TEST(Faults, AMissingConfigFolderRefusesTheDropAndCreatesNothing) {
   launch.env["XDG_CONFIG_HOME"] = missing;
   rel::Ended ended = rel::Run(f.home, launch);
   EXPECT_EQ(ended.code, 1);
-  EXPECT_EQ(ended.err, Box(kMsgMustSetDirectory));
+  EXPECT_EQ(ended.err, Box(kMsgMustSetDirectory) + kMsgSetDirectoryFromShell + "\n");
   EXPECT_EQ(rel::ReadFile(f.src + "keep"), "keep");
   EXPECT_TRUE(rel::Names(f.bin).empty());
   EXPECT_FALSE(rel::Exists(missing));

@@ -21,6 +21,7 @@
 #include "tests/support/file_trees.h"
 #include "ui/main_window.h"
 #include "tests/support/vok_process.h"
+#include "tests/support/root_powers.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ const Refusal kRefusals[] = {
 // Each drop runs as an ordinary user (the tree handed to "nobody"), so that VOK could not move
 // "/" or "/tmp" here even if it tried; the refusal comes before any test of permissions.
 TEST(FolderRefusals, EachGetsItsMessageAndNothingMoves) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root: the drops run as another user, some after a mount";
+  if (!test_powers::CanActAsOtherUsers()) GTEST_SKIP() << "the drops run as another user: " << test_powers::kNoPowersOverOthers;
   for (const Refusal& c : kRefusals) {
     SCOPED_TRACE(c.what);
     Tree tree;
@@ -310,7 +311,7 @@ TEST(FolderRefusals, EachGetsItsMessageAndNothingMoves) {
 // An ordinary user's folder holding a file that user cannot read: across file systems it
 // cannot be copied, so nothing moves and nothing is left behind; the message names the file.
 TEST_F(FolderRun, AFileThatCannotBeReadKeepsTheFolderWhereItIs) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make a file another user cannot read";
+  if (!test_powers::CanActAsOtherUsers()) GTEST_SKIP() << "a file another user cannot read: " << test_powers::kNoPowersOverOthers;
   if (far_.empty()) GTEST_SKIP() << "skipped: /dev/shm is not a second file system";
   tree_.Configure();
   const std::string folder = far_ + "papers";

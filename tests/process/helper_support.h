@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "rel_support.h"
+#include "tests/support/root_powers.h"
 #include "resources/texts.h"
 
 namespace rel {
@@ -161,6 +162,7 @@ inline std::string SetprivPath() {
 // Why this test process cannot start processes as another user, or "" when it can.
 inline std::string WhyNoOtherUser() {
   if (geteuid() != 0) return "a second user needs root, and the tests run as uid " + std::to_string(geteuid());
+  if (!test_powers::CanActAsOtherUsers()) return test_powers::kNoPowersOverOthers;
   if (SetprivPath().empty()) return "setpriv (util-linux) is not on PATH";
   return "";
 }

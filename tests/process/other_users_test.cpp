@@ -88,7 +88,7 @@ TEST(OtherUsers, ARecoverDirectoryAnotherUserMayWriteIsNeverUsed) {
     rel::WriteFile(f.src + "new.txt", "to drop");
     rel::Ended drop = rel::Run(f.home, rel::WithArgs({f.src + "new.txt"}));
     EXPECT_EQ(drop.code, 1);
-    EXPECT_EQ(drop.err, "vok: " + rel::WithPath(c.why, f.bin) + "\n" + rel::Box(kMsgMustSetDirectory));
+    EXPECT_EQ(drop.err, "vok: " + rel::WithPath(c.why, f.bin) + "\n" + rel::Box(kMsgMustSetDirectory) + kMsgSetDirectoryFromShell + "\n");
     EXPECT_EQ(rel::ReadFile(f.src + "new.txt"), "to drop");
     EXPECT_EQ(rel::Snapshot(f.bin), planted);
 

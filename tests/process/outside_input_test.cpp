@@ -288,7 +288,7 @@ TEST(OutsideInput, AHandWrittenVokDirectoryIsUsedOnlyWhereItIsSafe) {
       continue;
     }
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.ends_with(Box(kMsgMustSetDirectory))) << r.err;
+    EXPECT_TRUE(r.err.ends_with(Box(kMsgMustSetDirectory) + kMsgSetDirectoryFromShell + "\n")) << r.err;
     if (c.why != nullptr) {
       EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
     }

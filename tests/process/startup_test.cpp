@@ -28,7 +28,7 @@ TEST(StartUp, DropWithoutRecoverDirectoryIsRefusedAndChangesNothing) {
     Bar bar(tree, {"Quelmo", "Dropper"});
     vok_test::Result r = RunVok(tree, args);
     EXPECT_EQ(r.exitCode, 1);  // nothing could be dropped
-    EXPECT_EQ(r.err, Shown(kMsgMustSetDirectory));
+    EXPECT_EQ(r.err, Shown(kMsgMustSetDirectory) + kMsgSetDirectoryFromShell + "\n");
     EXPECT_EQ(vok_test::ReadWholeFile(file), "x");
     EXPECT_FALSE(fs::exists(tree.config + "/vok"));  // nothing written at start-up
     EXPECT_TRUE(bar.Received("Quelmo").empty());

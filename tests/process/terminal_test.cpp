@@ -17,23 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using vok_test::Bar;
+using vok_test::Keep;
 using vok_test::ReadWholeFile;
 using vok_test::Result;
 using vok_test::RunOptions;
 using vok_test::RunVok;
 using vok_test::Tree;
 using vok_test::WriteWholeFile;
-
-// A recoverable file and its entry, as a drop would leave them (a line feed in the name
-// written as VOK writes it, %0A).
-void Keep(const Tree& tree, const std::string& name, const std::string& from, const std::string& content = "kept") {
-  WriteWholeFile(tree.bin + name, content);
-  std::string ini = ReadWholeFile(tree.Ini());
-  if (ini.find("[RECOVER]\n") == std::string::npos) ini += "[RECOVER]\n";
-  std::string key = name;
-  if (std::size_t at = key.find('\n'); at != std::string::npos) key.replace(at, 1, "%0A");
-  tree.WriteIni(ini + key + "=" + from + "\n");
-}
 
 RunOptions Output() {
   RunOptions options;
@@ -262,7 +252,8 @@ TEST_F(Terminal, HelpAndVersionTouchNothing) {
     Result r = RunVok(tree, {option}, Output());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind(option == "--version" ? "vok 1.51\n" : "Usage: vok [FILE]...\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind(option == "--version" ? std::string(kVersionLine) + kLicenceLine : "Usage: vok [OPTION]... [FILE]...\n", 0), 0u)
+        << r.out;
     EXPECT_FALSE(fs::exists(tree.config + "/vok"));
     EXPECT_FALSE(fs::exists(tree.runtime + "/vok/instance.lock"));
     EXPECT_TRUE(bar.Received("Dropper").empty());
@@ -333,12 +324,16 @@ TEST_F(Terminal, ListWhileFilesArriveGivesWholePaths) {
   EXPECT_EQ(vok_test::Finish(drop).exitCode, 0);
 }
 
-// The bash completion: the options, and after --recover the recoverable paths as the shell
-// must have them typed, blanks and all.
+// The bash completion: the options (after a command only those that can go with it), the
+// directories after --to and --recover-dir, and after --recover the recoverable paths as the
+// shell must have them typed, blanks and all.
 TEST_F(Terminal, BashCompletesTheOptionsAndTheRecoverablePaths) {
   if (system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "skipped: no bash here";
   Keep(tree_, "my report.txt", docs_);
   Keep(tree_, "other.txt", docs_);
+  fs::create_directories(tree_.root + "/dirs/alpha");
+  fs::create_directories(tree_.root + "/dirs/beta");
+  WriteWholeFile(tree_.root + "/dirs/afile", "");
   const std::string vokDirectory = fs::path(VOK_BINARY).parent_path().string();
   auto complete = [&](const std::string& words, int current) {
     const std::string script = tree_.root + "/complete.sh";
@@ -350,10 +345,21 @@ TEST_F(Terminal, BashCompletesTheOptionsAndTheRecoverablePaths) {
     vok_test::Running running = vok_test::StartVokProgram(tree_, "/bin/bash", {script}, options);
     return vok_test::Finish(running).out;
   };
-  EXPECT_EQ(complete("vok --re", 1), "--recover\n");
-  EXPECT_EQ(complete("vok --", 1), "--list\n--null\n--recover\n--to\n--empty\n--yes\n--no\n--help\n--version\n--\n");
+  const std::string dirs = tree_.root + "/dirs/";
+  EXPECT_EQ(complete("vok --rec", 1), "--recover\n--recover-dir\n--recursive\n");
+  EXPECT_EQ(complete("vok --", 1), "--list\n--null\n--recover\n--to\n--empty\n--status\n--recover-dir\n--yes\n--no\n"
+                                   "--force\n--verbose\n--recursive\n--dir\n--help\n--version\n--\n");
   EXPECT_EQ(complete("vok --recover ''", 2), docs_ + "my\\ report.txt\n" + docs_ + "other.txt\n");
   EXPECT_EQ(complete("vok --recover " + docs_ + "my", 2), docs_ + "my\\ report.txt\n");
+  EXPECT_EQ(complete("vok --recover x --to " + dirs + "a", 4), dirs + "alpha\n");  // not afile
+  EXPECT_EQ(complete("vok --recover x --to = " + dirs + "a", 5), dirs + "alpha\n");
+  EXPECT_EQ(complete("vok --recover-dir " + dirs + "b", 2), dirs + "beta\n");
+  EXPECT_EQ(complete("vok --recover-dir = " + dirs + "b", 3), dirs + "beta\n");
+  // After --empty, --list and --status only what can follow them, and never a name.
+  EXPECT_EQ(complete("vok --empty -", 2), "--yes\n--no\n-f\n--force\n--help\n--version\n");
+  EXPECT_EQ(complete("vok --list -", 2), "-0\n--null\n--help\n--version\n");
+  EXPECT_EQ(complete("vok --empty " + dirs, 2), "\n");
+  EXPECT_EQ(complete("vok --status ''", 2), "\n");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "profile/ini_document.h"
 #include "profile/profile.h"
 #include "profile_home.h"
+#include "tests/support/root_powers.h"
 
 namespace {
 
@@ -374,6 +375,7 @@ TEST_F(ProfileBatch, KilledAnywhereLeavesAWholeNumberOfBatches) {
 // A batch on a file that cannot be written fails as the writes one by one would, and the file
 // keeps its content; reads after it see the file, not the batch's lost changes.
 TEST_F(ProfileBatch, AnUnwritableFileOrDirectoryKeepsTheOldContent) {
+  if (test_powers::RootWithoutPowersOverOthers()) GTEST_SKIP() << test_powers::kNoPowersOverOthers;
   static const std::string kBefore = "[VOK]\nA=1\n[RECOVER]\nF.TXT=/srv/\n";
   struct Case {
     const char* what;

@@ -11,6 +11,7 @@
 
 #include "profile/profile.h"
 #include "profile_home.h"
+#include "tests/support/root_powers.h"
 
 namespace {
 
@@ -369,6 +370,7 @@ TEST_F(ProfileCalls, BadFilesAreReadAsFarAsTheyGoAndNeverWritten) {
 }
 
 TEST_F(ProfileCalls, UnwritableFileOrDirectoryFailsAndKeepsTheOldContent) {
+  if (test_powers::RootWithoutPowersOverOthers()) GTEST_SKIP() << test_powers::kNoPowersOverOthers;
   struct Case {
     const char* what;
     mode_t fileMode;

@@ -83,6 +83,17 @@ struct Tree {
   }
 };
 
+// A recoverable file and its entry, as a drop would leave them (a line feed in the name written
+// as VOK writes it, %0A).
+inline void Keep(const Tree& tree, const std::string& name, const std::string& from, const std::string& content = "kept") {
+  WriteWholeFile(tree.bin + name, content);
+  std::string ini = ReadWholeFile(tree.Ini());
+  if (ini.find("[RECOVER]\n") == std::string::npos) ini += "[RECOVER]\n";
+  std::string key = name;
+  if (std::size_t at = key.find('\n'); at != std::string::npos) key.replace(at, 1, "%0A");
+  tree.WriteIni(ini + key + "=" + from + "\n");
+}
+
 struct Result {
   int exitCode = -1;
   std::string err;

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// --status and --recover-dir: what Options shows and sets, from a shell.
+#include "app/setup_commands.h"
+
+#include <string>
+
+#include "app/notify_host.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/progress.h"
+#include "platform/run_state.h"
+#include "platform/text.h"
+#include "resources/texts.h"
+#include "store/own_places.h"
+#include "store/recover_directory.h"
+#include "store/recover_space.h"
+#include "store/settings.h"
+#include "trash/trash_info.h"
+
+namespace {
+
+constexpr int kNoDirectoryFillState = 6;
+
+std::string FillStateLine(int state) {
+  return FormatText(kFmtStatusFillState, state, kFillStateMeanings[state - 1]);
+}
+
+std::string DirectoryLine(const OpenTrash& trash) {
+  const std::string shown = QuoteForTerminal(Settings.VOKDirectory);
+  if (trash.info == kNoDirectory) return FormatText(kFmtStatusDirectory, shown.c_str());
+  return FormatText(trash.top.empty() ? kFmtStatusHomeTrash : kFmtStatusOtherTrash, shown.c_str());
+}
+
+}  // namespace
+
+int StatusCommand() {
+  if (Run.DirMissing) {
+    WriteStandardOutput(std::string(kMsgStatusNoDirectory) + FillStateLine(kNoDirectoryFillState));
+    return 1;
+  }
+  const RecoverDirectoryScope scope;
+  if (scope.handle == kNoDirectory) {
+    WriteStandardOutput(FormatText(kFmtStatusNotOpened, QuoteForTerminal(Settings.VOKDirectory).c_str()));
+    return 1;
+  }
+  const RecoverableSpace space = MeasureRecoverable();
+  const std::string text = DirectoryLine(OpenedTrash()) + FormatText(kFmtStatusItems, space.items) +
+                           FormatText(kFmtStatusSpace, HumanBytes(space.bytes).c_str(),
+                                      static_cast<unsigned long long>(space.bytes)) +
+                           FillStateLine(FillState());
+  return WriteStandardOutput(text) ? 0 : 1;
+}
+
+int RecoverDirCommand(const Options& options) {
+  const std::string directory = WithTrailingSlash(AbsoluteName(options.recoverDirectory));
+  const std::string shown = QuoteForTerminal(directory);
+  // The home Trash is offered by Options wherever it is yet to be made; here too.
+  if (directory == HomeTrashFiles() && PathFacts(WithoutTrailingSlashes(directory)).kind == EntryKind::None) {
+    MakeHomeTrash();
+  }
+  if (const std::string why = WhyNotRecoverDirectory(directory); !why.empty()) {
+    WriteStandardError("vok: " + why + "\n");
+    return 1;
+  }
+  if (PathFacts(WithoutTrailingSlashes(directory)).kind != EntryKind::Directory) {
+    WriteStandardError(FormatText(kFmtNoSuchDirectory, QuoteForTerminal(options.recoverDirectory).c_str()) + "\n");
+    return 1;
+  }
+  Settings.VOKDirectory = directory;
+  SaveOptions();
+  // The writes are not examined one by one: VOK.INI read back tells whether they all arrived.
+  LoadSettings();
+  if (Settings.VOKDirectory != directory) {
+    WriteStandardError(FormatText(kFmtDirectoryNotSaved, shown.c_str()) + "\n");
+    return 1;
+  }
+  Run.DirMissing = 0;
+  return 0;
+}

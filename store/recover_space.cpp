@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The recoverable items counted and their disk space added up, through the recover directory's
+// handle.
+#include "store/recover_space.h"
+
+#include "platform/files.h"
+#include "store/recover_directory.h"
+#include "store/recover_index.h"
+
+RecoverableSpace MeasureRecoverable() {
+  RecoverDirectoryScope scope;
+  RecoverableSpace space;
+  for (const RecoverableItem& item : RecoverableItems()) {
+    ++space.items;
+    space.bytes += SpaceTakenAt(scope.handle, item.name);
+  }
+  return space;
+}
