@@ -25,7 +25,7 @@ constexpr const char kFileName[] = "directorysizes";
 // Far more than any trash's folders take; a larger file is no cache VOK rewrites.
 constexpr std::size_t kLongestFile = 16 * 1024 * 1024;
 constexpr int kLockTries = 300;  // 10 ms apart: three seconds
-constexpr int kSwapTries = 5;
+constexpr int kSwapTries = 20;
 
 // VOK's lock for rewriting the file: flock on the trash directory's own handle, so it needs
 // no file of its own. Given up after a while: the cache is not worth a stuck command.
@@ -104,34 +104,64 @@ bool HasLineFor(const std::string& text, const std::set<std::string>& names) {
   return found;
 }
 
-// The file as it is now: its text, and whether it is there (facts then name its inode).
-bool ReadCurrent(DirHandle trash, std::string* text, EntryFacts* facts, bool* present) {
-  const SmallFileRead read = ReadSmallFileAt(trash, kFileName, kLongestFile, text, facts);
+// A file kept open, so that its inode number stays its own (a freed number is soon given to
+// the next new file, which would then pass for the file read).
+class HeldFile {
+ public:
+  HeldFile() = default;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile() { Close(); }
+  int* Slot() {
+    Close();
+    return &fd_;
+  }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  void TakeFrom(HeldFile* other) {
+    Close();
+    fd_ = std::exchange(other->fd_, -1);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The file as it is now: its text, and whether it is there (facts then name its inode, which
+// held keeps from being reused).
+bool ReadCurrent(DirHandle trash, std::string* text, EntryFacts* facts, bool* present, HeldFile* held) {
+  const SmallFileRead read = ReadSmallFileAt(trash, kFileName, kLongestFile, text, facts, held->Slot());
   *present = read == SmallFileRead::Read;
   return read == SmallFileRead::Read || read == SmallFileRead::Missing;
 }
 
 // The new text swapped in for the file whose inode is expected (or put where none is when
-// !present). TheirsOut: ours is in place, but the swap took out another program's file
-// instead of the one read (its text in theirs, whose lines the next try must keep). Changed:
-// nothing was swapped, since the file is no longer the one read.
+// !present). The new file is written and flushed first; the file is looked at again just before
+// the swap, so that another program's rewrite meanwhile is read again (Changed) rather than
+// swapped out. TheirsOut: one came in that last instant, and the swap took it out (its text in
+// theirs): ours is in place, and the next try, made from theirs, must follow at once (repair:
+// not flushed, so no other program reads ours in between for long).
 enum class Swap { Done, TheirsOut, Changed, Failed };
-Swap SwapIn(DirHandle trash, const std::string& text, bool present, const EntryFacts& expected, std::string* theirs,
-            EntryFacts* written) {
+Swap SwapIn(DirHandle trash, const std::string& text, bool present, const EntryFacts& expected, bool repair,
+            std::string* theirs, EntryFacts* written, HeldFile* writtenHeld) {
   const std::string temporary = UnguessableName("sizes");
-  if (!WriteNewFileAt(trash, temporary, text, written)) return Swap::Failed;
+  if (!WriteNewFileAt(trash, temporary, text, written, repair ? Flush::No : Flush::ToDisk, writtenHeld->Slot())) {
+    return Swap::Failed;
+  }
+  // The directory is flushed only once the swap is done: a repair must follow at once.
   auto cleanUp = [&](Swap result) {
     ::unlinkat(trash, temporary.c_str(), 0);
-    FlushDirectory(trash);
+    if (result == Swap::Done) FlushDirectory(trash);
     return result;
   };
+  const EntryFacts now = EntryFactsAt(trash, kFileName);
+  if (present ? !SameInode(now, expected) : now.kind != EntryKind::None) return cleanUp(Swap::Changed);
   if (!present) {
     if (::renameat2(trash, temporary.c_str(), trash, kFileName, RENAME_NOREPLACE) == 0) return cleanUp(Swap::Done);
-    if (errno == EINVAL && EntryFactsAt(trash, kFileName).kind == EntryKind::None &&
-        ::renameat(trash, temporary.c_str(), trash, kFileName) == 0) {
-      return cleanUp(Swap::Done);
-    }
-    return cleanUp(errno == EEXIST || errno == EINVAL ? Swap::Changed : Swap::Failed);
+    if (errno == EINVAL && ::renameat(trash, temporary.c_str(), trash, kFileName) == 0) return cleanUp(Swap::Done);
+    return cleanUp(errno == EEXIST ? Swap::Changed : Swap::Failed);
   }
   if (::renameat2(trash, temporary.c_str(), trash, kFileName, RENAME_EXCHANGE) == 0) {
     // The file now at the temporary name is what was there: the one read, or another's.
@@ -141,14 +171,8 @@ Swap SwapIn(DirHandle trash, const std::string& text, bool present, const EntryF
     }
     return cleanUp(SameInode(out, expected) ? Swap::Done : Swap::TheirsOut);
   }
-  if (errno == EINVAL) {
-    // No exchange on this file system: the file is looked at just before it is replaced.
-    if (SameInode(EntryFactsAt(trash, kFileName), expected) &&
-        ::renameat(trash, temporary.c_str(), trash, kFileName) == 0) {
-      return cleanUp(Swap::Done);
-    }
-    return cleanUp(Swap::Changed);
-  }
+  // No exchange on this file system: a plain rename, right after the look above.
+  if (errno == EINVAL && ::renameat(trash, temporary.c_str(), trash, kFileName) == 0) return cleanUp(Swap::Done);
   return cleanUp(errno == ENOENT ? Swap::Changed : Swap::Failed);
 }
 
@@ -202,23 +226,29 @@ bool ChangeDirectorySizes(const TrashDirectory& trash, const std::vector<Directo
   std::string text;
   EntryFacts expected;
   bool present = false;
-  if (!ReadCurrent(trash.Handle(), &text, &expected, &present)) return false;
+  HeldFile held;  // the file expected, or the one of ours swapped in
+  if (!ReadCurrent(trash.Handle(), &text, &expected, &present, &held)) return false;
   // Nothing to take away and nothing to add: the file stays untouched.
   if (set.empty() && !HasLineFor(text, gone)) return true;
+  bool repair = false;
   for (int attempt = 0; attempt < kSwapTries; ++attempt) {
     std::string theirs;
     EntryFacts written;
-    switch (SwapIn(trash.Handle(), Changed(text, set, gone), present, expected, &theirs, &written)) {
+    HeldFile writtenHeld;
+    switch (SwapIn(trash.Handle(), Changed(text, set, gone), present, expected, repair, &theirs, &written, &writtenHeld)) {
       case Swap::Done: return true;
       case Swap::Failed: return false;
       case Swap::TheirsOut:
         // Ours is in place now; the next one is made from theirs and swapped for ours.
         text = std::move(theirs);
         expected = written;
+        held.TakeFrom(&writtenHeld);
         present = true;
+        repair = true;
         break;
       case Swap::Changed:
-        if (!ReadCurrent(trash.Handle(), &text, &expected, &present)) return false;
+        if (!ReadCurrent(trash.Handle(), &text, &expected, &present, &held)) return false;
+        repair = false;
         break;
     }
   }

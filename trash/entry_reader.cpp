@@ -33,7 +33,7 @@ bool ForEachEntryAt(DirHandle directory, const std::function<void(const char* na
 }
 
 SmallFileRead ReadSmallFileAt(DirHandle directory, const std::string& name, std::size_t limit, std::string* text,
-                              EntryFacts* facts) {
+                              EntryFacts* facts, int* keep) {
   text->clear();
   // O_NONBLOCK: a FIFO put there opens at once and is refused below, never read.
   const int fd = ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -63,18 +63,22 @@ SmallFileRead ReadSmallFileAt(DirHandle directory, const std::string& name, std:
     have += static_cast<std::size_t>(got);
     if (have > limit) result = SmallFileRead::TooLong;
   }
-  ::close(fd);
   text->resize(result == SmallFileRead::Read ? have : 0);
+  if (keep != nullptr && result == SmallFileRead::Read) *keep = fd;
+  else ::close(fd);
   return result;
 }
 
-bool WriteNewFileAt(DirHandle directory, const std::string& name, const std::string& text, EntryFacts* facts) {
+bool WriteNewFileAt(DirHandle directory, const std::string& name, const std::string& text, EntryFacts* facts,
+                    Flush flush, int* keep) {
   const int fd = ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd, text) && (flush == Flush::No || ::fsync(fd) == 0);
   if (ok && facts != nullptr) *facts = OpenFileFacts(fd);
   int error = errno;
-  if (::close(fd) != 0 && ok) {
+  if (ok && keep != nullptr) {
+    *keep = fd;
+  } else if (::close(fd) != 0 && ok) {
     ok = false;
     error = errno;
   }
@@ -83,7 +87,7 @@ bool WriteNewFileAt(DirHandle directory, const std::string& name, const std::str
     errno = error;
     return false;
   }
-  FlushDirectory(directory);
+  if (flush == Flush::ToDisk) FlushDirectory(directory);
   return true;
 }
 

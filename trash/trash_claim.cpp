@@ -102,7 +102,7 @@ bool TrashClaim::ClaimAnother() {
     active_ = true;
     return false;
   }
-  if (SameInode(EntryFactsAt(trash_->Info(), InfoName(old)), oldInfo)) RemoveFileAt(trash_->Info(), InfoName(old));
+  if (SameUnchangedInode(EntryFactsAt(trash_->Info(), InfoName(old)), oldInfo)) RemoveFileAt(trash_->Info(), InfoName(old));
   return true;
 }
 
@@ -135,7 +135,7 @@ void TrashClaim::Release() {
   if (!active_) return;
   active_ = false;
   const std::string info = InfoName(name_);
-  if (SameInode(EntryFactsAt(trash_->Info(), info), info_)) {
+  if (SameUnchangedInode(EntryFactsAt(trash_->Info(), info), info_)) {
     RemoveFileAt(trash_->Info(), info);
     FlushDirectory(trash_->Info());
   }

@@ -171,30 +171,40 @@ class PeerTest : public ::testing::Test {
   }
   std::string HomeTrash() const { return data_ + "/Trash/"; }
 
-  // An ext4 volume of its own, loop-mounted at ROOT/vol in this process's mount namespace;
-  // "" (and why in *why) when it cannot be made here.
-  std::string MountVolume(std::string* why) {
+  // A volume of its own (ext4, or vfat: blind to case, each entry 0700 and the user's),
+  // loop-mounted at ROOT/NAME in this process's mount namespace; "" (and why in *why) when it
+  // cannot be made here.
+  std::string MountVolume(std::string* why, const std::string& type = "ext4", const std::string& name = "vol") {
     if (!TestMountsArePrivate) {
       *why = "no private mount namespace (the tests need root)";
       return "";
     }
-    if (!Installed("mkfs.ext4")) {
-      *why = "mkfs.ext4 (e2fsprogs) is not installed";
+    if (!Installed("mkfs." + type)) {
+      *why = "mkfs." + type + " is not installed";
       return "";
     }
-    const std::string image = root_ + "/vol.img";
-    const std::string top = root_ + "/vol";
+    const std::string image = root_ + "/" + name + ".img";
+    const std::string top = root_ + "/" + name;
     fs::create_directories(top);
-    const std::string make = "truncate -s 32M '" + image + "' && mkfs.ext4 -q -F '" + image + "' >/dev/null 2>&1";
+    const std::string quiet = type == "ext4" ? "-q -F" : "";
+    const std::string options = type == "vfat" ? "loop,uid=" + std::to_string(geteuid()) + ",umask=077" : "loop";
+    const std::string make = "truncate -s 32M '" + image + "' && mkfs." + type + " " + quiet + " '" + image + "' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0 ||
-        std::system(("mount -o loop '" + image + "' '" + top + "' 2>/dev/null").c_str()) != 0) {
+        std::system(("mount -o " + options + " '" + image + "' '" + top + "' 2>/dev/null").c_str()) != 0) {
       *why = "a loop device could not be had";
       return "";
     }
     mounts_.push_back(top);
     fs::remove_all(top + "/lost+found");
-    chmod(top.c_str(), 0755);
+    if (type == "ext4") chmod(top.c_str(), 0755);
     return top + "/";
+  }
+
+  // A command run as another user (uid and gid 65534, no groups) through setpriv.
+  Ran AsOtherUser(const std::vector<std::string>& command) {
+    std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return Peer(argv);
   }
 
   std::string root_, data_, src_;
