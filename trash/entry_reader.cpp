@@ -57,11 +57,14 @@ SmallFileRead ReadSmallFileAt(DirHandle directory, const std::string& name, std:
   std::size_t have = 0;
   while (result == SmallFileRead::Read) {
     if (have == text->size()) text->resize(std::min(text->size() * 2, limit + 1));
-    const ssize_t got = RetryOnInterrupt([&] { return ::read(fd, text->data() + have, text->size() - have); });
+    const std::size_t wanted = text->size() - have;
+    const ssize_t got = RetryOnInterrupt([&] { return ::read(fd, text->data() + have, wanted); });
     if (got < 0) result = SmallFileRead::Failed;
     if (got <= 0) break;
     have += static_cast<std::size_t>(got);
     if (have > limit) result = SmallFileRead::TooLong;
+    // A short read that brought the size fstat gave is the end: no second read to learn it.
+    if (static_cast<std::size_t>(got) < wanted && have == static_cast<std::size_t>(status.st_size)) break;
   }
   text->resize(result == SmallFileRead::Read ? have : 0);
   if (keep != nullptr && result == SmallFileRead::Read) *keep = fd;

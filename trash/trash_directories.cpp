@@ -57,10 +57,17 @@ Step OpenStep(DirHandle parent, const char* name, MakeMissing make) {
   return step;
 }
 
-// A folder of the user's trash: the user's and closed to everyone else.
+// A folder of the user's trash: the user's and closed to everyone else. One that others may
+// only read and search (trash-put makes the home trash's own directory 0755) is closed on the
+// spot, through its handle; one that others may write to is refused, since they may have
+// put anything there.
 Step OpenPrivateStep(DirHandle parent, const char* name, MakeMissing make) {
   Step step = OpenStep(parent, name, make);
   if (step.check != TrashCheck::Usable) return step;
+  if (step.facts.ownedByUser && (step.facts.mode & 077) != 0 && (step.facts.mode & 022) == 0 &&
+      ::fchmod(step.handle, 0700) == 0) {
+    step.facts = OpenFileFacts(step.handle);
+  }
   if (!step.facts.ownedByUser) step.check = TrashCheck::NotUsers;
   else if ((step.facts.mode & 077) != 0) step.check = TrashCheck::OpenToOthers;
   if (step.check != TrashCheck::Usable) {

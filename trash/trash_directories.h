@@ -12,16 +12,17 @@
 #include "platform/files.h"
 
 // Why a trash directory, or one of its folders, is not used. A trash must be the user's, closed
-// to group and others, and no link (a trash made by someone else would show them every name
-// and let them give an item its place); a top directory's .Trash must be a directory with the
-// sticky bit, no link, as the freedesktop.org Trash specification asks.
+// to group and others (a folder others may only read is closed when it is opened), and no link:
+// a trash made by someone else would show them every name and let them give an item its place.
+// A top directory's .Trash must be a directory with the sticky bit, no link, as the
+// freedesktop.org Trash specification asks.
 enum class TrashCheck {
   Usable,
   Missing,        // not there (and not to be made, or it could not be)
   Link,           // a symbolic link
   NotDirectory,
   NotUsers,       // belongs to someone else
-  OpenToOthers,   // group or others have some permission on it
+  OpenToOthers,   // group or others may write to it (one they may only read is closed to them)
   NotSticky,      // a shared $topdir/.Trash without the sticky bit
   CannotOpen,     // it could not be opened (permission, I/O)
 };

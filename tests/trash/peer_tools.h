@@ -179,6 +179,10 @@ class PeerTest : public ::testing::Test {
       *why = "no private mount namespace (the tests need root)";
       return "";
     }
+    if (ReadWholeFile("/proc/filesystems").find("\t" + type + "\n") == std::string::npos) {
+      *why = "this kernel cannot mount " + type;
+      return "";
+    }
     if (!Installed("mkfs." + type)) {
       *why = "mkfs." + type + " is not installed";
       return "";

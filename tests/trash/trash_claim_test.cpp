@@ -154,6 +154,31 @@ TEST_F(TrashClaims, ATakenNameIsNeverReplaced) {
   }
 }
 
+// On a file system blind to case (vfat), a name that differs only in case is taken: in files/
+// (an orphan REPORT.TXT) as in info/ (another program's Notes.txt.trashinfo).
+TEST_F(TrashClaims, NamesAreComparedAsTheFileSystemCompares) {
+  std::string why;
+  const std::string top = MountVolume(&why, "vfat", "fat");
+  if (top.empty()) GTEST_SKIP() << "skipped: " << why;
+  fs::create_directories(top + "docs");
+  UserTrashes trashes = UserTrashes::Open(MakeMissing::No);
+  const DirHandle docs = OpenDirectory(top + "docs");
+  const TrashTarget target = trashes.TargetFor(docs);
+  CloseDirectory(docs);
+  ASSERT_NE(target.trash, nullptr);
+  ASSERT_EQ(target.trash->Path(), top + ".Trash-" + std::to_string(geteuid()) + "/");
+  ASSERT_TRUE(target.byRename);
+  const std::string trash = target.trash->Path();
+  WriteWholeFile(trash + "files/REPORT.TXT", "orphan");
+  WriteWholeFile(trash + "info/Notes.txt.trashinfo", "[Trash Info]\nPath=elsewhere/Notes.txt\n");
+  WriteWholeFile(top + "docs/report.txt", "ours");
+  WriteWholeFile(top + "docs/notes.txt", "ours too");
+  EXPECT_EQ(DropInto(*target.trash, top + "docs/report.txt"), "report.2.txt");
+  EXPECT_EQ(DropInto(*target.trash, top + "docs/notes.txt"), "notes.2.txt");
+  EXPECT_EQ(ReadWholeFile(trash + "files/REPORT.TXT"), "orphan");
+  EXPECT_EQ(ReadWholeFile(trash + "info/Notes.txt.trashinfo"), "[Trash Info]\nPath=elsewhere/Notes.txt\n");
+}
+
 // A claim that fails takes its info away again, and only its own: an info that another
 // program put in its place meanwhile stays.
 TEST_F(TrashClaims, AReleasedClaimTakesOnlyItsOwnInfo) {

@@ -72,7 +72,8 @@ TEST_F(TrashDirectories, ATrashThatFailsItsChecksIsNotUsed) {
   const Case kCases[] = {
       {"Trash a link", [&](const std::string& t) { fs::rename(t, root_ + "/elsewhere"); fs::create_directory_symlink(root_ + "/elsewhere", t); },
        TrashCheck::Link, ""},
-      {"Trash 0755", [](const std::string& t) { chmod(t.c_str(), 0755); }, TrashCheck::OpenToOthers, ""},
+      {"Trash 0775", [](const std::string& t) { chmod(t.c_str(), 0775); }, TrashCheck::OpenToOthers, ""},
+      {"files 0703", [](const std::string& t) { chmod((t + "/files").c_str(), 0703); }, TrashCheck::OpenToOthers, "/files"},
       {"info 0770", [](const std::string& t) { chmod((t + "/info").c_str(), 0770); }, TrashCheck::OpenToOthers, "/info"},
       {"info a link", [&](const std::string& t) { fs::rename(t + "/info", root_ + "/info"); fs::create_directory_symlink(root_ + "/info", t + "/info"); },
        TrashCheck::Link, "/info"},
@@ -99,6 +100,24 @@ TEST_F(TrashDirectories, ATrashThatFailsItsChecksIsNotUsed) {
     ASSERT_FALSE(trashes.Refused().empty());
     EXPECT_EQ(trashes.Refused()[0].check, c.check);
   }
+}
+
+// trash-put makes the home trash's directory 0755 (its files/ and info/ 0700): others may only
+// look in, so it is closed to them when opened, and used; so is a files/ others may only read.
+TEST_F(TrashDirectories, ATrashOthersMayOnlyReadIsClosedAndUsed) {
+  if (HaveTrashCli()) {
+    ASSERT_EQ(Peer({"trash-put", Source("a.txt")}).exitCode, 0);
+  } else {
+    TrashCheck made;
+    ASSERT_TRUE(OpenHomeTrash(MakeMissing::Yes, &made).IsOpen());
+    chmod(HomeTrash().c_str(), 0755);
+  }
+  chmod((HomeTrash() + "files").c_str(), 0750);
+  TrashCheck check;
+  const TrashDirectory home = OpenHomeTrash(MakeMissing::No, &check);
+  ASSERT_TRUE(home.IsOpen()) << static_cast<int>(check);
+  for (const char* sub : {"", "files", "info"}) EXPECT_EQ(ModeOf(HomeTrash() + sub), 0700u) << sub;
+  if (HaveTrashCli()) EXPECT_EQ(OriginalOf(home, "a.txt"), src_ + "/a.txt");
 }
 
 // gio trashes a file of the volume into $top/.Trash-$uid, which VOK then finds and lists under
