@@ -81,12 +81,15 @@ std::string Joined(const std::string& directory, const std::string& name) {
   return WithTrailingSlash(directory) + name;
 }
 
-bool IsPseudoFileSystem(const std::string& type) {
-  static const std::set<std::string> kPseudo = {
-      "autofs",  "binfmt_misc", "bpf",      "cgroup",    "cgroup2", "configfs", "debugfs",
-      "devpts",  "efivarfs",    "fusectl",  "hugetlbfs", "mqueue",  "nsfs",     "proc",
-      "pstore",  "rpc_pipefs",  "securityfs", "selinuxfs", "sysfs", "tracefs",  "devtmpfs"};
-  return kPseudo.count(type) != 0;
+// The kernel's own file systems hold no trash (and a look at autofs would mount it); nor do
+// shares without the user's numeric id (CIFS), whose files the freedesktop.org Trash
+// specification sends to the home trash only.
+bool HoldsNoTrash(const std::string& type) {
+  static const std::set<std::string> kNone = {
+      "autofs",  "binfmt_misc", "bpf",     "cgroup",     "cgroup2",   "configfs", "debugfs", "devpts",
+      "devtmpfs", "efivarfs",   "fusectl", "hugetlbfs",  "mqueue",    "nsfs",     "proc",    "pstore",
+      "rpc_pipefs", "securityfs", "selinuxfs", "sysfs", "tracefs",   "cifs",     "smb3",    "smbfs"};
+  return kNone.count(type) != 0;
 }
 
 // A mountinfo field with its octal escapes (\040 for a blank, \011, \012, \134) undone.
@@ -302,7 +305,7 @@ std::vector<MountedVolume> ParseMountInfo(const std::string& text) {
     volume.top = WithTrailingSlash(Unescaped(fields[4]));
     volume.device = makedev(major, minor);
     volume.type = *(dash + 1);
-    if (volume.top.front() != '/' || IsPseudoFileSystem(volume.type)) continue;
+    if (volume.top.front() != '/' || HoldsNoTrash(volume.type)) continue;
     volumes.push_back(std::move(volume));
   }
   return volumes;

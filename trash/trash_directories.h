@@ -91,7 +91,8 @@ struct MountedVolume {
   std::string type;
 };
 // Every mount of the process's namespace but the kernel's own pseudo file systems (proc, sysfs,
-// cgroups and the like, and autofs, which a look would mount), in the file's order.
+// cgroups and the like, and autofs, which a look would mount) and CIFS shares, in the file's
+// order.
 std::vector<MountedVolume> MountedVolumes();
 // The mountinfo text read into volumes (exposed for tests of its escapes).
 std::vector<MountedVolume> ParseMountInfo(const std::string& text);

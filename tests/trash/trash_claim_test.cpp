@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <set>
 
 #include "tests/trash/peer_tools.h"
 #include "trash/directory_sizes.h"
@@ -147,11 +149,55 @@ TEST_F(TrashClaims, ATakenNameIsNeverReplaced) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string path = Source(std::string("drop/") + c.name, "ours");
-    EXPECT_EQ(DropInto(home_, path), c.claimed);
+    TrashClaim claim(home_);
+    ASSERT_TRUE(claim.Claim(path, std::time(nullptr)));
+    EXPECT_EQ(claim.Name(), c.claimed);
+    // The orphan never has the new item's info, not even for a moment.
+    if (!c.info) EXPECT_EQ(fs::exists(HomeTrash() + "info/" + c.name + ".trashinfo"), !c.file);
+    ASSERT_EQ(renameat2(AT_FDCWD, path.c_str(), home_.Files(), claim.Name().c_str(), RENAME_NOREPLACE), 0);
+    claim.Keep();
     EXPECT_EQ(ReadWholeFile(HomeTrash() + "files/" + c.claimed), "ours");
     if (c.info) EXPECT_EQ(Info(c.name), theirs);
     if (c.file) EXPECT_EQ(ReadWholeFile(HomeTrash() + "files/" + c.name), "theirs");
   }
+}
+
+// Eight processes drop twenty-five report.txt each at the same instant: two hundred items, each
+// under a name of its own with its own info, none replaced.
+TEST_F(TrashClaims, ClaimsAtTheSameInstantGetNamesOfTheirOwn) {
+  constexpr int kProcesses = 8, kEach = 25;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    for (int i = 0; i < kEach; ++i) Source("p" + std::to_string(p) + "/" + std::to_string(i) + "/report.txt", std::to_string(p * kEach + i));
+  }
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = fork();
+    if (child == 0) {
+      TrashCheck check;
+      TrashDirectory trash = OpenHomeTrash(MakeMissing::No, &check);
+      bool all = trash.IsOpen();
+      for (int i = 0; i < kEach && all; ++i) {
+        all = !DropInto(trash, src_ + "/p" + std::to_string(p) + "/" + std::to_string(i) + "/report.txt").empty();
+      }
+      _exit(all ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<std::string> contents;
+  for (const TrashItem& item : ListTrash(home_)) {
+    EXPECT_FALSE(item.IsOrphan()) << item.name;
+    const std::string content = ReadWholeFile(HomeTrash() + "files/" + item.name);
+    EXPECT_EQ(item.originalPath, src_ + "/p" + std::to_string(std::stoi(content) / kEach) + "/" +
+                                     std::to_string(std::stoi(content) % kEach) + "/report.txt");
+    contents.insert(content);
+  }
+  EXPECT_EQ(contents.size(), static_cast<std::size_t>(kProcesses * kEach));
+  EXPECT_EQ(NamesIn(HomeTrash() + "info").size(), static_cast<std::size_t>(kProcesses * kEach));
 }
 
 // On a file system blind to case (vfat), a name that differs only in case is taken: in files/
