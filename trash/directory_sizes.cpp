@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <set>
 #include <utility>
@@ -26,6 +27,7 @@ constexpr const char kFileName[] = "directorysizes";
 constexpr std::size_t kLongestFile = 16 * 1024 * 1024;
 constexpr int kLockTries = 300;  // 10 ms apart: three seconds
 constexpr int kSwapTries = 20;
+constexpr const char kSwapPurpose[] = "sizes";  // the new file's name: .vok-sizes-RANDOM
 
 // VOK's lock for rewriting the file: flock on the trash directory's own handle, so it needs
 // no file of its own. Given up after a while: the cache is not worth a stuck command.
@@ -146,7 +148,7 @@ bool ReadCurrent(DirHandle trash, std::string* text, EntryFacts* facts, bool* pr
 enum class Swap { Done, TheirsOut, Changed, Failed };
 Swap SwapIn(DirHandle trash, const std::string& text, bool present, const EntryFacts& expected, bool repair,
             std::string* theirs, EntryFacts* written, HeldFile* writtenHeld) {
-  const std::string temporary = UnguessableName("sizes");
+  const std::string temporary = UnguessableName(kSwapPurpose);
   if (!WriteNewFileAt(trash, temporary, text, written, repair ? Flush::No : Flush::ToDisk, writtenHeld->Slot())) {
     return Swap::Failed;
   }
@@ -203,6 +205,21 @@ bool AddUsageBelow(int fd, int depth, std::set<std::pair<dev_t, ino_t>>* seen, s
   return listed && ok;
 }
 
+// New files of VOK's that a run killed in its swap left behind. Only the user can make files in
+// the trash directory (it is the user's and closed to others), and under the lock no run of
+// VOK is in its swap: every one there is stale.
+void RemoveStaleSwaps(DirHandle trash) {
+  const std::string prefix = UnguessablePrefix(kSwapPurpose);
+  std::vector<std::string> stale;
+  ForEachEntryAt(trash, [&](const char* name, unsigned char) {
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) == 0) stale.push_back(name);
+  });
+  for (const std::string& name : stale) {
+    const EntryFacts facts = EntryFactsAt(trash, name);
+    if (facts.kind == EntryKind::File && facts.ownedByUser) RemoveFileAt(trash, name);
+  }
+}
+
 }  // namespace
 
 std::vector<DirectorySize> ReadDirectorySizes(const TrashDirectory& trash) {
@@ -221,6 +238,7 @@ bool ChangeDirectorySizes(const TrashDirectory& trash, const std::vector<Directo
   if (!trash.IsOpen() || (set.empty() && drop.empty())) return trash.IsOpen();
   SizesLock lock(trash.Handle());
   if (!lock.Held()) return false;
+  RemoveStaleSwaps(trash.Handle());
   std::set<std::string> gone(drop.begin(), drop.end());
   for (const DirectorySize& size : set) gone.insert(size.name);
   std::string text;

@@ -94,6 +94,8 @@ bool WriteNewFileAt(DirHandle directory, const std::string& name, const std::str
   return true;
 }
 
+std::string UnguessablePrefix(const char* purpose) { return std::string(".vok-") + purpose + "-"; }
+
 std::string UnguessableName(const char* purpose) {
   unsigned char bytes[8] = {};
   if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
@@ -103,7 +105,7 @@ std::string UnguessableName(const char* purpose) {
     for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(mix >> (8 * i));
   }
   static const char kHex[] = "0123456789abcdef";
-  std::string name = std::string(".vok-") + purpose + "-";
+  std::string name = UnguessablePrefix(purpose);
   for (unsigned char b : bytes) {
     name.push_back(kHex[b >> 4]);
     name.push_back(kHex[b & 15]);

@@ -35,3 +35,5 @@ bool WriteNewFileAt(DirHandle directory, const std::string& name, const std::str
 // A name for a file of VOK's own beside the trash's files, that nobody can guess:
 // ".vok-PURPOSE-" and 16 random hex digits.
 std::string UnguessableName(const char* purpose);
+// What all such names for purpose begin with: ".vok-PURPOSE-".
+std::string UnguessablePrefix(const char* purpose);

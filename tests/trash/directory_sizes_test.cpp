@@ -54,6 +54,8 @@ TEST_F(DirectorySizes, AFoldersLineIsWhatTheSpecificationAsks) {
 TEST_F(DirectorySizes, OtherLinesStay) {
   const std::string theirs = "4096 1700000000 Their%20Folder\nnot a line VOK reads\n";
   WriteWholeFile(HomeTrash() + "directorysizes", theirs);
+  // What a run killed in its swap left behind.
+  WriteWholeFile(HomeTrash() + ".vok-sizes-0123456789abcdef", "stale");
   ASSERT_TRUE(ChangeDirectorySizes(home_, {{"ours", 8192, 1700000001}}, {}));
   ASSERT_TRUE(ChangeDirectorySizes(home_, {{"ours", 12288, 1700000002}, {"second", 1, 2}}, {}));
   EXPECT_EQ(Sizes(), theirs + "12288 1700000002 ours\n1 2 second\n");
@@ -65,7 +67,7 @@ TEST_F(DirectorySizes, OtherLinesStay) {
   struct stat after {};
   stat((HomeTrash() + "directorysizes").c_str(), &after);
   EXPECT_EQ(after.st_ino, before.st_ino);
-  // No file of VOK's is left beside it.
+  // No file of VOK's is left beside it, a killed run's neither.
   for (const auto& entry : fs::directory_iterator(HomeTrash())) {
     EXPECT_EQ(entry.path().filename().string().rfind(".vok-", 0), std::string::npos) << entry.path();
   }
