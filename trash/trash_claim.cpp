@@ -15,7 +15,6 @@
 #include "trash/directory_sizes.h"
 #include "trash/entry_reader.h"
 #include "trash/trash_info.h"
-#include "trash/trash_listing.h"
 
 namespace {
 
@@ -59,16 +58,9 @@ std::string DeletionDateOf(const TrashDirectory& trash, const std::string& name)
   return DeletionSeconds(fields.deletionDate) >= 0 ? fields.deletionDate : std::string();
 }
 
-// The info text for newPath, with the deletion date as it was written.
-std::string InfoTextWithDate(const TrashDirectory& trash, const std::string& newPath, const std::string& date) {
-  return "[Trash Info]\nPath=" + PercentEncodedPath(PathForInfo(trash, newPath)) + "\nDeletionDate=" + date + "\n";
-}
-
 }  // namespace
 
 std::string PathForInfo(const TrashDirectory& trash, const std::string& originalPath) {
-  // A volume's trash says where its items came from relative to the volume, so that the volume
-  // mounted elsewhere still knows; the home trash always says it in full.
   const std::string& top = trash.Top();
   if (!trash.IsHome() && originalPath.size() > top.size() && originalPath.compare(0, top.size(), top) == 0) {
     return originalPath.substr(top.size());
@@ -146,7 +138,7 @@ InfoChange RewriteTrashPath(const TrashDirectory& trash, const std::string& name
   std::string date = DeletionDateOf(trash, name);
   if (date.empty()) date = TrashDeletionDate(std::time(nullptr));
   const std::string temporary = UnguessableName("info");
-  if (!WriteNewFileAt(trash.Info(), temporary, InfoTextWithDate(trash, newPath, date))) return InfoChange::Failed;
+  if (!WriteNewFileAt(trash.Info(), temporary, TrashInfoText(PathForInfo(trash, newPath), date))) return InfoChange::Failed;
   if (::renameat(trash.Info(), temporary.c_str(), trash.Info(), InfoName(name).c_str()) != 0) {
     ::unlinkat(trash.Info(), temporary.c_str(), 0);
     return InfoChange::Failed;

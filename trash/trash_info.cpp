@@ -120,9 +120,12 @@ std::string TrashDeletionDate(std::int64_t deletedAt) {
   return date;
 }
 
+std::string TrashInfoText(const std::string& originalPath, const std::string& deletionDate) {
+  return "[Trash Info]\nPath=" + PercentEncodedPath(originalPath) + "\nDeletionDate=" + deletionDate + "\n";
+}
+
 std::string TrashInfoText(const std::string& originalPath, std::int64_t deletedAt) {
-  return "[Trash Info]\nPath=" + PercentEncodedPath(originalPath) + "\nDeletionDate=" + TrashDeletionDate(deletedAt) +
-         "\n";
+  return TrashInfoText(originalPath, TrashDeletionDate(deletedAt));
 }
 
 bool ParseTrashInfo(std::string_view text, TrashInfoFields* fields) {

@@ -35,6 +35,8 @@ TrashPlace TrashPlaceOf(const std::string& recoverDirectory);
 // "[Trash Info]", the Path percent-encoded (every byte but letters, digits, "-", "_", ".",
 // "~" and "/"), and the DeletionDate as YYYY-MM-DDThh:mm:ss in local time.
 std::string TrashInfoText(const std::string& originalPath, std::int64_t deletedAt);
+// The same with a DeletionDate as another info gave it.
+std::string TrashInfoText(const std::string& originalPath, const std::string& deletionDate);
 // The DeletionDate of that text alone.
 std::string TrashDeletionDate(std::int64_t deletedAt);
 // The Path of a trashinfo file's text, decoded; false when the text has none.

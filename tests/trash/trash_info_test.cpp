@@ -15,16 +15,21 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-TEST(TrashInfo, TextEncodesThePathAndGivesTheLocalTime) {
+// The moment that a local date and time name.
+std::int64_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
   std::tm local{};
-  local.tm_year = 2026 - 1900;
-  local.tm_mon = 11;
-  local.tm_mday = 22;
-  local.tm_hour = 7;
-  local.tm_min = 5;
-  local.tm_sec = 9;
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
   local.tm_isdst = -1;
-  const std::int64_t when = std::mktime(&local);
+  return std::mktime(&local);
+}
+
+TEST(TrashInfo, TextEncodesThePathAndGivesTheLocalTime) {
+  const std::int64_t when = LocalTime(2026, 12, 22, 7, 5, 9);
   EXPECT_EQ(TrashInfoText("/home/ann/my report%.txt", when),
             "[Trash Info]\nPath=/home/ann/my%20report%25.txt\nDeletionDate=2026-12-22T07:05:09\n");
   EXPECT_EQ(TrashInfoText("/a/two\nlines\xff=#?", when).substr(0, 44),
@@ -102,15 +107,7 @@ TEST(TrashInfo, FieldsAreReadAsTheSpecificationSays) {
 }
 
 TEST(TrashInfo, DeletionDatesReadInLocalTime) {
-  std::tm local{};
-  local.tm_year = 2026 - 1900;
-  local.tm_mon = 2;
-  local.tm_mday = 4;
-  local.tm_hour = 5;
-  local.tm_min = 6;
-  local.tm_sec = 7;
-  local.tm_isdst = -1;
-  const std::int64_t when = std::mktime(&local);
+  const std::int64_t when = LocalTime(2026, 3, 4, 5, 6, 7);
   EXPECT_EQ(DeletionSeconds("2026-03-04T05:06:07"), when);
   EXPECT_EQ(DeletionSeconds("20260304T05:06:07"), when);
   EXPECT_EQ(DeletionSeconds(TrashDeletionDate(when)), when);
