@@ -2,7 +2,7 @@
 // The recover store at scale: ListRecoverable over 1,000 and 10,000 files and entries (the
 // larger must cost no more than linearly more), and PurgeIndex over 10,000 entries.
 // "bench_store_list list DIR" instead prints the display texts of DIR once, so a whole
-// process can be compared with trash-list (bench/list_trash.sh).
+// process can be timed against the listers of the desktop's Trash.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "platform/paths.h"
 #include "platform/posix_io.h"
@@ -18,14 +20,6 @@ namespace {
 
 constexpr const char* kInfoSuffix = ".trashinfo";
 constexpr std::size_t kLongestInfo = 64 * 1024;
-
-std::string DataHome() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') {
-    return WithoutTrailingSlashes(data);
-  }
-  return HomeDirectory() + "/.local/share";
-}
 
 std::string ParentOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -41,6 +35,19 @@ bool IsUnreserved(unsigned char c) {
 
 std::string TrashInfoName(const std::string& trashedName) { return trashedName + kInfoSuffix; }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view TrimmedBlanks(std::string_view text) {
+  text = WithoutLeadingBlanks(text);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 bool MakePrivate(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) == 0) return true;
   struct stat info {};
@@ -48,6 +55,14 @@ bool MakePrivate(const std::string& path) {
 }
 
 }  // namespace
+
+std::string DataHome() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') {
+    return WithoutTrailingSlashes(data);
+  }
+  return HomeDirectory() + "/.local/share";
+}
 
 std::string HomeTrashFiles() { return DataHome() + "/Trash/files/"; }
 
@@ -80,10 +95,11 @@ TrashPlace TrashPlaceOf(const std::string& recoverDirectory) {
   return place;
 }
 
-std::string TrashInfoText(const std::string& originalPath, std::int64_t deletedAt) {
+std::string PercentEncodedPath(std::string_view path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string encoded;
-  for (unsigned char c : originalPath) {
+  encoded.reserve(path.size());
+  for (unsigned char c : path) {
     if (IsUnreserved(c)) {
       encoded.push_back(static_cast<char>(c));
     } else {
@@ -92,34 +108,98 @@ std::string TrashInfoText(const std::string& originalPath, std::int64_t deletedA
       encoded.push_back(kHex[c & 0x0F]);
     }
   }
+  return encoded;
+}
+
+std::string TrashDeletionDate(std::int64_t deletedAt) {
   const std::time_t when = static_cast<std::time_t>(deletedAt);
   std::tm local {};
   ::localtime_r(&when, &local);
   char date[32];
   std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-  return "[Trash Info]\nPath=" + encoded + "\nDeletionDate=" + date + "\n";
+  return date;
 }
 
-bool TrashInfoPath(const std::string& text, std::string* path) {
+std::string TrashInfoText(const std::string& originalPath, const std::string& deletionDate) {
+  return "[Trash Info]\nPath=" + PercentEncodedPath(originalPath) + "\nDeletionDate=" + deletionDate + "\n";
+}
+
+std::string TrashInfoText(const std::string& originalPath, std::int64_t deletedAt) {
+  return TrashInfoText(originalPath, TrashDeletionDate(deletedAt));
+}
+
+bool ParseTrashInfo(std::string_view text, TrashInfoFields* fields) {
+  *fields = TrashInfoFields{};
+  if (text.find('\0') != std::string_view::npos) return false;
   bool inGroup = false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    start = end + 1;
+  bool havePath = false;
+  bool haveDate = false;
+  while (!text.empty() && !(havePath && haveDate)) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.empty() && line.front() == '[') {
       inGroup = line == "[Trash Info]";
       continue;
     }
-    if (!inGroup || line.compare(0, 5, "Path=") != 0) continue;
-    const std::string decoded = PercentDecoded(std::string_view(line).substr(5));
-    if (decoded.empty() || decoded.find('\0') != std::string::npos) return false;
-    *path = decoded;
-    return true;
+    const std::size_t equals = line.find('=');
+    if (!inGroup || equals == std::string_view::npos) continue;
+    const std::string_view key = TrimmedBlanks(line.substr(0, equals));
+    const std::string_view value = WithoutLeadingBlanks(line.substr(equals + 1));
+    if (key == "Path" && !havePath) {
+      fields->path = PercentDecoded(value);
+      havePath = true;
+    } else if (key == "DeletionDate" && !haveDate) {
+      fields->deletionDate = std::string(value);
+      haveDate = true;
+    }
   }
-  return false;
+  return havePath && !fields->path.empty() && fields->path.find('\0') == std::string::npos;
+}
+
+bool TrashInfoPath(const std::string& text, std::string* path) {
+  TrashInfoFields fields;
+  if (!ParseTrashInfo(text, &fields)) return false;
+  *path = fields.path;
+  return true;
+}
+
+std::string UsableOriginalPath(const std::string& path, const std::string& top) {
+  if (path.empty() || path.find('\0') != std::string::npos) return std::string();
+  std::string absolute = path.front() == '/' ? path : top + path;
+  if (absolute.empty() || absolute.front() != '/' || HasDotSegments(absolute)) return std::string();
+  absolute = WithoutTrailingSlashes(absolute);
+  return absolute == "/" ? std::string() : absolute;
+}
+
+std::int64_t DeletionSeconds(std::string_view date) {
+  // The digits of each field by position, in the long form and in the compact one.
+  static constexpr int kLong[6][2] = {{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}};
+  static constexpr int kCompact[6][2] = {{0, 4}, {4, 2}, {6, 2}, {9, 2}, {12, 2}, {15, 2}};
+  const bool compact = date.size() >= 17 && date[8] == 'T';
+  if (!compact && !(date.size() >= 19 && date[4] == '-' && date[7] == '-' && date[10] == 'T')) return -1;
+  int value[6];
+  for (int field = 0; field < 6; ++field) {
+    const auto [at, length] = compact ? std::pair{kCompact[field][0], kCompact[field][1]}
+                                      : std::pair{kLong[field][0], kLong[field][1]};
+    value[field] = 0;
+    for (int i = at; i < at + length; ++i) {
+      if (date[i] < '0' || date[i] > '9') return -1;
+      value[field] = value[field] * 10 + (date[i] - '0');
+    }
+  }
+  std::tm local {};
+  local.tm_year = value[0] - 1900;
+  local.tm_mon = value[1] - 1;
+  local.tm_mday = value[2];
+  local.tm_hour = value[3];
+  local.tm_min = value[4];
+  local.tm_sec = value[5];
+  local.tm_isdst = -1;
+  if (local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday < 1 || local.tm_mday > 31) return -1;
+  const std::time_t seconds = std::mktime(&local);
+  return seconds == static_cast<std::time_t>(-1) ? -1 : static_cast<std::int64_t>(seconds);
 }
 
 bool WriteTrashInfoAt(DirHandle info, const std::string& trashedName, const std::string& text) {

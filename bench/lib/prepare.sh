@@ -8,6 +8,8 @@
 #   prepare.sh binned TREE N vok      N files in VOK's recover directory, each in [RECOVER]
 #   prepare.sh binned TREE N trash    N files in the freedesktop trash, each with its .trashinfo
 #   prepare.sh binned TREE N plain    N files in TREE/bin and nothing else
+#   prepare.sh binned TREE N trash-put  N files trashed from TREE/src by trash-put itself: the
+#                                     home trash as the peer leaves it, infos and all
 #   prepare.sh big    TREE SOURCE     a copy of the file SOURCE beside it as "big", bins empty
 #   prepare.sh master DIR N           a folder DIR of N small files in ten subfolders, made once
 #   prepare.sh folder TREE MASTER AT  a copy of MASTER as AT/folder, bins empty, TREE flushed
@@ -56,6 +58,16 @@ make_trash() {
   }'
 }
 
+# N files f1..fN made in src and trashed by trash-put, a few thousand names per process.
+trash_put_files() {
+  local count=$1
+  make_files "$tree/src" "$count"
+  (cd "$tree/src" && seq -f "$tree/src/f%.0f" 1 "$count" |
+    XDG_DATA_HOME="$tree/data" xargs -d '\n' -n 2000 trash-put)
+  [ "$(find "$tree/data/Trash/info" -name '*.trashinfo' | wc -l)" -eq "$count" ] ||
+    { echo "prepare.sh: trash-put left fewer than $count items" >&2; exit 1; }
+}
+
 case $mode in
   bare)
     rm -rf "$tree/src" "$tree/moved"
@@ -73,6 +85,7 @@ case $mode in
       vok) write_ini "$3"; make_files "$tree/bin" "$3" ;;
       trash) write_ini; make_trash "$3" ;;
       plain) write_ini; make_files "$tree/bin" "$3" ;;
+      trash-put) write_ini; trash_put_files "$3" ;;
       *) echo "prepare.sh: unknown kind $4" >&2; exit 2 ;;
     esac
     ;;

@@ -13,17 +13,23 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// The moment that a local date and time name.
+std::int64_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
 
 TEST(TrashInfo, TextEncodesThePathAndGivesTheLocalTime) {
-  std::tm local{};
-  local.tm_year = 2026 - 1900;
-  local.tm_mon = 11;
-  local.tm_mday = 22;
-  local.tm_hour = 7;
-  local.tm_min = 5;
-  local.tm_sec = 9;
-  local.tm_isdst = -1;
-  const std::int64_t when = std::mktime(&local);
+  const std::int64_t when = LocalTime(2026, 12, 22, 7, 5, 9);
   EXPECT_EQ(TrashInfoText("/home/ann/my report%.txt", when),
             "[Trash Info]\nPath=/home/ann/my%20report%25.txt\nDeletionDate=2026-12-22T07:05:09\n");
   EXPECT_EQ(TrashInfoText("/a/two\nlines\xff=#?", when).substr(0, 44),
@@ -58,6 +64,55 @@ TEST(TrashInfo, PathIsDecodedAndRoundTrips) {
     std::string back;
     ASSERT_TRUE(TrashInfoPath(TrashInfoText(original, 0), &back));
     EXPECT_EQ(back, original);
+  }
+}
+
+// The reading rules: the group's keys only, blanks around "=", the first Path and DeletionDate,
+// nothing from a text with a NUL byte; and which decoded Paths name a place.
+TEST(TrashInfo, FieldsAreReadAsTheSpecificationSays) {
+  struct Case {
+    std::string text;
+    bool usable;
+    std::string path, date;
+  };
+  const Case kCases[] = {
+      {"[Trash Info]\nPath = /x/a\nDeletionDate\t=  2026-01-02T03:04:05\n", true, "/x/a", "2026-01-02T03:04:05"},
+      {"[Trash Info]\nPath=/x/first\nPath=/x/second\nDeletionDate=1\nDeletionDate=2\n", true, "/x/first", "1"},
+      {"# a comment\n\n[Trash Info]\nPath=/x/c\n", true, "/x/c", ""},
+      {"[Trash Info]\nPath[de]=/not/this\nPathX=/nor/this\nPath=/x/d\n", true, "/x/d", ""},
+      {"[Trash Info]\n[Other]\nPath=/x/e\n", false, "", ""},
+      {"[Trash Info]\nPath=/x/nul\0\nDeletionDate=2026-01-01T00:00:00\n"s, false, "", ""},
+      {"[Trash Info]\nPath=/x/%00\n", false, "", ""},
+      {"[Trash Info]\nDeletionDate=2026-01-01T00:00:00\n", false, "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    TrashInfoFields fields;
+    EXPECT_EQ(ParseTrashInfo(c.text, &fields), c.usable);
+    if (!c.usable) continue;
+    EXPECT_EQ(fields.path, c.path);
+    EXPECT_EQ(fields.deletionDate, c.date);
+  }
+  struct Place {
+    std::string path, top, absolute;
+  };
+  const Place kPlaces[] = {
+      {"/a/b", "/top/", "/a/b"},     {"rel/f", "/top/", "/top/rel/f"}, {"/a/b/", "/t/", "/a/b"},
+      {"/a/../etc/x", "/t/", ""},   {"./f", "/t/", ""},               {"a/./f", "/t/", ""},
+      {"/", "/t/", ""},             {"///", "/t/", ""},               {"", "/t/", ""},
+  };
+  for (const Place& p : kPlaces) {
+    EXPECT_EQ(UsableOriginalPath(p.path, p.top), p.absolute) << p.path;
+  }
+}
+
+TEST(TrashInfo, DeletionDatesReadInLocalTime) {
+  const std::int64_t when = LocalTime(2026, 3, 4, 5, 6, 7);
+  EXPECT_EQ(DeletionSeconds("2026-03-04T05:06:07"), when);
+  EXPECT_EQ(DeletionSeconds("20260304T05:06:07"), when);
+  EXPECT_EQ(DeletionSeconds(TrashDeletionDate(when)), when);
+  for (const char* bad : {"", "2026-03-04", "2026-13-04T05:06:07", "2026-03-04 05:06:07", "yesterday"}) {
+    EXPECT_EQ(DeletionSeconds(bad), -1) << bad;
   }
 }
 
