@@ -85,7 +85,9 @@ TEST_F(TrashClaims, NamesAreNumberedAsGioNumbersThem) {
 TEST_F(TrashClaims, ThePeersListAndRestoreWhatVokPutThere) {
   const std::string gios = Source("theirs/a b.txt", "gio's");
   const bool gioTrashed = Installed("gio");
-  if (gioTrashed) ASSERT_EQ(Peer({"gio", "trash", gios}).exitCode, 0);
+  if (gioTrashed) {
+    ASSERT_EQ(Peer({"gio", "trash", gios}).exitCode, 0);
+  }
   const std::vector<std::string> ours = {Source("ours/a b.txt", "ours"), Source("ours/100%.txt"),
                                          Source("ours/new\nline=#?"), Source("ours/ünï.txt")};
   fs::create_directories(src_ + "/ours/folder");
@@ -153,12 +155,18 @@ TEST_F(TrashClaims, ATakenNameIsNeverReplaced) {
     ASSERT_TRUE(claim.Claim(path, std::time(nullptr)));
     EXPECT_EQ(claim.Name(), c.claimed);
     // The orphan never has the new item's info, not even for a moment.
-    if (!c.info) EXPECT_EQ(fs::exists(HomeTrash() + "info/" + c.name + ".trashinfo"), !c.file);
+    if (!c.info) {
+      EXPECT_EQ(fs::exists(HomeTrash() + "info/" + c.name + ".trashinfo"), !c.file);
+    }
     ASSERT_EQ(renameat2(AT_FDCWD, path.c_str(), home_.Files(), claim.Name().c_str(), RENAME_NOREPLACE), 0);
     claim.Keep();
     EXPECT_EQ(ReadWholeFile(HomeTrash() + "files/" + c.claimed), "ours");
-    if (c.info) EXPECT_EQ(Info(c.name), theirs);
-    if (c.file) EXPECT_EQ(ReadWholeFile(HomeTrash() + "files/" + c.name), "theirs");
+    if (c.info) {
+      EXPECT_EQ(Info(c.name), theirs);
+    }
+    if (c.file) {
+      EXPECT_EQ(ReadWholeFile(HomeTrash() + "files/" + c.name), "theirs");
+    }
   }
 }
 
@@ -319,8 +327,12 @@ TEST_F(TrashClaims, SetDirRewritesThePathThePeersShow) {
   EXPECT_EQ(RewriteTrashPath(home_, "nothing", "/x/nothing"), InfoChange::ItemGone);
   EXPECT_EQ(NamesIn(HomeTrash() + "info"), Sorted({"moved.txt.trashinfo", "stray.trashinfo"}));
   const std::vector<std::string> expected = {src_ + "/found/stray", src_ + "/new place/moved.txt"};
-  if (HaveTrashCli()) EXPECT_EQ(TrashListPaths(Peer({"trash-list"}).out), expected);
-  if (HaveGio()) EXPECT_EQ(GioListPaths(Gio({"trash", "--list"}).out), expected);
+  if (HaveTrashCli()) {
+    EXPECT_EQ(TrashListPaths(Peer({"trash-list"}).out), expected);
+  }
+  if (HaveGio()) {
+    EXPECT_EQ(GioListPaths(Gio({"trash", "--list"}).out), expected);
+  }
 }
 
 // An item's info goes once the item has left, with its directorysizes line; an item still

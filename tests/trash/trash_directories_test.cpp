@@ -117,7 +117,9 @@ TEST_F(TrashDirectories, ATrashOthersMayOnlyReadIsClosedAndUsed) {
   const TrashDirectory home = OpenHomeTrash(MakeMissing::No, &check);
   ASSERT_TRUE(home.IsOpen()) << static_cast<int>(check);
   for (const char* sub : {"", "files", "info"}) EXPECT_EQ(ModeOf(HomeTrash() + sub), 0700u) << sub;
-  if (HaveTrashCli()) EXPECT_EQ(OriginalOf(home, "a.txt"), src_ + "/a.txt");
+  if (HaveTrashCli()) {
+    EXPECT_EQ(OriginalOf(home, "a.txt"), src_ + "/a.txt");
+  }
 }
 
 // gio trashes a file of the volume into $top/.Trash-$uid, which VOK then finds and lists under
@@ -130,7 +132,9 @@ TEST_F(TrashDirectories, AVolumesTrashIsFoundListedAndDroppedIntoByRename) {
   fs::create_directories(top + "docs");
   WriteWholeFile(top + "docs/gio.txt", "gio's");
   WriteWholeFile(top + "docs/ours.txt", "ours");
-  if (Installed("gio")) ASSERT_EQ(Peer({"gio", "trash", top + "docs/gio.txt"}).exitCode, 0);
+  if (Installed("gio")) {
+    ASSERT_EQ(Peer({"gio", "trash", top + "docs/gio.txt"}).exitCode, 0);
+  }
   UserTrashes trashes = UserTrashes::Open(MakeMissing::Yes);
   const std::string volumeTrash = top + ".Trash-" + kUid + "/";
   if (Installed("gio")) {
