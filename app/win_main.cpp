@@ -19,6 +19,7 @@
 #include "store/own_places.h"
 #include "platform/run_state.h"
 #include "store/settings.h"
+#include "store/store_command.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -74,6 +75,12 @@ std::string EffectiveRecoverDirectory(const std::string& asRead) {
   if (why.empty()) return WithTrailingSlash(asRead);
   std::fprintf(stderr, "vok: %s\n", why.c_str());
   return kPlaceholderDirectory;
+}
+
+// A drop run: the names dropped under one command; how many were left for a failure.
+int DropNames(const std::vector<std::string>& names) {
+  StoreCommand command;
+  return DropFiles(command, names);
 }
 
 // A drop run's status: 1 when a named file was left as it was because of a failure.
@@ -150,7 +157,7 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the locks answer*/
       ShowStartMessage(kMsgMustSetDirectory);
       return 1;
     case RunOutcome::DropRun: {
-      const int failures = DropFiles(commandLine.names);
+      const int failures = DropNames(commandLine.names);
       NotifyHost();
       return DropStatus(failures);
     }
