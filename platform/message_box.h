@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Message boxes: on screen through the Qt module, or in the terminal when a drop run has one.
+// Message boxes: on screen through the Qt module, or in the terminal when a drop run has one;
+// and VOK's exclamation boxes, in one place.
 #pragma once
 
 #include <functional>

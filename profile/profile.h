@@ -6,7 +6,8 @@
 // never written. Section and key names match without regard to ASCII case, and blanks and
 // tabs around the names and the value the caller gives are dropped. Reads never create or
 // change anything. Each call sees the file as it is on disk at that moment (inside a write
-// batch, as the batch has changed it).
+// batch, as the batch has changed it). Each write takes the file's lock for itself, unless a
+// ProfileLock (profile/profile_lock.h) of this process holds it.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // VOK.INI's lock as one command holds it: when it is held, when it is let go and taken again,
-// and what a holder must look at again afterwards.
+// and what a holder must look at again afterwards. (It lives in profile.cpp, beside the state of
+// the profile service, whose calls work under it.)
 #pragma once
 
 #include "platform/message_box.h"

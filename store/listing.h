@@ -42,7 +42,6 @@ class Listing {
   // False when facts (what lstat says of name in the recover directory now) are not those of
   // the file the listing found under name; true when they are, or when it did not list name.
   bool StillTheListedFile(const std::string& name, const EntryFacts& facts, const ProfileLock& lock) const;
-  bool Lists(const std::string& name) const { return Find(name) != nullptr; }
 
  private:
   const Item* Find(std::string_view name) const;
