@@ -149,7 +149,9 @@ TEST_F(DropTest, TheReplaceQuestionAndItsAnswers) {
     EXPECT_EQ(Texts(), c.asked ? std::vector<std::string>{FormatText(kFmtReplaceRecoverable, "/old/place/REPORT.TXT",
                                                                      name.c_str())}
                                : std::vector<std::string>{});
-    if (c.asked) EXPECT_EQ(boxes_[0].caption, kCaptionFileExists);
+    if (c.asked) {
+      EXPECT_EQ(boxes_[0].caption, kCaptionFileExists);
+    }
     EXPECT_EQ(ReadTextFile(recoverDir_ + "REPORT.TXT"), replaced ? "new" : "old");
     EXPECT_EQ(PathExists(name), !replaced);
     EXPECT_EQ(OriginalOf("REPORT.TXT"), replaced ? source_ : "/old/place/");
