@@ -103,6 +103,10 @@ void BM_PurgeIndex(benchmark::State& state) {
   config += "/purge-config";
   std::filesystem::create_directories(config + "/vok");
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  // An empty recover directory of its own: every entry is of a file that is gone.
+  std::filesystem::create_directories(config + "/bin");
+  std::filesystem::permissions(config + "/bin", std::filesystem::perms::owner_all);
+  Settings.VOKDirectory = config + "/bin/";
   const std::string text = IndexText(count);
   double purgeSeconds = 0;
   for (auto _ : state) {

@@ -155,7 +155,9 @@ std::vector<std::string> DisplayTextsFrom(const RecoverDirectory& directory, con
 std::string LookupOriginal(const RecoverDirectory& directory, const std::string& name) {
   IndexEntry entry;
   if (!Index().read(name, &entry)) return ShownDirectory(directory, nullptr, name);
-  if (entry.name != name && Recoverable(directory.Handle(), entry.name)) return ShownDirectory(directory, nullptr, name);
+  if (entry.name != name && Recoverable(directory.Handle(), entry.name)) {
+    return ShownDirectory(directory, nullptr, name);
+  }
   return ShownDirectory(directory, &entry, name);
 }
 
@@ -234,7 +236,9 @@ std::vector<std::string> ListRecoverable(StoreCommand& command) {
   std::vector<std::string> texts = DisplayTextsFrom(directory, items, index, &ownEntry);
   Listing& listing = command.OwnListing();
   listing.Begin(command.Lock().Now(), items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) listing.Add(directory, std::move(items[i].name), texts[i], ownEntry[i]);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    listing.Add(directory, std::move(items[i].name), texts[i], ownEntry[i]);
+  }
   return texts;
 }
 
@@ -244,7 +248,9 @@ std::vector<std::string> ListRecoverableInOrder(StoreCommand& command) {
   return texts;
 }
 
-int CountRecoverable(const RecoverDirectory& directory) { return static_cast<int>(RecoverableItems(directory).size()); }
+int CountRecoverable(const RecoverDirectory& directory) {
+  return static_cast<int>(RecoverableItems(directory).size());
+}
 
 std::vector<RecoverableItem> RecoverableItems(const RecoverDirectory& directory) {
   IndexSnapshot index;
