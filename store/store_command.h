@@ -20,7 +20,8 @@
 // entry. Whenever it is let go for a while (a box, a copy, a stretch's step aside), the command
 // first looks at the files its listing left for later, so that the listing can still tell them
 // from files that take their names meanwhile. After any let-go, what a step checked in an
-// earlier turn is checked again: Listing::Unchanged and ProfileLock::HeldSince say when it need not be.
+// earlier turn is checked again: ListedUnchanged and ProfileLock::HeldSince say when it need
+// not be.
 class StoreCommand {
  public:
   // A command that acts on what it lists itself (or on nothing listed).
@@ -34,8 +35,7 @@ class StoreCommand {
   const RecoverDirectory& Directory() const { return directory_; }
   ProfileLock& Lock() { return lock_; }
 
-  // The listing the command acts on, and the one its own listing is made in.
-  const Listing& Seen() const { return *seen_; }
+  // Where the command's own listing is made; from then on it is the one the command acts on.
   Listing& OwnListing();
   // The own listing, taken away to be kept beyond the command (the window keeps what it shows).
   Listing TakeListing() { return std::move(own_); }
