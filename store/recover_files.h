@@ -16,7 +16,7 @@ struct RecoverOutcome {
 // Moves each listed file back to the original path its display text names, asking first
 // (WarnRecover) whenever anything but a directory lies there; then forgets the entries of the
 // files that went back, in one rewrite of VOK.INI. A file whose entry or content changed since
-// it was listed (in the command's listing, StoreCommand::Seen) is skipped with a message, and
+// it was listed (in the listing the command acts on) is skipped with a message, and
 // so is one whose directory is not a full path. The files go back under the command's lock, in
 // stretches.
 RecoverOutcome RecoverFiles(StoreCommand& command, const std::vector<std::string>& displayTexts);
