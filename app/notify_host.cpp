@@ -6,6 +6,7 @@
 #include "platform/window.h"
 #include "resources/ids.h"
 #include "resources/texts.h"
+#include "store/recover_directory.h"
 #include "store/recover_index.h"
 #include "platform/run_state.h"
 #include "store/settings.h"
@@ -24,7 +25,8 @@ int FillStateForCount(int count) {
 int FillState() {
   if (Run.DirMissing && Run.SetupMode) return 6;
   if (Settings.SafeDelete == 0) return 5;
-  return FillStateForCount(CountRecoverable());
+  const RecoverDirectory directory;
+  return FillStateForCount(CountRecoverable(directory));
 }
 
 void NotifyHost() {

@@ -39,13 +39,13 @@ int StatusCommand() {
     WriteStandardOutput(std::string(kMsgStatusNoDirectory) + FillStateLine(kNoDirectoryFillState));
     return 1;
   }
-  const RecoverDirectoryScope scope;
-  if (scope.handle == kNoDirectory) {
+  const RecoverDirectory recover;
+  if (recover.Handle() == kNoDirectory) {
     WriteStandardOutput(FormatText(kFmtStatusNotOpened, QuoteForTerminal(Settings.VOKDirectory).c_str()));
     return 1;
   }
-  const RecoverableSpace space = MeasureRecoverable();
-  const std::string text = DirectoryLine(OpenedTrash()) + FormatText(kFmtStatusItems, space.items) +
+  const RecoverableSpace space = MeasureRecoverable(recover);
+  const std::string text = DirectoryLine(recover.Trash()) + FormatText(kFmtStatusItems, space.items) +
                            FormatText(kFmtStatusSpace, HumanBytes(space.bytes).c_str(),
                                       static_cast<unsigned long long>(space.bytes)) +
                            FillStateLine(FillState());

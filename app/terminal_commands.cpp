@@ -13,15 +13,14 @@
 #include "profile/name_table.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "profile/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
-#include "store/recover_directory.h"
 #include "store/recover_files.h"
 #include "store/recover_index.h"
 #include "platform/run_state.h"
 #include "store/settings.h"
+#include "store/store_command.h"
 
 namespace {
 
@@ -55,24 +54,24 @@ std::string NewlinesUnescaped(const std::string& text) {
   return out;
 }
 
-// False, after saying why, when there is no recover directory to work on.
-bool RecoverDirectoryReady() {
-  if (Run.DirMissing) {
-    WriteStandardError(std::string(kMsgNoRecoverDirectory) + "\n");
-    return false;
-  }
-  RecoverDirectoryScope scope;
-  if (scope.handle == kNoDirectory) {
-    CtlMessageBox(nullptr, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
-    return false;
-  }
-  return true;
+// False, after saying why, when no recover directory has been chosen.
+bool RecoverDirectoryChosen() {
+  if (!Run.DirMissing) return true;
+  WriteStandardError(std::string(kMsgNoRecoverDirectory) + "\n");
+  return false;
+}
+
+// False, after saying why, when the command has no recover directory to work on.
+bool RecoverDirectoryOpen(const StoreCommand& command) {
+  if (command.Directory().Handle() != kNoDirectory) return true;
+  CtlMessageBox(nullptr, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
+  return false;
 }
 
 // The recoverable files as the window lists them, and how an argument names one of them.
 // The tables hold places in the list, not copies of its texts.
 struct Recoverable {
-  const std::vector<std::string> listed = ListRecoverable();
+  const std::vector<std::string> listed;
   ExactNameTable texts;
   ExactNameTable names;
 
@@ -83,7 +82,7 @@ struct Recoverable {
     return [this](std::size_t i) { return DisplayTextName(listed[i]); };
   }
 
-  Recoverable() {
+  explicit Recoverable(StoreCommand& command) : listed(ListRecoverable(command)) {
     texts.Reserve(listed.size());
     names.Reserve(listed.size());
     for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -112,25 +111,17 @@ struct Recoverable {
   }
 };
 
-// VOK.INI's lock, held from the listing to the end of a command that acts on it: while no box
-// has let go of it, nothing the listing found can have changed, and nothing need be looked at
-// again before each file is moved or deleted.
-struct ListingHold {
-  const bool held = HoldProfileLock(kProfileFile);
-  ~ListingHold() {
-    if (held) ReleaseProfileLock();
-  }
-};
-
 }  // namespace
 
 int ListCommand(const Options& options) {
-  if (!RecoverDirectoryReady()) return 1;
+  if (!RecoverDirectoryChosen()) return 1;
+  StoreCommand command;
+  if (!RecoverDirectoryOpen(command)) return 1;
   // To a terminal each path is written as ls would, so no name can act on the terminal; into
   // a pipe each is whole on its line.
   const bool terminal = StandardOutputIsTerminal();
   std::string out;
-  for (const std::string& text : ListRecoverableInOrder()) {
+  for (const std::string& text : ListRecoverableInOrder(command)) {
     if (options.nul) {
       out += text;
       out.push_back('\0');
@@ -147,9 +138,14 @@ int ListCommand(const Options& options) {
 
 
 int RecoverCommand(const Options& options) {
-  if (!RecoverDirectoryReady()) return 1;
-  const ListingHold hold;
-  const Recoverable recoverable;
+  if (!RecoverDirectoryChosen()) return 1;
+  StoreCommand command;
+  if (!RecoverDirectoryOpen(command)) return 1;
+  // VOK.INI's lock, held from the listing to the end of the command: while no box or copy has
+  // let go of it, nothing the listing found can have changed, and nothing need be looked at
+  // again before each file is moved.
+  command.Lock().Take();
+  const Recoverable recoverable(command);
   int failures = 0;
   std::vector<std::string> texts;
   for (const std::string& argument : options.operands) {
@@ -171,23 +167,26 @@ int RecoverCommand(const Options& options) {
     std::vector<std::string> names;
     for (const std::string& text : texts) names.push_back(SplitDisplayText(text).name);
     RecordOriginals(names, WithTrailingSlash(to));
-    texts = DisplayTextsOf(names);
+    texts = DisplayTextsOf(command.Directory(), names);
   }
-  failures += RecoverFiles(texts).failed;
+  failures += RecoverFiles(command, texts).failed;
   return failures > 0 ? 1 : 0;
 }
 
 int EmptyCommand() {
-  if (!RecoverDirectoryReady()) return 1;
+  if (!RecoverDirectoryChosen()) return 1;
+  StoreCommand command;
+  if (!RecoverDirectoryOpen(command)) return 1;
   // --no answers the question before it is asked, WarnEmpty 0 or not: nothing is deleted.
   if (StandingAnswer() == IDNO) return 0;
-  const ListingHold hold;
+  // Held from the listing to the end, as for Recover; the question lets go of it meanwhile.
+  command.Lock().Take();
   // With nothing to ask, everything recoverable goes and no list is made.
-  if (Settings.WarnEmpty == 0 || StandingAnswer() == IDYES) return EmptyAllRecoverable() > 0 ? 1 : 0;
+  if (Settings.WarnEmpty == 0 || StandingAnswer() == IDYES) return EmptyAllRecoverable(command) > 0 ? 1 : 0;
   // What is listed now is what the answer agrees to lose; a file dropped meanwhile stays.
-  const std::vector<std::string> shown = ListRecoverable();
+  const std::vector<std::string> shown = ListRecoverable(command);
   if (!shown.empty() && CtlMessageBox(nullptr, kMsgEmptyQuestion, kCaptionEmpty, MB_YESNO | MB_ICONQUESTION) == IDNO) {
     return 0;
   }
-  return EmptyListedFiles(shown) > 0 ? 1 : 0;
+  return EmptyListedFiles(command, shown) > 0 ? 1 : 0;
 }

@@ -22,6 +22,7 @@
 #include "store/own_places.h"
 #include "platform/run_state.h"
 #include "store/settings.h"
+#include "store/store_command.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -77,6 +78,12 @@ std::string EffectiveRecoverDirectory(const std::string& asRead) {
   if (why.empty()) return WithTrailingSlash(asRead);
   std::fprintf(stderr, "vok: %s\n", why.c_str());
   return kPlaceholderDirectory;
+}
+
+// A drop run: the names dropped under one command; how many were left for a failure.
+int DropNames(const std::vector<std::string>& names, const DropHooks& hooks) {
+  StoreCommand command;
+  return DropFiles(command, names, hooks);
 }
 
 // A drop run's status: 1 when a named file was left as it was because of a failure.
@@ -162,7 +169,7 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the locks answer*/
     case RunOutcome::DropRun: {
       // A question before each name belongs in the terminal it was asked for from, as rm's does.
       if (options.askEach) KeepBoxesOffScreen(true);
-      const int failures = DropFiles(commandLine.names, ShellDropHooks(options));
+      const int failures = DropNames(commandLine.names, ShellDropHooks(options));
       NotifyHost();
       return DropStatus(failures);
     }

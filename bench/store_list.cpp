@@ -16,10 +16,13 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "profile/profile.h"
+#include "store/recover_directory.h"
 #include "store/recover_index.h"
 #include "store/settings.h"
+#include "store/store_command.h"
 
 namespace {
 
@@ -59,12 +62,18 @@ void UseStoreOf(int count) {
   CurrentDriveRoot = "/";
 }
 
+// Each listing a command of its own, as each refresh of the window is.
+std::vector<std::string> ListInACommand() {
+  StoreCommand command;
+  return ListRecoverable(command);
+}
+
 void BM_ListRecoverable(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   UseStoreOf(count);
-  if (static_cast<int>(ListRecoverable().size()) != count) state.SkipWithError("the listing is incomplete");
+  if (static_cast<int>(ListInACommand().size()) != count) state.SkipWithError("the listing is incomplete");
   for (auto _ : state) {
-    auto texts = ListRecoverable();
+    auto texts = ListInACommand();
     benchmark::DoNotOptimize(texts.data());
   }
   state.SetItemsProcessed(state.iterations() * count);
@@ -75,7 +84,7 @@ BENCHMARK(BM_ListRecoverable)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilliseco
 void BM_CountRecoverable(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   UseStoreOf(count);
-  for (auto _ : state) benchmark::DoNotOptimize(CountRecoverable());
+  for (auto _ : state) benchmark::DoNotOptimize(CountRecoverable(RecoverDirectory{}));
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_CountRecoverable)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -94,6 +103,10 @@ void BM_PurgeIndex(benchmark::State& state) {
   config += "/purge-config";
   std::filesystem::create_directories(config + "/vok");
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  // An empty recover directory of its own: every entry is of a file that is gone.
+  std::filesystem::create_directories(config + "/bin");
+  std::filesystem::permissions(config + "/bin", std::filesystem::perms::owner_all);
+  Settings.VOKDirectory = config + "/bin/";
   const std::string text = IndexText(count);
   double purgeSeconds = 0;
   for (auto _ : state) {
@@ -101,7 +114,7 @@ void BM_PurgeIndex(benchmark::State& state) {
     std::ofstream(config + "/vok/VOK.INI", std::ios::trunc) << text;
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    PurgeIndex();
+    PurgeIndex(RecoverDirectory{});
     purgeSeconds += SecondsSince(start);
   }
   char keys[64];
@@ -124,7 +137,7 @@ int ListOnce(const char* directory) {
   if (!Settings.VOKDirectory.empty() && Settings.VOKDirectory.back() != '/') Settings.VOKDirectory += '/';
   CurrentDriveRoot = "/";
   std::string out;
-  for (const std::string& text : ListRecoverable()) out.append(text).push_back('\n');
+  for (const std::string& text : ListInACommand()) out.append(text).push_back('\n');
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

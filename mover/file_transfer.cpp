@@ -9,25 +9,25 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
-#include "profile/profile.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "profile/profile_lock.h"
 #include "resources/texts.h"
 #include "platform/run_state.h"
 
 namespace {
 
-// Takes and lets go of VOK.INI's lock around the steps that place a file, for the callers
-// that order their bookkeeping with them.
+// VOK.INI's lock around the steps that place a file, for the callers that order their
+// bookkeeping with them: taken just before, and let go again only when this move took it.
 struct IndexHold {
-  const MoveOptions& options;
-  bool held = false;
+  ProfileLock* lock;
+  bool took = false;
   void Take() {
-    if (options.holdIndexWhilePlacing && !held) held = HoldProfileLock(kProfileFile);
+    if (lock != nullptr && !lock->Held()) took = lock->Take();
   }
   void Let() {
-    if (held) ReleaseProfileLock();
-    held = false;
+    if (took) lock->LetGo();
+    took = false;
   }
 };
 
@@ -44,13 +44,13 @@ bool FinishCopy(PartialFile* partial, const FilePlace& destination, const FileSt
 int CopyLinkThenDelete(const FilePlace& source, const FilePlace& destination, IndexHold& hold) {
   std::string target;
   if (!ReadLinkAt(source.directory, source.name, &target)) {
-    ShowTransferFailure(kMsgCannotOpen, source.path);
+    ShowExclamationWithPath(kMsgCannotOpen, source.path);
     return 1;
   }
   hold.Take();
   if (!PlaceLinkAt(destination.directory, destination.name, target)) {
     hold.Let();
-    ShowTransferFailure(kMsgCannotCreate, destination.path);
+    ShowExclamationWithPath(kMsgCannotCreate, destination.path);
     return 1;
   }
   DeleteFileAt(source.directory, source.name);
@@ -66,7 +66,7 @@ int CopyOpenFile(FileHandle input, const FilePlace& source, const FilePlace& des
   PartialFile partial;
   if (!CreatePartialFile(destination.directory, destination.name, &partial)) {
     CloseFile(input);
-    ShowTransferFailure(kMsgCannotCreate, destination.path);
+    ShowExclamationWithPath(kMsgCannotCreate, destination.path);
     return 1;
   }
   HCURSOR keptCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
@@ -76,10 +76,12 @@ int CopyOpenFile(FileHandle input, const FilePlace& source, const FilePlace& des
   auto report = [](void* context, std::uint64_t written) {
     return ReportProgress(*static_cast<const std::string*>(context), written);
   };
-  // No other run waits on VOK.INI through the long part of a copy, whatever hold a caller has.
-  const int heldDepth = SuspendProfileLock();
-  CopyResult result = CopyFileData(input, partial.file, report, const_cast<std::string*>(&name));
-  ResumeProfileLock(heldDepth);
+  CopyResult result;
+  {
+    // No other run waits on VOK.INI through the long part of a copy.
+    const ProfileLock::Meanwhile letGo(hold.lock);
+    result = CopyFileData(input, partial.file, report, const_cast<std::string*>(&name));
+  }
   EndProgress();
   CloseFile(input);
   if (result == CopyResult::kComplete && !FinishCopy(&partial, destination, haveStamp ? &stamp : nullptr, hold)) {
@@ -97,10 +99,10 @@ int CopyOpenFile(FileHandle input, const FilePlace& source, const FilePlace& des
       }
       return 0;
     case CopyResult::kReadFailed:
-      ShowTransferFailureFormatted(kFmtProblemsReading, source.path);
+      ShowExclamationFormatted(kFmtProblemsReading, source.path);
       return 1;
     case CopyResult::kWriteFailed:
-      ShowTransferFailureFormatted(kFmtProblemsWriting, destination.path);
+      ShowExclamationFormatted(kFmtProblemsWriting, destination.path);
       return 1;
     case CopyResult::kStopped:
       return 1;
@@ -117,21 +119,13 @@ int CopyThenDelete(const FilePlace& source, const FilePlace& destination, IndexH
   const FileHandle input = OpenFileForReadingAt(source.directory, source.name);
   hold.Let();
   if (input == kNoFileHandle) {
-    ShowTransferFailure(kMsgCannotOpen, source.path);
+    ShowExclamationWithPath(kMsgCannotOpen, source.path);
     return 1;
   }
   return CopyOpenFile(input, source, destination, hold);
 }
 
 }  // namespace
-
-void ShowTransferFailure(const char* prefix, const std::string& path) {
-  CtlMessageBox(Run.mainWindow, prefix + QuoteForTerminal(path), kCaptionVok, MB_ICONEXCLAMATION);
-}
-
-void ShowTransferFailureFormatted(const char* format, const std::string& path) {
-  CtlMessageBox(Run.mainWindow, FormatText(format, QuoteForTerminal(path).c_str()), kCaptionVok, MB_ICONEXCLAMATION);
-}
 
 namespace {
 
@@ -175,13 +169,13 @@ bool StillWanted(const MoveOptions& options) {
 bool MayPlaceOver(const FilePlace& source, const FilePlace& destination) {
   const EntryFacts there = EntryFactsAt(destination.directory, destination.name);
   if (LeadToSameData(source, destination, there)) {
-    ShowTransferFailure(kMsgOntoItself, source.path);
+    ShowExclamationWithPath(kMsgOntoItself, source.path);
     return false;
   }
   // A rename replaces what lies at the destination at once, so the refusals of a create
   // (a read-only file, a directory) are applied before it.
   if (RefusesCreate(there)) {
-    ShowTransferFailure(kMsgCannotCreate, destination.path);
+    ShowExclamationWithPath(kMsgCannotCreate, destination.path);
     return false;
   }
   return true;
@@ -191,10 +185,10 @@ bool MayPlaceOver(const FilePlace& source, const FilePlace& destination) {
 
 int MoveFileTo(const FilePlace& source, const FilePlace& destination, const MoveOptions& options) {
   if (destination.directory == kNoDirectory) {
-    ShowTransferFailure(kMsgCannotCreate, destination.path);
+    ShowExclamationWithPath(kMsgCannotCreate, destination.path);
     return 1;
   }
-  IndexHold hold{options};
+  IndexHold hold{options.lock};
   // Mostly nothing lies at the destination, on the same file system: a rename that replaces
   // nothing then needs no look at the destination first. Anything else it meets goes the
   // careful way below, still under the same hold.
@@ -228,8 +222,7 @@ int RenameFile(const FilePlace& source, const FilePlace& destination) {
 }
 
 int CopyThenDelete(const FilePlace& source, const FilePlace& destination) {
-  const MoveOptions none;
-  IndexHold hold{none};
+  IndexHold hold{nullptr};
   return CopyThenDelete(source, destination, hold);
 }
 

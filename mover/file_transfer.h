@@ -6,6 +6,8 @@
 
 #include "platform/files.h"
 
+class ProfileLock;
+
 // Where a file lies for a move: the directory it lies in (opened for the whole command), its
 // name there, and its full path, which the messages show.
 struct FilePlace {
@@ -16,12 +18,16 @@ struct FilePlace {
 
 // How a move is ordered with the recover index. Two runs that put files under one name must
 // record them in the order the files arrived, or the entry names the wrong file's place; so a
-// caller may have VOK.INI's lock held from just before the file is put at its destination (the
-// rename, or the rename of a finished copy) until it has written the entry. The long part of a
-// copy runs without the lock.
+// caller has VOK.INI's lock held from just before the file is put at its destination (the
+// rename, or the rename of a finished copy) until it has written the entry.
 struct MoveOptions {
-  // On success MoveFileTo returns with VOK.INI's lock held (ReleaseProfileLock ends it).
-  bool holdIndexWhilePlacing = false;
+  // The lock of the caller's command, or nullptr. Given, it is taken just before the file is
+  // first put in place (when it is not held already) and MoveFileTo returns with it held after
+  // a success: the caller lets go of it, or carries on under it, once its entry is written. The
+  // long part of a copy runs with it let go (a new turn follows); after a failure it is let go
+  // again when the move took it. A caller under the lock always gives it, so that a copy never
+  // makes other runs wait.
+  ProfileLock* lock = nullptr;
   // Called with the lock held, just before the file is first put in place: false stops the
   // move (it has said why itself), and MoveFileTo returns 1.
   bool (*stillWanted)(void* context) = nullptr;
@@ -44,11 +50,6 @@ int CopyThenDelete(const std::string& source, const std::string& destination);
 bool LeadToSameData(const FilePlace& first, const FilePlace& second);
 // The same with what lstat said of second already in hand.
 bool LeadToSameData(const FilePlace& first, const FilePlace& second, const EntryFacts& secondItself);
-
-// A move's failure as the moves show it: the text with the path quoted for a terminal, in an
-// exclamation box owned by the main window (0 in a drop run).
-void ShowTransferFailure(const char* prefix, const std::string& path);
-void ShowTransferFailureFormatted(const char* format, const std::string& path);
 
 // The file's place from its full path, its directory opened; the caller closes it.
 FilePlace OpenPlace(const std::string& path);

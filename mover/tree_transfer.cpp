@@ -6,7 +6,8 @@
 
 #include "mover/partial_files.h"
 #include "platform/paths.h"
-#include "profile/profile.h"
+#include "platform/message_box.h"
+#include "profile/profile_lock.h"
 #include "platform/window.h"
 #include "resources/texts.h"
 
@@ -28,12 +29,12 @@ int TreeMove::Place(AtDestination atDestination, const PlacingSteps& steps) {
   const bool replacing = atDestination == AtDestination::Replace;
   const EntryFacts there = EntryFactsAt(destination_.directory, destination_.name);
   if (LeadToSameData(source_, destination_, there)) {
-    ShowTransferFailure(kMsgOntoItself, source_.path);
+    ShowExclamationWithPath(kMsgOntoItself, source_.path);
     return 1;
   }
   const bool taken = there.kind != EntryKind::None || there.unknown;
   if (destination_.directory == kNoDirectory || (taken && !replacing)) {
-    ShowTransferFailure(kMsgCannotCreate, destination_.path);
+    ShowExclamationWithPath(kMsgCannotCreate, destination_.path);
     return 1;
   }
   Outcome outcome = Outcome::CrossDevice;
@@ -47,11 +48,12 @@ int TreeMove::Place(AtDestination atDestination, const PlacingSteps& steps) {
   // What a killed copy left beside it goes first.
   HCURSOR keptCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   RemoveStalePartials(destination_.directory);
-  // No other run waits on VOK.INI through it, whatever hold a caller has.
-  const int heldDepth = SuspendProfileLock();
-  const TreeFailure failure =
-      CopyToPartialTree(source_.directory, source_.name, destination_.directory, destination_.name, &partial_);
-  ResumeProfileLock(heldDepth);
+  TreeFailure failure;
+  {
+    // No other run waits on VOK.INI through it.
+    const ProfileLock::Meanwhile letGo(steps.lock);
+    failure = CopyToPartialTree(source_.directory, source_.name, destination_.directory, destination_.name, &partial_);
+  }
   SetCursor(keptCursor);
   if (failure.failed()) {
     ShowCopyFailure(failure);
@@ -75,7 +77,8 @@ void TreeMove::Finish() {
 
 template <typename Put>
 TreeMove::Outcome TreeMove::PlaceLocked(bool replacing, const PlacingSteps& steps, Put put) {
-  const bool held = HoldProfileLock(kProfileFile);
+  ProfileLock* lock = steps.lock;
+  const bool took = lock != nullptr && !lock->Held() && lock->Take();
   Outcome outcome = Outcome::Stopped;
   if (steps.before == nullptr || steps.before(steps.context)) {
     outcome = Outcome::Failed;
@@ -88,8 +91,8 @@ TreeMove::Outcome TreeMove::PlaceLocked(bool replacing, const PlacingSteps& step
     }
     if (outcome != Outcome::Placed && steps.failed != nullptr) steps.failed(steps.context);
   }
-  if (held) ReleaseProfileLock();
-  if (outcome == Outcome::Failed) ShowTransferFailure(kMsgCannotCreate, destination_.path);
+  if (took) lock->LetGo();
+  if (outcome == Outcome::Failed) ShowExclamationWithPath(kMsgCannotCreate, destination_.path);
   return outcome;
 }
 
@@ -126,15 +129,15 @@ void TreeMove::ShowCopyFailure(const TreeFailure& failure) const {
   const std::string inCopy = PathInside(destination_.path, failure.path);
   switch (failure.fault) {
     case TreeFault::CannotOpen:
-      return ShowTransferFailure(kMsgCannotOpen, inSource);
+      return ShowExclamationWithPath(kMsgCannotOpen, inSource);
     case TreeFault::ReadFailed:
-      return ShowTransferFailureFormatted(kFmtProblemsReading, inSource);
+      return ShowExclamationFormatted(kFmtProblemsReading, inSource);
     case TreeFault::CannotCreate:
-      return ShowTransferFailure(kMsgCannotCreate, inCopy);
+      return ShowExclamationWithPath(kMsgCannotCreate, inCopy);
     case TreeFault::WriteFailed:
-      return ShowTransferFailureFormatted(kFmtProblemsWriting, inCopy);
+      return ShowExclamationFormatted(kFmtProblemsWriting, inCopy);
     case TreeFault::MountPoint:
-      return ShowTransferFailureFormatted(kFmtFolderHoldsMount, source_.path);
+      return ShowExclamationFormatted(kFmtFolderHoldsMount, source_.path);
     case TreeFault::None:
     case TreeFault::Cancelled:  // the user stopped it: nothing to report
       return;

@@ -12,6 +12,9 @@
 // recover directory without the entry that makes it recoverable; Recover checks once more that
 // the folder is still the one listed.
 struct PlacingSteps {
+  // The lock of the caller's command, or nullptr: taken for the placing when it is not held
+  // (and then let go again after it), let go through the long part of a copy.
+  ProfileLock* lock = nullptr;
   // Just before: false stops the move (it has said why itself).
   bool (*before)(void* context) = nullptr;
   // When the placing failed after `before` agreed.

@@ -14,7 +14,9 @@
 #include "platform/gui_loader.h"
 #include "platform/posix_io.h"
 #include "platform/progress.h"
+#include "platform/run_state.h"
 #include "platform/text.h"
+#include "resources/texts.h"
 
 namespace {
 
@@ -114,10 +116,21 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, uns
 
 int CtlMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags) {
   if (standingAnswer != 0 && IsQuestion(flags)) return standingAnswer;
-  if (Answerer()) return Answerer()(owner, text, caption, flags);
   // No other run waits on VOK.INI while this one waits on the user.
-  const int held = releaseWhileWaiting != nullptr ? releaseWhileWaiting->letGo() : 0;
-  const int answer = ShowBox(owner, text, caption, flags);
-  if (releaseWhileWaiting != nullptr) releaseWhileWaiting->takeAgain(held);
+  void* released = releaseWhileWaiting != nullptr ? releaseWhileWaiting->letGo() : nullptr;
+  const int answer = Answerer() ? Answerer()(owner, text, caption, flags) : ShowBox(owner, text, caption, flags);
+  if (released != nullptr) releaseWhileWaiting->takeAgain(released);
   return answer;
+}
+
+void ShowExclamation(const std::string& text) {
+  CtlMessageBox(Run.mainWindow, text, kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
+}
+
+void ShowExclamationWithPath(const char* prefix, const std::string& path) {
+  ShowExclamation(prefix + QuoteForTerminal(path));
+}
+
+void ShowExclamationFormatted(const char* format, const std::string& path) {
+  ShowExclamation(FormatText(format, QuoteForTerminal(path).c_str()));
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Message boxes: on screen through the Qt module, or in the terminal when a drop run has one.
+// Message boxes: on screen through the Qt module, or in the terminal when a drop run has one;
+// and VOK's exclamation boxes, in one place.
 #pragma once
 
 #include <functional>
@@ -24,15 +25,24 @@ void KeepBoxesOffScreen(bool off);
 bool UnownedBoxesOnScreen();
 
 // While a box waits on the user, this run holds nothing that another run waits for. What can be
-// held so (VOK.INI's lock) tells the boxes here how to let go of it whole and take it again:
-// letGo returns what takeAgain needs to restore the hold as it was.
+// held so (VOK.INI's lock, see profile/profile_lock.h) tells the boxes here how to let go of it
+// whole and take it again: letGo returns what it let go of (nullptr: nothing was held), which
+// takeAgain is given once the answer is in.
 struct ReleaseWhileWaiting {
-  int (*letGo)();
-  void (*takeAgain)(int held);
+  void* (*letGo)();
+  void (*takeAgain)(void* released);
 };
 void SetReleaseWhileWaiting(const ReleaseWhileWaiting* release);
 
-// Tests install an answerer that sees every box and returns the answer; none restores the real boxes.
+// VOK's exclamation boxes, owned by the run's main window (none in a drop run), under VOK's
+// caption: a text; a text followed by a path; a format whose one %s is a path. The path is
+// quoted as a terminal would show it, so that no name can act on one.
+void ShowExclamation(const std::string& text);
+void ShowExclamationWithPath(const char* prefix, const std::string& path);
+void ShowExclamationFormatted(const char* format, const std::string& path);
+
+// Tests install an answerer that sees every box and returns the answer; none restores the real
+// boxes. It answers where the box would be shown: after what is held has been let go.
 using MessageBoxAnswerer =
     std::function<int(HWND owner, const std::string& text, const std::string& caption, unsigned flags)>;
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);

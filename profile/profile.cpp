@@ -2,6 +2,7 @@
 // The profile service over a file in $XDG_CONFIG_HOME/vok/: reads through a parse that is
 // kept while the file is unchanged, writes under a lock and never leaves a torn file.
 #include "profile/profile.h"
+#include "profile/profile_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -68,20 +69,26 @@ struct WriteBatch {
 
 WriteBatch& batch = *new WriteBatch;
 
-// The exclusive lock a caller holds across a run of its own steps (HoldProfileLock): the
-// profile calls of this process then work under it instead of taking it themselves, which
-// flock would refuse them as a second lock of the same process.
+// The exclusive lock a ProfileLock holds across a run of its caller's steps: the profile calls
+// of this process then work under it instead of taking it themselves, which flock would refuse
+// them as a second lock of the same process.
 struct HeldLock {
   int fd = -1;             // the lock file, kept open from the first hold to the end of the process
   std::string path;
   std::string file;        // the bare name path was made from
-  int depth = 0;           // holds not yet released; 0: not held
-  unsigned long number = 0;  // counts the times the lock was taken afresh
-  bool viewChecked = false;  // the parse was checked against the file since the hold began
+  ProfileLock* holder = nullptr;  // the one that holds it now; nullptr: not held
+  unsigned long turns = 0;   // counts the times the lock was taken afresh, by any holder
+  unsigned long changes = 0;  // writes of the file made in the turn under way
+  bool viewChecked = false;  // the parse was checked against the file since the turn began
 };
 HeldLock held;
 
-bool HoldsLock(const std::string& path) { return held.depth > 0 && held.path == path; }
+bool HoldsLock(const std::string& path) { return held.holder != nullptr && held.path == path; }
+
+// A write about to change the file under the held lock: what the holder saw of it is no longer so.
+void NoteChangeUnderHold(const std::string& path) {
+  if (HoldsLock(path)) ++held.changes;
+}
 
 // While this process holds the lock and has looked at the file once, no other writer can have
 // changed it: the parse in hand is the file.
@@ -157,7 +164,7 @@ void Forget() {
 // good until the next call: every profile call asks once and works on it.
 const std::string& ProfilePath(const char* file) {
   // While the lock is held, the file it guards is the one it was taken for.
-  if (file != nullptr && held.depth > 0 && held.file == file) return held.path;
+  if (file != nullptr && held.holder != nullptr && held.file == file) return held.path;
   static std::string& path = *new std::string;
   path.clear();
   const std::string_view name(file != nullptr ? file : "");
@@ -389,7 +396,7 @@ bool WriteUnderLock(const std::string& path, Planner plan, std::string_view sect
   return ok;
 }
 
-// A write inside the open batch: the parse changes, the file waits for EndProfileBatch.
+// A write inside the open batch: the parse changes, the file waits for the batch's End.
 // entry: the key's line as the batch's parse has it now, or nullptr.
 bool WriteInBatch(Planner plan, std::string_view section, std::string_view key, std::string_view value,
                   const IniLine* entry) {
@@ -432,6 +439,7 @@ bool WriteProfile(const char* sectionName, const char* keyName, const char* valu
   const IniDocument& doc = CurrentDocument(path);
   const IniLine* entry = FindIniEntry(doc, section, key);
   if (valueText ? entry && IniLineValue(doc, *entry) == value : entry == nullptr) return true;
+  NoteChangeUnderHold(path);
   if (InBatch(path)) return WriteInBatch(plan, section, key, value, entry);
   if (HeldViewOf(path) && cache.identity.exists) {
     // The look just taken under the held lock answers what the checks below would ask.
@@ -535,7 +543,8 @@ bool DeleteProfileKeys(const char* section, const std::vector<std::string>& keys
   const std::string& path = ProfilePath(file);
   if (path.empty()) return false;
   const bool ownBatch = !InBatch(path);
-  if (ownBatch && !BeginProfileBatch(file)) return false;
+  ProfileBatch own(ownBatch ? file : nullptr);
+  if (ownBatch && !own.Open()) return false;
   const std::string_view sectionName = TrimIniText(section);
   // Trimmed here, as every profile call trims the names it is given.
   std::vector<std::string_view> names;
@@ -546,17 +555,19 @@ bool DeleteProfileKeys(const char* section, const std::vector<std::string>& keys
   // compares with; keys already gone change nothing.
   const bool changedBefore = batch.changed;
   if (!changedBefore) batch.original = doc.text;
-  batch.changed = RemoveIniEntries(doc, sectionName, names) > 0 || changedBefore;
-  return !ownBatch || EndProfileBatch();
+  const bool removed = RemoveIniEntries(doc, sectionName, names) > 0;
+  if (removed) NoteChangeUnderHold(path);
+  batch.changed = removed || changedBefore;
+  return !ownBatch || own.End();
 }
 
-bool BeginProfileBatch(const char* file) {
-  if (batch.open) return false;
+ProfileBatch::ProfileBatch(const char* file) {
+  if (file == nullptr || batch.open) return;
   const std::string& path = ProfilePath(file);
-  if (path.empty() || ProfileIsReadOnly(path) || !MakePrivateDirectories(DirectoryOf(path))) return false;
+  if (path.empty() || ProfileIsReadOnly(path) || !MakePrivateDirectories(DirectoryOf(path))) return;
   const bool lockHeld = HoldsLock(path);
   int lock = lockHeld ? held.fd : OpenLock(path);
-  if (lock < 0) return false;
+  if (lock < 0) return;
   if (!lockHeld) LockQuietly(lock, LOCK_EX);
   auto releaseLock = [&] {
     if (!lockHeld) ::close(lock);
@@ -572,13 +583,13 @@ bool BeginProfileBatch(const char* file) {
     if (!taken) {
       Forget();
       releaseLock();
-      return false;
+      return;
     }
   } else if (errno == ENOENT) {
     RememberNoFile(path);
   } else {
     releaseLock();
-    return false;
+    return;
   }
   batch.open = true;
   batch.lock = lockHeld ? -1 : lock;  // a held lock stays with its holder
@@ -588,11 +599,12 @@ bool BeginProfileBatch(const char* file) {
   batch.original.clear();
   batch.parse = std::move(cache);
   cache = CachedProfile{};
-  return true;
+  open_ = true;
 }
 
-bool EndProfileBatch() {
-  if (!batch.open) return true;
+bool ProfileBatch::End() {
+  if (!open_) return true;
+  open_ = false;
   const std::string path = batch.parse.path;
   bool ok = true;
   IniDocument& doc = batch.parse.doc;
@@ -661,71 +673,6 @@ int ProfileInteger(std::string_view value, int defaultValue) {
   return value.empty() ? defaultValue : ParseIniInteger(value);
 }
 
-bool HoldProfileLock(const char* file) {
-  const std::string& path = ProfilePath(file);
-  if (path.empty()) return false;
-  // Once this process may hold the lock, a box that waits on the user lets go of it meanwhile.
-  static const ReleaseWhileWaiting release{SuspendProfileLock, ResumeProfileLock};
-  SetReleaseWhileWaiting(&release);
-  if (HoldsLock(path)) {
-    ++held.depth;
-    return true;
-  }
-  if (held.depth > 0 || batch.open) return false;
-  // The lock file stays open between holds: a drop run takes the lock once per file.
-  if (held.fd >= 0 && held.path != path) {
-    ::close(held.fd);
-    held.fd = -1;
-  }
-  if (held.fd < 0) {
-    held.fd = OpenLock(path);
-    // Only a first run finds no directory to make it in.
-    if (held.fd < 0 && errno == ENOENT && MakePrivateDirectories(DirectoryOf(path))) held.fd = OpenLock(path);
-    held.path = path;
-    held.file = file;
-  }
-  if (held.fd < 0) return false;
-  LockQuietly(held.fd, LOCK_EX);
-  held.depth = 1;
-  ++held.number;
-  held.viewChecked = false;
-  return true;
-}
-
-void ReleaseProfileLock() {
-  if (held.depth == 0 || --held.depth > 0) return;
-  LockQuietly(held.fd, LOCK_UN);
-  held.viewChecked = false;
-}
-
-namespace {
-
-void (*beforeSuspending)() = nullptr;
-
-}  // namespace
-
-void SetBeforeSuspendingProfileLock(void (*callback)()) { beforeSuspending = callback; }
-
-int SuspendProfileLock() {
-  if (held.depth == 0) return 0;
-  if (beforeSuspending != nullptr) beforeSuspending();
-  const int depth = held.depth;
-  LockQuietly(held.fd, LOCK_UN);
-  held.depth = 0;
-  held.viewChecked = false;
-  return depth;
-}
-
-void ResumeProfileLock(int depth) {
-  if (depth == 0 || held.fd < 0) return;
-  LockQuietly(held.fd, LOCK_EX);
-  held.depth = depth;
-  ++held.number;
-  held.viewChecked = false;
-}
-
-unsigned long ProfileLockHoldNumber() { return held.depth > 0 ? held.number : 0; }
-
 namespace {
 
 constexpr long long kStretchTurnNs = 20'000'000;
@@ -738,26 +685,126 @@ long long MonotonicNs() {
   return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-}  // namespace
-
-void ProfileLockStretch::Keep() {
-  const long long now = MonotonicNs();
-  if (!held_) {
-    held_ = HoldProfileLock(file_);
-    heldSinceNs_ = now;
-    return;
+// Opens the lock file for path, kept open between holds: a drop run takes the lock once per file.
+bool OpenHeldLockFile(const std::string& path, const char* file) {
+  if (held.fd >= 0 && held.path != path) {
+    ::close(held.fd);
+    held.fd = -1;
   }
-  if (now - heldSinceNs_ < kStretchTurnNs) return;
-  // The lock is let go whole, whatever holds lie around this one, and this process steps
-  // aside for a moment, so that a run waiting for it gets its turn.
-  const int depth = SuspendProfileLock();
-  const timespec pause{0, kStretchPauseNs};
-  ::nanosleep(&pause, nullptr);
-  ResumeProfileLock(depth);
-  heldSinceNs_ = now;
+  if (held.fd < 0) {
+    held.fd = OpenLock(path);
+    // Only a first run finds no directory to make it in.
+    if (held.fd < 0 && errno == ENOENT && MakePrivateDirectories(DirectoryOf(path))) held.fd = OpenLock(path);
+    held.path = path;
+    held.file = file;
+  }
+  return held.fd >= 0;
 }
 
-void ProfileLockStretch::Let() {
-  if (held_) ReleaseProfileLock();
+// The lock taken afresh for holder: a new turn.
+void LockFor(ProfileLock* holder) {
+  LockQuietly(held.fd, LOCK_EX);
+  held.holder = holder;
+  ++held.turns;
+  held.changes = 0;
+  held.viewChecked = false;
+}
+
+void Unlock() {
+  LockQuietly(held.fd, LOCK_UN);
+  held.holder = nullptr;
+  held.viewChecked = false;
+}
+
+}  // namespace
+
+ProfileLock::ProfileLock(const char* file) : file_(file) {
+  // Once this process may hold the lock, a box that waits on the user lets go of it meanwhile.
+  static const ReleaseWhileWaiting release{PauseForBox, ResumeAfterBox};
+  SetReleaseWhileWaiting(&release);
+}
+
+ProfileLock::~ProfileLock() { LetGo(); }
+
+bool ProfileLock::Take() {
+  if (held_) return true;
+  if (held.holder != nullptr || batch.open) return false;
+  const std::string& path = ProfilePath(file_);
+  if (path.empty() || !OpenHeldLockFile(path, file_)) return false;
+  LockFor(this);
+  held_ = true;
+  paused_ = false;
+  turn_ = held.turns;
+  keptSinceNs_ = 0;
+  return true;
+}
+
+void ProfileLock::LetGo() {
+  paused_ = false;
+  if (!held_) return;
+  Unlock();
   held_ = false;
+}
+
+bool ProfileLock::Held() const { return held_; }
+
+bool ProfileLock::Pause() {
+  if (!held_) return false;
+  BeforeLettingGoAWhile();
+  Unlock();
+  held_ = false;
+  paused_ = true;
+  return true;
+}
+
+void ProfileLock::Resume() {
+  if (!paused_) return;
+  paused_ = false;
+  if (held.holder != nullptr || held.fd < 0) return;
+  LockFor(this);
+  held_ = true;
+  turn_ = held.turns;
+  keptSinceNs_ = 0;
+}
+
+// The boxes let go of whichever lock holds the file while they wait.
+void* ProfileLock::PauseForBox() {
+  ProfileLock* holder = held.holder;
+  return holder != nullptr && holder->Pause() ? holder : nullptr;
+}
+
+void ProfileLock::ResumeAfterBox(void* paused) { static_cast<ProfileLock*>(paused)->Resume(); }
+
+void ProfileLock::Keep() {
+  const long long now = MonotonicNs();
+  if (!held_) {
+    if (Take()) keptSinceNs_ = now;
+    return;
+  }
+  if (keptSinceNs_ == 0) keptSinceNs_ = now;
+  if (now - keptSinceNs_ < kStretchTurnNs) return;
+  // Let go whole, and this process steps aside for a moment, so that a run waiting for the
+  // lock gets its turn.
+  Pause();
+  const timespec pause{0, kStretchPauseNs};
+  ::nanosleep(&pause, nullptr);
+  Resume();
+  keptSinceNs_ = now;
+}
+
+ProfileLock::Moment ProfileLock::Now() const {
+  if (!held_) return {};
+  return {turn_, held.changes};
+}
+
+bool ProfileLock::HeldSince(const Moment& moment) const { return held_ && moment.turn != 0 && moment.turn == turn_; }
+
+bool ProfileLock::UnchangedSince(const Moment& moment) const {
+  return HeldSince(moment) && moment.changes == held.changes;
+}
+
+ProfileLock::Meanwhile::Meanwhile(ProfileLock* lock) : lock_(lock), letGo_(lock != nullptr && lock->Pause()) {}
+
+ProfileLock::Meanwhile::~Meanwhile() {
+  if (letGo_) lock_->Resume();
 }

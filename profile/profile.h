@@ -6,7 +6,8 @@
 // never written. Section and key names match without regard to ASCII case, and blanks and
 // tabs around the names and the value the caller gives are dropped. Reads never create or
 // change anything. Each call sees the file as it is on disk at that moment (inside a write
-// batch, as the batch has changed it).
+// batch, as the batch has changed it). Each write takes the file's lock for itself, unless a
+// ProfileLock (profile/profile_lock.h) of this process holds it.
 #pragma once
 
 #include <string>
@@ -58,59 +59,28 @@ bool ProfileWritable(const char* file);
 
 // A write batch on one profile file, for a run of writes that would otherwise each rewrite it.
 // While it is open this process holds the file's exclusive lock (other writers wait; opening
-// it makes the directory and the lock file as a write does), and every write and delete made
-// through the calls above on that file changes only the parse in memory, which the reads of
-// this process see. EndProfileBatch then writes the file once (the whole new file beside the
-// old, flushed, renamed over it), or not at all when its content came out unchanged: a process
-// killed inside a batch leaves the file as it was before it. Hold a batch only for a run of
-// profile calls, never across anything that waits on the user or on another run of VOK.
+// it makes the directory and the lock file as a write does): its own, or the ProfileLock's that
+// holds the file. Every write and delete made through the calls above on that file changes only
+// the parse in memory, which the reads of this process see. End then writes the file once (the
+// whole new file beside the old, flushed, renamed over it), or not at all when its content came
+// out unchanged: a process killed inside a batch leaves the file as it was before it. A batch is
+// one write: it never lasts across anything that waits on the user or on another run of VOK.
 //
-// Begin returns false and opens nothing when a batch is already open, for a name that is not a
-// bare file name, or when the file cannot be locked or is there but not ours to write; the
-// calls then work as without a batch (the last case refuses each write). End closes the open
-// batch and releases the lock; false when its writes could not be put on disk, which then holds
-// the old content. With no batch open End does nothing and returns true.
-bool BeginProfileBatch(const char* file);
-bool EndProfileBatch();
-
-// Holds the file's exclusive lock across steps of the caller's own that must not interleave
-// with other runs' writes (a file put in the recover directory and its entry written): other
-// writers wait, and this process's profile calls and batches on the file work under the held
-// lock. Nested holds count; each is ended by one ReleaseProfileLock. False when the lock cannot
-// be taken (the calls then lock for themselves). Never hold it across anything that waits on
-// the user.
-bool HoldProfileLock(const char* file);
-void ReleaseProfileLock();
-
-// While something waits on the user (a message box), a held lock is let go and taken again
-// afterwards, so that no other run waits on the answer: Suspend returns how deep the hold was
-// (0: none), Resume takes it again. What the file says must be looked at afresh after it.
-int SuspendProfileLock();
-void ResumeProfileLock(int depth);
-// Called by Suspend while the lock is still held, just before it is let go (for a box, a copy,
-// a stretch's turn): the moment to note whatever the hold was keeping still. nullptr: none.
-void SetBeforeSuspendingProfileLock(void (*callback)());
-
-// Which hold of the lock this process is in: 0 while it holds none, and a new number each time
-// it takes the lock afresh (Resume included). A check made under one hold stands while the
-// number stays the same.
-unsigned long ProfileLockHoldNumber();
-
-// A long run of steps that each check or write under the lock: it is taken once for a stretch
-// of them rather than once each, and let go whole every few milliseconds (holds around it
-// too) so that other runs get their turn. Keep comes before each step; the last hold ends with
-// the stretch.
-class ProfileLockStretch {
+// It does not open (Open() false) when a batch is open already, for a name that is not a bare
+// file name, or when the file cannot be locked or is there but not ours to write; the calls then
+// work as without a batch (the last case refuses each write). End closes it and lets go of a
+// lock of its own; false when its writes could not be put on disk, which then holds the old
+// content. A batch that did not open, or has ended, ends again at once with true; the end of the
+// object ends it.
+class ProfileBatch {
  public:
-  explicit ProfileLockStretch(const char* file) : file_(file) {}
-  ~ProfileLockStretch() { Let(); }
-  ProfileLockStretch(const ProfileLockStretch&) = delete;
-  ProfileLockStretch& operator=(const ProfileLockStretch&) = delete;
-  void Keep();
+  explicit ProfileBatch(const char* file);
+  ~ProfileBatch() { End(); }
+  ProfileBatch(const ProfileBatch&) = delete;
+  ProfileBatch& operator=(const ProfileBatch&) = delete;
+  bool Open() const { return open_; }
+  bool End();
 
  private:
-  void Let();
-  const char* file_;
-  bool held_ = false;
-  long long heldSinceNs_ = 0;
+  bool open_ = false;
 };

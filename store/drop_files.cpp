@@ -4,40 +4,22 @@
 #include "store/drop_files.h"
 
 #include "mover/file_tree.h"
-#include "platform/files.h"
+#include "mover/tree_transfer.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "profile/profile.h"
 #include "platform/progress.h"
-#include "platform/text.h"
-#include "resources/texts.h"
-#include "trash/desktop_trash.h"
-#include "store/display_text.h"
-#include "mover/file_transfer.h"
-#include "store/own_places.h"
-#include "store/recover_directory.h"
-#include "store/recover_index.h"
 #include "platform/run_state.h"
+#include "platform/text.h"
+#include "profile/profile.h"
+#include "resources/texts.h"
+#include "store/display_text.h"
+#include "store/own_places.h"
+#include "store/replace_question.h"
 #include "store/settings.h"
-#include "mover/tree_transfer.h"
+#include "store/store_command.h"
+#include "trash/desktop_trash.h"
 
 namespace {
-
-enum class Dropped { Done, Skipped, Failed };
-
-void Show(const std::string& text) { CtlMessageBox(Run.mainWindow, text, kCaptionVok, MB_ICONEXCLAMATION | MB_OK); }
-
-void Show(const char* format, const std::string& name) { Show(FormatText(format, QuoteForTerminal(name).c_str())); }
-
-// Yes unless the user said No; asked whenever a recoverable item of that name lies there, even
-// one that cannot be read (a link whose target is gone): it is still what the drop replaces.
-bool MayReplace(const std::string& asWritten, const RecoverableItem& recoverable) {
-  if (Settings.WarnDelete == 0 || recoverable.name.empty()) return true;
-  const std::string shown = MakeDisplayText(LookupOriginal(recoverable.name), recoverable.name, recoverable.folder);
-  const std::string question =
-      FormatText(kFmtReplaceRecoverable, QuoteForTerminal(shown).c_str(), QuoteForTerminal(asWritten).c_str());
-  return CtlMessageBox(Run.mainWindow, question, kCaptionFileExists, MB_ICONQUESTION | MB_YESNO) != IDNO;
-}
 
 // True when the last part of a name, trailing "/" aside, is "." or "..": such a name names a
 // folder by where it is, not by its own name, which is what the drop records.
@@ -46,59 +28,7 @@ bool EndsInDotSegment(const std::string& name) {
   return last == "." || last == "..";
 }
 
-// The directories the dropped names lie in, each opened (and looked at) once while names from
-// it follow.
-struct SourceDirectory {
-  std::string path;
-  DirHandle handle = kNoDirectory;
-  EntryFacts facts;
-  ~SourceDirectory() { CloseDirectory(handle); }
-  DirHandle Open(const std::string& directory) {
-    if (directory != path || handle == kNoDirectory) {
-      CloseDirectory(handle);
-      path = directory;
-      handle = OpenDirectory(directory);
-      facts = DirectoryFacts(handle);
-    }
-    return handle;
-  }
-};
-
-struct DropRun {
-  DirHandle recover = kNoDirectory;
-  EntryFacts recoverItself;
-  bool profileWritable = false;  // a VOK.INI that refuses writes would leave every file unrecorded
-  SourceDirectory source;
-  const DropHooks* hooks = nullptr;
-  std::string keptAs;  // where the item just dropped lies in the recover directory; "" when deleted
-};
-
-// The file is in place; its entry is what makes it recoverable to where it was. Without one,
-// it goes back.
-Dropped Record(const std::string& asWritten, const std::string& directory, const FilePlace& source,
-               const FilePlace& destination) {
-  if (RecordOriginal(destination.name, directory)) return Dropped::Done;
-  if (MoveFileTo(destination, source) == 0) {
-    Show(kFmtNotRecorded, asWritten);
-  } else {
-    Show(FormatText(kFmtNotRecordedKept, QuoteForTerminal(asWritten).c_str(), QuoteForTerminal(destination.path).c_str()));
-  }
-  return Dropped::Failed;
-}
-
-// The lock taken as the file is put in place is held until its entry is written: a second run
-// dropping the same name at the same instant then records after this one, as its file came after.
-Dropped DropFile(const std::string& asWritten, const std::string& directory, const FilePlace& source,
-                 const FilePlace& destination) {
-  MoveOptions ordered;
-  ordered.holdIndexWhilePlacing = true;
-  if (MoveFileTo(source, destination, ordered) != 0) return Dropped::Failed;
-  const Dropped recorded = Record(asWritten, directory, source, destination);
-  ReleaseProfileLock();
-  return recorded;
-}
-
-// A folder's entry is written just before the folder is put in place, under the same hold of
+// A folder's entry is written just before the folder is put in place, under the same turn of
 // VOK.INI's lock: a folder in the recover directory without its entry would be out of sight.
 // Should the folder not arrive, the entry is put back as it was.
 struct EntryFirst {
@@ -111,7 +41,7 @@ struct EntryFirst {
     auto* entry = static_cast<EntryFirst*>(context);
     entry->saved = SaveOriginal(entry->key);
     if (RecordOriginal(entry->key, entry->directory)) return true;
-    Show(kFmtNotRecorded, entry->asWritten);
+    ShowExclamationFormatted(kFmtNotRecorded, entry->asWritten);
     return false;
   }
   static void Restore(void* context) {
@@ -119,70 +49,6 @@ struct EntryFirst {
     RestoreOriginal(entry->key, entry->saved);
   }
 };
-
-Dropped DropTree(const std::string& asWritten, const std::string& directory, const FilePlace& source,
-                 const FilePlace& destination, bool replacing) {
-  EntryFirst entry{asWritten, destination.name, directory, {}};
-  TreeMove move(source, destination);
-  const AtDestination atDestination = replacing ? AtDestination::Replace : AtDestination::Refuse;
-  if (move.Place(atDestination, {EntryFirst::Record, EntryFirst::Restore, &entry}) != 0) return Dropped::Failed;
-  move.Finish();
-  return Dropped::Done;
-}
-
-// A folder that SafeDelete 0 deletes goes whole, as Empty removes one.
-Dropped DeleteFolder(const std::string& asWritten, const std::string& name, DropRun& run) {
-  const PathParts parts = SplitAtLastSlash(name);
-  if (RemoveTreeAt(run.source.Open(parts.directory), parts.name)) return Dropped::Done;
-  Show(kFmtFolderNotDeleted, asWritten);
-  return Dropped::Failed;
-}
-
-Dropped MoveIntoRecoverDirectory(const std::string& asWritten, const std::string& name, bool folder, DropRun& run) {
-  const PathParts parts = SplitAtLastSlash(name);
-  if (parts.name.empty()) return Dropped::Failed;
-  const FilePlace source{run.source.Open(parts.directory), parts.name, asWritten};
-  const FilePlace destination{run.recover, parts.name, Settings.VOKDirectory + parts.name};
-  // A file that already lies in the recover directory, or a link that leads to the file it
-  // would replace, is the very file at its destination: no question, and nothing moves.
-  const EntryFacts there = EntryFactsAt(run.recover, parts.name);
-  if (SameInode(run.source.facts, run.recoverItself) || LeadToSameData(source, destination, there)) {
-    Show(kMsgOntoItself + QuoteForTerminal(asWritten));
-    return Dropped::Failed;
-  }
-  // The index cannot tell names apart by case, so another spelling of this key that is
-  // recoverable is the item this drop replaces.
-  const RecoverableItem existing = RecoverableItemFor(parts.name, there);
-  if (!MayReplace(asWritten, existing)) return Dropped::Skipped;
-  if (!run.profileWritable) {
-    Show(kFmtNotRecorded, asWritten);
-    return Dropped::Failed;
-  }
-  const bool sameName = existing.name == parts.name;
-  // In the desktop's Trash the item's info file comes first, as the Trash specification asks.
-  TrashNote note;
-  if (!BeginTrashNote(OpenedTrash(), &note, parts.name, name, sameName)) {
-    Show(kFmtTrashNoteNotWritten, asWritten);
-    return Dropped::Failed;
-  }
-  const Dropped dropped = folder || (sameName && existing.folder)
-                              ? DropTree(asWritten, parts.directory, source, destination, sameName)
-                              : DropFile(asWritten, parts.directory, source, destination);
-  if (dropped != Dropped::Done) {
-    TrashNoteFailed(&note);
-    return dropped;
-  }
-  TrashNoteArrived(&note);
-  run.keptAs = destination.path;
-  if (!existing.name.empty() && !sameName) {
-    const FilePlace variant{run.recover, existing.name, Settings.VOKDirectory + existing.name};
-    // A case-blind file system gave the new item the old one's name: nothing else lies there.
-    if (!LeadToSameData(destination, variant) && RemoveTreeAt(run.recover, existing.name)) {
-      ForgetTrashNote(OpenedTrash(), existing.name);
-    }
-  }
-  return dropped;
-}
 
 // The existence test: a regular file (or a link to one) that may be read, a folder, or a link
 // to a folder, which moves as the link. A FIFO, socket or device is never opened.
@@ -220,65 +86,179 @@ bool IsMissing(const std::string& absolute) {
   return facts.kind == EntryKind::None && !facts.unknown;
 }
 
-Dropped DropOne(const std::string& asWritten, DropRun& run) {
+}  // namespace
+
+DirHandle DropRun::SourceDirectory::Open(const std::string& directory) {
+  if (directory != path || handle == kNoDirectory) {
+    CloseDirectory(handle);
+    path = directory;
+    handle = OpenDirectory(directory);
+    facts = DirectoryFacts(handle);
+  }
+  return handle;
+}
+
+DropRun::DropRun(StoreCommand& command, const DropHooks& hooks)
+    : command_(command),
+      hooks_(hooks),
+      recoverItself_(DirectoryFacts(command.Directory().Handle())),
+      profileWritable_(::ProfileWritable(kProfileFile)) {}
+
+// Yes unless the user said No; asked whenever a recoverable item of that name lies there, even
+// one that cannot be read (a link whose target is gone): it is still what the drop replaces.
+bool DropRun::MayReplaceRecoverable(const std::string& asWritten, const RecoverableItem& recoverable) {
+  if (Settings.WarnDelete == 0 || recoverable.name.empty()) return true;
+  const std::string shown =
+      MakeDisplayText(LookupOriginal(command_.Directory(), recoverable.name), recoverable.name, recoverable.folder);
+  return MayReplace(DropQuestion(shown, asWritten));
+}
+
+// The file is in place; its entry is what makes it recoverable to where it was. Without one,
+// it goes back.
+Dropped DropRun::Record(const std::string& asWritten, const std::string& directory, const FilePlace& source,
+                        const FilePlace& destination) {
+  if (RecordOriginal(destination.name, directory)) return Dropped::Done;
+  MoveOptions back;
+  back.lock = &command_.Lock();
+  if (MoveFileTo(destination, source, back) == 0) {
+    ShowExclamationFormatted(kFmtNotRecorded, asWritten);
+  } else {
+    ShowExclamation(FormatText(kFmtNotRecordedKept, QuoteForTerminal(asWritten).c_str(),
+                               QuoteForTerminal(destination.path).c_str()));
+  }
+  return Dropped::Failed;
+}
+
+// The lock taken as the file is put in place is held until its entry is written: a second run
+// dropping the same name at the same instant then records after this one, as its file came after.
+Dropped DropRun::DropFile(const std::string& asWritten, const std::string& directory, const FilePlace& source,
+                          const FilePlace& destination) {
+  MoveOptions ordered;
+  ordered.lock = &command_.Lock();
+  if (MoveFileTo(source, destination, ordered) != 0) return Dropped::Failed;
+  return Record(asWritten, directory, source, destination);
+}
+
+Dropped DropRun::DropTree(const std::string& asWritten, const std::string& directory, const FilePlace& source,
+                          const FilePlace& destination, bool replacing) {
+  EntryFirst entry{asWritten, destination.name, directory, {}};
+  TreeMove move(source, destination);
+  const AtDestination atDestination = replacing ? AtDestination::Replace : AtDestination::Refuse;
+  if (move.Place(atDestination, {&command_.Lock(), EntryFirst::Record, EntryFirst::Restore, &entry}) != 0) {
+    return Dropped::Failed;
+  }
+  move.Finish();
+  return Dropped::Done;
+}
+
+// A folder that SafeDelete 0 deletes goes whole, as Empty removes one.
+Dropped DropRun::DeleteFolder(const std::string& asWritten, const std::string& name) {
+  const PathParts parts = SplitAtLastSlash(name);
+  if (RemoveTreeAt(source_.Open(parts.directory), parts.name)) return Dropped::Done;
+  ShowExclamationFormatted(kFmtFolderNotDeleted, asWritten);
+  return Dropped::Failed;
+}
+
+Dropped DropRun::MoveIntoRecoverDirectory(const std::string& asWritten, const std::string& name, bool folder) {
+  const RecoverDirectory& recover = command_.Directory();
+  const PathParts parts = SplitAtLastSlash(name);
+  if (parts.name.empty()) return Dropped::Failed;
+  const FilePlace source{source_.Open(parts.directory), parts.name, asWritten};
+  const FilePlace destination{recover.Handle(), parts.name, Settings.VOKDirectory + parts.name};
+  // A file that already lies in the recover directory, or a link that leads to the file it
+  // would replace, is the very file at its destination: no question, and nothing moves.
+  const EntryFacts there = EntryFactsAt(recover.Handle(), parts.name);
+  if (SameInode(source_.facts, recoverItself_) || LeadToSameData(source, destination, there)) {
+    ShowExclamationWithPath(kMsgOntoItself, asWritten);
+    return Dropped::Failed;
+  }
+  // The index cannot tell names apart by case, so another spelling of this key that is
+  // recoverable is the item this drop replaces.
+  const RecoverableItem existing = RecoverableItemFor(recover, parts.name, there);
+  if (!MayReplaceRecoverable(asWritten, existing)) return Dropped::Skipped;
+  if (!profileWritable_) {
+    ShowExclamationFormatted(kFmtNotRecorded, asWritten);
+    return Dropped::Failed;
+  }
+  const bool sameName = existing.name == parts.name;
+  // In the desktop's Trash the item's info file comes first, as the Trash specification asks.
+  TrashNote note;
+  if (!BeginTrashNote(recover.Trash(), &note, parts.name, name, sameName)) {
+    ShowExclamationFormatted(kFmtTrashNoteNotWritten, asWritten);
+    return Dropped::Failed;
+  }
+  const Dropped dropped = folder || (sameName && existing.folder)
+                              ? DropTree(asWritten, parts.directory, source, destination, sameName)
+                              : DropFile(asWritten, parts.directory, source, destination);
+  if (dropped != Dropped::Done) {
+    TrashNoteFailed(&note);
+    return dropped;
+  }
+  TrashNoteArrived(&note);
+  keptAs_ = destination.path;
+  if (!existing.name.empty() && !sameName) {
+    const FilePlace variant{recover.Handle(), existing.name, Settings.VOKDirectory + existing.name};
+    // A case-blind file system gave the new item the old one's name: nothing else lies there.
+    if (!LeadToSameData(destination, variant) && RemoveTreeAt(recover.Handle(), existing.name)) {
+      ForgetTrashNote(recover.Trash(), existing.name);
+    }
+  }
+  return dropped;
+}
+
+Dropped DropRun::Drop(const std::string& asWritten) {
+  // Runs of names are dropped in one turn of VOK.INI's lock, each entry still written right
+  // after its file arrives: a file then costs its own work and one write, not a lock and a look
+  // at VOK.INI of its own.
+  if (profileWritable_) command_.Lock().Keep();
+  keptAs_.clear();
   if (EndsInDotSegment(asWritten)) {
-    Show(kFmtDotName, asWritten);
+    ShowExclamationFormatted(kFmtDotName, asWritten);
     return Dropped::Failed;
   }
   const std::string absolute = AbsoluteName(asWritten);
   const std::string name = WithoutTrailingSlashes(absolute);
   const PathParts parts = SplitAtLastSlash(name);
-  const DirHandle directory = run.source.Open(parts.directory.empty() ? "/" : parts.directory);
+  const DirHandle directory = source_.Open(parts.directory.empty() ? "/" : parts.directory);
   // "/" itself has no name in a directory: it is looked at by its path.
   const EntryFacts itself = parts.name.empty() ? PathFacts(name) : DroppedFacts(absolute, name, directory, parts.name);
   // The folders a drop never takes say why before anything else: "/" is read-only to a user
   // too, and that is not the reason.
   const bool folder = itself.kind == EntryKind::Directory;
   if (const std::string why = folder ? WhyNotAFolderToDrop(name, itself, Settings.VOKDirectory) : ""; !why.empty()) {
-    Show(why);
+    ShowExclamation(why);
     return Dropped::Failed;
   }
   // VOK's own files (VOK.INI, its lock, its runtime files) are never dropped: to the user
   // they are as untouchable as a read-only file.
-  if (itself.kind == EntryKind::None && run.hooks->missingIsNoError && IsMissing(absolute)) return Dropped::Skipped;
-  if (itself.kind == EntryKind::None || itself.readOnly || IsVoksOwnFile(itself, run.source.facts)) {
-    Show(kFmtReadOnly, asWritten);
+  if (itself.kind == EntryKind::None && hooks_.missingIsNoError && IsMissing(absolute)) return Dropped::Skipped;
+  if (itself.kind == EntryKind::None || itself.readOnly || IsVoksOwnFile(itself, source_.facts)) {
+    ShowExclamationFormatted(kFmtReadOnly, asWritten);
     return Dropped::Failed;
   }
   if (!Exists(itself, directory, parts.name)) return Dropped::Failed;
-  if (run.hooks->mayDrop != nullptr && !run.hooks->mayDrop(asWritten, folder, run.hooks->context)) return Dropped::Skipped;
+  if (hooks_.mayDrop != nullptr && !hooks_.mayDrop(asWritten, folder, hooks_.context)) return Dropped::Skipped;
   if (Settings.SafeDelete == 0) {
-    if (folder) return DeleteFolder(asWritten, name, run);
+    if (folder) return DeleteFolder(asWritten, name);
     return OpenFileDelete(name) ? Dropped::Done : Dropped::Failed;
   }
-  return MoveIntoRecoverDirectory(asWritten, name, folder, run);
+  return MoveIntoRecoverDirectory(asWritten, name, folder);
 }
 
-}  // namespace
-
-int DropFiles(const std::vector<std::string>& names, const DropHooks& hooks) {
-  RecoverDirectoryScope scope;
-  DropRun run;
-  run.recover = scope.handle;
-  run.recoverItself = DirectoryFacts(scope.handle);
-  run.profileWritable = ProfileWritable(kProfileFile);
-  run.hooks = &hooks;
+int DropFiles(StoreCommand& command, const std::vector<std::string>& names, const DropHooks& hooks) {
+  DropRun run(command, hooks);
   int failures = 0;
   // Many names, or a long copy among them, show how far the run has got; after a Cancel the
   // names not yet reached stay where they are.
   BeginProgress(ProgressWork::Moving, ProgressUnit::Files, names.size(), Run.mainWindow);
-  // Runs of names are dropped under one hold of VOK.INI's lock, each entry still written right
-  // after its file arrives: a file then costs its own work and one write, not a lock and a look
-  // at VOK.INI of its own.
-  ProfileLockStretch stretch(kProfileFile);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!ReportProgress(names[i], i)) break;
-    if (run.profileWritable) stretch.Keep();
-    run.keptAs.clear();
-    const Dropped dropped = DropOne(names[i], run);
+    const Dropped dropped = run.Drop(names[i]);
     if (dropped == Dropped::Failed) ++failures;
-    if (dropped == Dropped::Done && hooks.dropped != nullptr) hooks.dropped(names[i], run.keptAs, hooks.context);
+    if (dropped == Dropped::Done && hooks.dropped != nullptr) hooks.dropped(names[i], run.KeptAs(), hooks.context);
   }
   EndProgress();
+  // The last stretch ends with the run.
+  command.Lock().LetGo();
   return failures;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One handle on the recover directory per command.
+// The recover directory opened, and checked again on what was opened.
 #include "store/recover_directory.h"
 
 #include "trash/trash_info.h"
@@ -7,11 +7,6 @@
 #include "store/settings.h"
 
 namespace {
-
-DirHandle openHandle = kNoDirectory;
-// When the recover directory is the files/ folder of a trash directory: that trash, opened
-// with it.
-OpenTrash openTrash;
 
 DirHandle OpenCheckedRecoverDirectory() {
   const std::string& directory = Settings.VOKDirectory;
@@ -28,19 +23,10 @@ DirHandle OpenCheckedRecoverDirectory() {
 
 }  // namespace
 
-RecoverDirectoryScope::RecoverDirectoryScope() : handle(openHandle), owner(openHandle == kNoDirectory) {
-  if (!owner) return;
-  handle = openHandle = OpenCheckedRecoverDirectory();
-  openTrash = OpenTrashOf(Settings.VOKDirectory, handle);
+RecoverDirectory::RecoverDirectory()
+    : handle_(OpenCheckedRecoverDirectory()), trash_(OpenTrashOf(Settings.VOKDirectory, handle_)) {}
+
+RecoverDirectory::~RecoverDirectory() {
+  CloseTrash(&trash_);
+  CloseDirectory(handle_);
 }
-
-RecoverDirectoryScope::~RecoverDirectoryScope() {
-  if (!owner) return;
-  CloseTrash(&openTrash);
-  CloseDirectory(handle);
-  openHandle = kNoDirectory;
-}
-
-DirHandle RecoverDirectoryHandle() { return openHandle; }
-
-const OpenTrash& OpenedTrash() { return openTrash; }

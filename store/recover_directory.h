@@ -4,25 +4,25 @@
 // halfway cannot redirect a single file.
 #pragma once
 
-#include <string>
-
 #include "platform/files.h"
 #include "trash/desktop_trash.h"
 
-// Opens Settings.VOKDirectory for as long as the scope lives, unless an outer scope has it open
-// already. Refused (kNoDirectory) when the directory is missing, is a link, is not the user's,
-// may be written by others, or is one of the places that can never be the recover directory.
-struct RecoverDirectoryScope {
-  RecoverDirectoryScope();
-  ~RecoverDirectoryScope();
-  RecoverDirectoryScope(const RecoverDirectoryScope&) = delete;
-  RecoverDirectoryScope& operator=(const RecoverDirectoryScope&) = delete;
-  DirHandle handle;
-  bool owner;
-};
+// Settings.VOKDirectory, open for as long as the object lives. Refused (Handle() is kNoDirectory)
+// when the directory is missing, is a link, is not the user's, may be written by others, or is
+// one of the places that can never be the recover directory.
+class RecoverDirectory {
+ public:
+  RecoverDirectory();
+  ~RecoverDirectory();
+  RecoverDirectory(const RecoverDirectory&) = delete;
+  RecoverDirectory& operator=(const RecoverDirectory&) = delete;
 
-// The open command's handle; kNoDirectory outside every scope.
-DirHandle RecoverDirectoryHandle();
-// When the recover directory is the files/ folder of a freedesktop.org trash directory, that
-// trash as the open command has it; one without an info/ folder otherwise.
-const OpenTrash& OpenedTrash();
+  DirHandle Handle() const { return handle_; }
+  // When the recover directory is the files/ folder of a freedesktop.org trash directory, that
+  // trash, opened with it; one without an info/ folder otherwise.
+  const OpenTrash& Trash() const { return trash_; }
+
+ private:
+  DirHandle handle_;
+  OpenTrash trash_;
+};

@@ -2,31 +2,23 @@
 // Recover and Empty as the store carries them out.
 #include "store/recover_files.h"
 
-#include <cstdio>
-#include <ctime>
-
+#include "mover/file_transfer.h"
 #include "mover/file_tree.h"
+#include "mover/tree_transfer.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "profile/profile.h"
 #include "platform/progress.h"
+#include "platform/run_state.h"
 #include "platform/text.h"
 #include "resources/texts.h"
-#include "trash/desktop_trash.h"
 #include "store/display_text.h"
-#include "mover/file_transfer.h"
-#include "store/recover_directory.h"
 #include "store/recover_index.h"
-#include "platform/run_state.h"
+#include "store/replace_question.h"
 #include "store/settings.h"
-#include "mover/tree_transfer.h"
+#include "store/store_command.h"
+#include "trash/desktop_trash.h"
 
 namespace {
-
-void Tell(const char* format, const std::string& path) {
-  CtlMessageBox(Run.mainWindow, FormatText(format, QuoteForTerminal(path).c_str()), kCaptionVok,
-                MB_ICONEXCLAMATION | MB_OK);
-}
 
 FileFacts FactsShown(const EntryFacts& facts) { return {facts.modifiedSeconds, static_cast<long>(facts.size)}; }
 
@@ -35,7 +27,7 @@ FileFacts FactsShown(const EntryFacts& facts) { return {facts.modifiedSeconds, s
 // move refuse by itself. The recoverable copy is described as it lies, a link by the link.
 enum class Replace { Yes, No, CannotTell };
 
-Replace MayReplace(const FilePlace& copy, const FilePlace& original) {
+Replace MayReplaceOriginal(const FilePlace& copy, const FilePlace& original) {
   if (Settings.WarnRecover == 0) return Replace::Yes;
   const EntryFacts there = EntryFactsAt(original.directory, original.name);
   // What cannot be looked at might be anything: it is never taken for "nothing there".
@@ -44,8 +36,7 @@ Replace MayReplace(const FilePlace& copy, const FilePlace& original) {
   const EntryFacts recoverable = EntryFactsAt(copy.directory, copy.name);
   const std::string question =
       RecoverQuestion(QuoteForTerminal(original.name), FactsShown(there), FactsShown(recoverable));
-  return CtlMessageBox(Run.mainWindow, question, kCaptionFileExists, MB_YESNO | MB_ICONQUESTION) != IDNO ? Replace::Yes
-                                                                                                     : Replace::No;
+  return MayReplace(question) ? Replace::Yes : Replace::No;
 }
 
 // The user's directories a command moves files back into, each opened once.
@@ -78,33 +69,34 @@ struct OpenedDirectory {
 
 // The entry is read again just before the move: a drop since the list was made may have put
 // another file under this name, from another place, or a folder in a file's place.
-bool StillAsListed(DirHandle recover, const std::string& text, const DisplayParts& parts) {
-  const EntryFacts facts = EntryFactsAt(recover, parts.name);
-  const RecoverableItem item = RecoverableItemFrom(parts.name, facts);
+bool StillAsListed(StoreCommand& command, const std::string& text, const DisplayParts& parts) {
+  const RecoverDirectory& recover = command.Directory();
+  const EntryFacts facts = EntryFactsAt(recover.Handle(), parts.name);
+  const RecoverableItem item = RecoverableItemFrom(recover, parts.name, facts);
   return !item.name.empty() && item.folder == parts.folder &&
-         MakeDisplayText(LookupOriginal(parts.name), parts.name, parts.folder) == text &&
-         StillTheListedFile(parts.name, facts);
+         MakeDisplayText(LookupOriginal(recover, parts.name), parts.name, parts.folder) == text &&
+         command.StillTheListedFile(parts.name, facts);
 }
 
 struct ListedFile {
-  DirHandle recover;
+  StoreCommand& command;
   const std::string& text;
   const DisplayParts& parts;
   RecoverOutcome& outcome;
-  unsigned long checkedInHold = 0;  // the hold of VOK.INI's lock it was last found as listed in
+  ProfileLock::Moment checked;  // when it was last found as listed
 };
 
 // Checked before the question and once more as the file is put back, under VOK.INI's lock;
 // while that lock has been held since the last check, nothing of VOK's can have changed.
 bool StillWanted(void* context) {
   auto* listed = static_cast<ListedFile*>(context);
-  const unsigned long hold = ProfileLockHoldNumber();
-  if (hold != 0 && hold == listed->checkedInHold) return true;
-  if (ListedUnchanged(listed->text) || StillAsListed(listed->recover, listed->text, listed->parts)) {
-    listed->checkedInHold = hold;
+  ProfileLock& lock = listed->command.Lock();
+  if (lock.HeldSince(listed->checked)) return true;
+  if (listed->command.ListedUnchanged(listed->text) || StillAsListed(listed->command, listed->text, listed->parts)) {
+    listed->checked = lock.Now();
     return true;
   }
-  Tell(kFmtChangedSinceListed, listed->text);
+  ShowExclamationFormatted(kFmtChangedSinceListed, listed->text);
   listed->outcome.listChanged = true;
   return false;
 }
@@ -113,92 +105,90 @@ bool StillWanted(void* context) {
 int RecoverFolder(const FilePlace& copy, const FilePlace& original, ListedFile& listed) {
   const EntryFacts there = EntryFactsAt(original.directory, original.name);
   if (original.directory != kNoDirectory && (there.kind != EntryKind::None || there.unknown)) {
-    Tell(kFmtFolderPlaceTaken, original.path);
+    ShowExclamationFormatted(kFmtFolderPlaceTaken, original.path);
     return 1;
   }
   TreeMove move(copy, original);
-  if (move.Place(AtDestination::Refuse, {StillWanted, nullptr, &listed}) != 0) return 1;
+  if (move.Place(AtDestination::Refuse, {&listed.command.Lock(), StillWanted, nullptr, &listed}) != 0) return 1;
   move.Finish();
   return 0;
 }
 
 // 0 when it went back, 1 when it failed, -1 when the user said No.
 int RecoverFile(const FilePlace& copy, const FilePlace& original, ListedFile& listed) {
-  const Replace replace = MayReplace(copy, original);
+  const Replace replace = MayReplaceOriginal(copy, original);
   if (replace == Replace::No) return -1;
   if (replace == Replace::CannotTell) {
-    CtlMessageBox(Run.mainWindow, kMsgCannotOpen + QuoteForTerminal(original.path), kCaptionVok,
-                  MB_ICONEXCLAMATION | MB_OK);
+    ShowExclamationWithPath(kMsgCannotOpen, original.path);
     return 1;
   }
   MoveOptions ordered;
-  ordered.holdIndexWhilePlacing = true;
+  ordered.lock = &listed.command.Lock();
   ordered.stillWanted = StillWanted;
   ordered.context = &listed;
-  if (MoveFileTo(copy, original, ordered) != 0) return 1;
-  ReleaseProfileLock();
-  return 0;
+  return MoveFileTo(copy, original, ordered) != 0 ? 1 : 0;
 }
 
 void ShowHowManyStayed(int stayed, bool foldersAmongThem) {
   std::string text;
   if (stayed == 1) text = foldersAmongThem ? kMsgOneFolderStayed : kMsgOneFileStayed;
   if (stayed > 1) text = FormatText(foldersAmongThem ? kFmtItemsStayed : kFmtFilesStayed, stayed);
-  if (!text.empty()) CtlMessageBox(Run.mainWindow, text, kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
+  if (!text.empty()) ShowExclamation(text);
 }
 
 }  // namespace
 
-RecoverOutcome RecoverFiles(const std::vector<std::string>& displayTexts) {
-  RecoverDirectoryScope scope;
+RecoverOutcome RecoverFiles(StoreCommand& command, const std::vector<std::string>& displayTexts) {
+  const RecoverDirectory& recover = command.Directory();
+  ProfileLock& lock = command.Lock();
   RecoverOutcome outcome;
   // A recover directory that cannot be opened now (gone, or made a link or shared since the
   // list was made) holds nothing this command may move.
-  if (scope.handle == kNoDirectory && !displayTexts.empty()) {
+  if (recover.Handle() == kNoDirectory && !displayTexts.empty()) {
     CtlMessageBox(Run.mainWindow, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
     outcome.failed = static_cast<int>(displayTexts.size());
     return outcome;
   }
   OpenedDirectory target;
   std::vector<std::string> recovered;
-  std::vector<unsigned long> movedInHold;  // the hold of the lock each went back under
-  // The files go back under one hold of VOK.INI's lock for a stretch of them.
-  ProfileLockStretch stretch(kProfileFile);
+  std::vector<ProfileLock::Moment> movedAt;  // the moment of the lock each went back at
   BeginProgress(ProgressWork::Recovering, ProgressUnit::Files, displayTexts.size(), Run.mainWindow);
   for (std::size_t done = 0; done < displayTexts.size(); ++done) {
     const std::string& text = displayTexts[done];
     // After a Cancel the files not yet reached stay recoverable.
     if (!ReportProgress(text, done)) break;
-    stretch.Keep();
+    // The files go back under one turn of VOK.INI's lock for a stretch of them.
+    lock.Keep();
     const DisplayParts parts = SplitDisplayText(text);
     if (!target.FullPath(parts.directory)) {
-      Tell(kFmtNoPlaceToRecover, text);
+      ShowExclamationFormatted(kFmtNoPlaceToRecover, text);
       ++outcome.failed;
       continue;
     }
-    ListedFile listed{scope.handle, text, parts, outcome};
+    ListedFile listed{command, text, parts, outcome, {}};
     if (!StillWanted(&listed)) {
       ++outcome.failed;
       continue;
     }
-    const FilePlace copy{scope.handle, parts.name, Settings.VOKDirectory + parts.name};
+    const FilePlace copy{recover.Handle(), parts.name, Settings.VOKDirectory + parts.name};
     const FilePlace original{target.Open(parts.directory), parts.name, parts.directory + parts.name};
     const int moved = parts.folder ? RecoverFolder(copy, original, listed) : RecoverFile(copy, original, listed);
     if (moved == 0) {
-      ForgetTrashNote(OpenedTrash(), parts.name);
+      ForgetTrashNote(recover.Trash(), parts.name);
       recovered.push_back(parts.name);
-      movedInHold.push_back(ProfileLockHoldNumber());
+      movedAt.push_back(lock.Now());
     }
     if (moved > 0) ++outcome.failed;
   }
   EndProgress();
-  // What went back under the hold still held now cannot have been put back by another run.
-  const unsigned long hold = ProfileLockHoldNumber();
+  // What went back in the turn still under way cannot have been put back by another run.
   std::vector<std::string> toLookAt, goneUnderHold;
   for (std::size_t i = 0; i < recovered.size(); ++i) {
-    (hold != 0 && movedInHold[i] == hold ? goneUnderHold : toLookAt).push_back(std::move(recovered[i]));
+    (lock.HeldSince(movedAt[i]) ? goneUnderHold : toLookAt).push_back(std::move(recovered[i]));
   }
-  ForgetRecovered(toLookAt, goneUnderHold);
+  ForgetRecovered(recover, toLookAt, goneUnderHold);
+  // The last stretch ends with the command's work.
+  lock.LetGo();
   return outcome;
 }
 
@@ -206,61 +196,69 @@ namespace {
 
 // Items deleted one by one, what stayed counted, and at the end the entries of what went
 // removed in one rewrite. VOK.INI's lock is held throughout: a drop run putting a file under
-// a listed name waits, so no file can take a name between its check and its delete.
+// a listed name waits, so no file can take a name between its check and its delete. What went
+// in the turn still under way at the end is gone for sure; anything else is looked for again.
 class Emptying {
  public:
-  explicit Emptying(DirHandle recover) : recover_(recover), held_(HoldProfileLock(kProfileFile)) {}
+  explicit Emptying(StoreCommand& command) : command_(command), lock_(command.Lock()) { lock_.Take(); }
   void Begin(std::size_t count) { BeginProgress(ProgressWork::Emptying, ProgressUnit::Files, count, Run.mainWindow); }
   void Remove(const RecoverableItem& item) {
-    if (item.folder ? RemoveTreeAt(recover_, item.name) : RemoveFileAt(recover_, item.name)) {
-      ForgetTrashNote(OpenedTrash(), item.name);
-      if (held_) removed_.push_back(item.name);
+    const RecoverDirectory& recover = command_.Directory();
+    if (item.folder ? RemoveTreeAt(recover.Handle(), item.name) : RemoveFileAt(recover.Handle(), item.name)) {
+      ForgetTrashNote(recover.Trash(), item.name);
+      removed_.push_back(item.name);
+      removedAt_.push_back(lock_.Now());
       return;
     }
     // Gone by other hands meanwhile: nothing stayed.
-    if (EntryFactsAt(recover_, item.name).kind == EntryKind::None) return;
+    if (EntryFactsAt(recover.Handle(), item.name).kind == EntryKind::None) return;
     ++stayed_;
     foldersStayed_ = foldersStayed_ || item.folder;
   }
   // Returns how many stayed.
   int Finish() {
     EndProgress();
-    PurgeIndex(removed_);
-    if (held_) ReleaseProfileLock();
+    std::vector<std::string> goneUnderHold;
+    for (std::size_t i = 0; i < removed_.size(); ++i) {
+      if (lock_.HeldSince(removedAt_[i])) goneUnderHold.push_back(std::move(removed_[i]));
+    }
+    PurgeIndex(command_.Directory(), goneUnderHold);
+    lock_.LetGo();
     ShowHowManyStayed(stayed_, foldersStayed_);
     return stayed_;
   }
 
  private:
-  DirHandle recover_;
-  bool held_;
+  StoreCommand& command_;
+  ProfileLock& lock_;
   std::vector<std::string> removed_;
+  std::vector<ProfileLock::Moment> removedAt_;
   int stayed_ = 0;
   bool foldersStayed_ = false;
 };
 
 }  // namespace
 
-int EmptyListedFiles(const std::vector<std::string>& displayTexts) {
-  RecoverDirectoryScope scope;
+int EmptyListedFiles(StoreCommand& command, const std::vector<std::string>& displayTexts) {
+  const RecoverDirectory& recover = command.Directory();
   std::vector<RecoverableItem> items;
   items.reserve(displayTexts.size());
   for (const std::string& text : displayTexts) {
     DisplayParts parts = SplitDisplayText(text);
     items.push_back({std::move(parts.name), parts.folder});
   }
-  Emptying emptying(scope.handle);
+  Emptying emptying(command);
   emptying.Begin(items.size());
   std::vector<std::string> now;  // what the index says of the items, read only if it is needed
   for (std::size_t i = 0; i < items.size(); ++i) {
     const RecoverableItem& item = items[i];
     if (!ReportProgress(displayTexts[i], i)) break;  // after a Cancel the rest stays recoverable
     // An item that is not the one listed arrived later: it was never shown, so it stays.
-    if (!ListedUnchanged(displayTexts[i])) {
-      if (now.empty()) now = DisplayTextsOf(items);
+    if (!command.ListedUnchanged(displayTexts[i])) {
+      if (now.empty()) now = DisplayTextsOf(recover, items);
       if (now[i] != displayTexts[i]) continue;
-      const EntryFacts facts = EntryFactsAt(scope.handle, item.name);
-      if (!StillTheListedFile(item.name, facts)) continue;
+      const EntryFacts facts = EntryFactsAt(recover.Handle(), item.name);
+      if (!command.StillTheListedFile(item.name, facts)) continue;
       if (facts.kind == EntryKind::None || (facts.kind == EntryKind::Directory) != item.folder) continue;
     }
     emptying.Remove(item);
@@ -268,32 +266,14 @@ int EmptyListedFiles(const std::vector<std::string>& displayTexts) {
   return emptying.Finish();
 }
 
-int EmptyAllRecoverable() {
-  RecoverDirectoryScope scope;
-  Emptying emptying(scope.handle);
+int EmptyAllRecoverable(StoreCommand& command) {
+  Emptying emptying(command);
   // Looked at under the lock that Emptying holds: nothing arrives until the last entry is gone.
-  const std::vector<RecoverableItem> items = RecoverableItems();
+  const std::vector<RecoverableItem> items = RecoverableItems(command.Directory());
   emptying.Begin(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!ReportProgress(items[i].name, i)) break;
     emptying.Remove(items[i]);
   }
   return emptying.Finish();
-}
-
-std::string RecoverQuestion(const std::string& name, const FileFacts& original, const FileFacts& copy) {
-  std::tm at[2] = {};
-  const FileFacts* files[2] = {&original, &copy};
-  for (int i = 0; i < 2; ++i) {
-    std::time_t stamp = static_cast<std::time_t>(files[i]->stamp);
-    if (const std::tm* local = std::localtime(&stamp)) at[i] = *local;
-  }
-  // The name is the whole file name: this platform's names have no separate extension.
-  const char* extension = "";
-  return FormatText(kFmtReplaceOnRecover, name.c_str(), extension, unsigned(at[0].tm_mday), unsigned(at[0].tm_mon + 1),
-                    unsigned(at[0].tm_year + 1900), unsigned(at[0].tm_hour), unsigned(at[0].tm_min),
-                    unsigned(at[0].tm_sec), original.length, original.length == 1 ? "" : "s", name.c_str(),
-                    extension, unsigned(at[1].tm_mday), unsigned(at[1].tm_mon + 1), unsigned(at[1].tm_year + 1900),
-                    unsigned(at[1].tm_hour), unsigned(at[1].tm_min), unsigned(at[1].tm_sec), copy.length,
-                    copy.length == 1 ? "" : "s");
 }

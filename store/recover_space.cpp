@@ -7,12 +7,11 @@
 #include "store/recover_directory.h"
 #include "store/recover_index.h"
 
-RecoverableSpace MeasureRecoverable() {
-  RecoverDirectoryScope scope;
+RecoverableSpace MeasureRecoverable(const RecoverDirectory& recover) {
   RecoverableSpace space;
-  for (const RecoverableItem& item : RecoverableItems()) {
+  for (const RecoverableItem& item : RecoverableItems(recover)) {
     ++space.items;
-    space.bytes += SpaceTakenAt(scope.handle, item.name);
+    space.bytes += SpaceTakenAt(recover.Handle(), item.name);
   }
   return space;
 }

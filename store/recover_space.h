@@ -9,5 +9,7 @@ struct RecoverableSpace {
   std::uint64_t bytes = 0;  // disk space, as du -B1 counts it, a folder's with all it holds
 };
 
+class RecoverDirectory;
+
 // The recoverable items as one look at the recover directory finds them.
-RecoverableSpace MeasureRecoverable();
+RecoverableSpace MeasureRecoverable(const RecoverDirectory& recover);

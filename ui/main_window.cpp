@@ -11,9 +11,11 @@
 #include "platform/window.h"
 #include "resources/ids.h"
 #include "resources/texts.h"
+#include "store/listing.h"
 #include "store/recover_index.h"
 #include "platform/run_state.h"
 #include "store/settings.h"
+#include "store/store_command.h"
 #include "ui/dialogs.h"
 #include "ui/recover_empty.h"
 
@@ -21,6 +23,7 @@ namespace {
 
 struct MainWindowState {
   int Moved = 0;  // set by the first move; only a moved window saves its position
+  Listing shown;  // what the list shows, kept from the refresh that listed it
 };
 MainWindowState Main;
 
@@ -69,13 +72,17 @@ void RefreshList(HWND window) {
   }
   SendDlgItemMessage(window, IDC_LIST, LB_RESETCONTENT, 0, 0);
   // The list sorts what it is given; given in its order, each text goes in at the end.
-  const std::vector<std::string> texts = ListRecoverableInOrder();
+  StoreCommand command;
+  const std::vector<std::string> texts = ListRecoverableInOrder(command);
+  Main.shown = command.TakeListing();
   for (const std::string& text : texts) {
     SendDlgItemMessage(window, IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
   EnableSelectionButtons(window);
   SetFocus(GetDlgItem(window, IDC_EXIT));
 }
+
+const Listing& ShownListing() { return Main.shown; }
 
 void ResetButtons(HWND window, int id) {
   SendDlgItemMessage(window, id, BM_SETSTYLE, BS_PUSHBUTTON, 1);

@@ -4,6 +4,8 @@
 
 #include "platform/win_types.h"
 
+class Listing;
+
 // The refresh request, always sent (wParam 0, lParam 0): the main window runs RefreshList to its end.
 constexpr UINT WM_REFRESHLIST = WM_USER;
 
@@ -11,6 +13,8 @@ LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // What the refresh request does once a recover directory has been chosen (before that it
 // brings up the first run's prompt): the directory label and the list rebuilt.
 void RefreshList(HWND window);
+// What the list shows, as the last refresh listed it: what Recover and Empty act on.
+const Listing& ShownListing();
 void ResetButtons(HWND window, int id);
 
 // A coordinate moved by whole screen sizes into 0 ... size - 1, in signed 16-bit arithmetic;

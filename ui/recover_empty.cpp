@@ -12,6 +12,7 @@
 #include "resources/texts.h"
 #include "store/recover_files.h"
 #include "store/settings.h"
+#include "store/store_command.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 
@@ -35,7 +36,10 @@ std::vector<int> AllItems(HWND window) {
 }  // namespace
 
 void RecoverSelected(HWND window) {
-  RecoverFiles(ListTexts(window, SelectedItems(window)));
+  {
+    StoreCommand command(ShownListing());
+    RecoverFiles(command, ListTexts(window, SelectedItems(window)));
+  }
   SendMessage(window, WM_REFRESHLIST, 0, 0);
   ResetButtons(window, IDC_RECOVER);
 }
@@ -48,7 +52,10 @@ void EmptyWastebasket(HWND window) {
     return;
   }
   HCURSOR kept = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  EmptyListedFiles(shown);
+  {
+    StoreCommand command(ShownListing());
+    EmptyListedFiles(command, shown);
+  }
   SetCursor(kept);
   ResetButtons(window, IDC_EMPTY);
   SendMessage(window, WM_REFRESHLIST, 0, 0);

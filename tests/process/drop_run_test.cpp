@@ -13,6 +13,7 @@
 #include "resources/texts.h"
 #include "store/recover_index.h"
 #include "store/settings.h"
+#include "tests/support/store_looks.h"
 #include "tests/support/vok_process.h"
 
 namespace {
@@ -37,7 +38,7 @@ class DropRun : public ::testing::Test {
   }
   // The index entry of key as this process reads VOK.INI now; "/" (the current-drive root)
   // when there is none.
-  std::string Recorded(const std::string& key) { return LookupOriginal(key); }
+  std::string Recorded(const std::string& key) { return store_looks::OriginalOf(key); }
   bool Exists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;

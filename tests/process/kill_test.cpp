@@ -14,6 +14,7 @@
 #include "store/recover_index.h"
 #include "store/settings.h"
 #include "tests/support/file_trees.h"
+#include "tests/support/store_looks.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ class KillTest : public ::testing::TestWithParam<bool> {
       EXPECT_EQ(bar_.Received().size(), 1u) << "the run did not tell the bar";
     } else {
       Settings.VOKDirectory = bin_;
-      for (const std::string& text : ListRecoverable()) {
+      for (const std::string& text : store_looks::ListedNow()) {
         EXPECT_EQ(text.find(".vok-partial-"), std::string::npos) << "listed: " << text;
       }
     }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole-program tests' entry: a private mount namespace for the tests, or, when asked, one of
 // the helpers the tests start as processes: the window helper (a window run made without a
-// screen that presses one command and reports) or the link swapper another user runs.
+// screen that presses one command and reports, or the same command carried by one long command
+// of the store) or the link swapper another user runs.
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -10,7 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <optional>
+#include <vector>
 #include <string>
 
 #include "link_swapper.h"
@@ -20,9 +21,11 @@
 #include "resources/ids.h"
 #include "resources/texts.h"
 #include "rel_support.h"
-#include "store/recover_directory.h"
 #include "platform/run_state.h"
+#include "store/recover_files.h"
+#include "store/recover_index.h"
 #include "store/settings.h"
+#include "store/store_command.h"
 #include "ui/main_window.h"
 
 bool rel::PrivateMounts = false;
@@ -33,8 +36,8 @@ namespace {
 struct HelperOptions {
   bool waitForLine = false;    // "wait": after "ready", one line of standard input before the command
   bool answerNo = false;       // "no": every question is answered No
-  bool holdDirectory = false;  // "hold": the recover directory is opened before the list and kept
-                               // open through the command, as one long command would keep it
+  bool holdDirectory = false;  // "hold": the list and the command are one long command of the
+                               // store's, on the recover directory it opened before the list
 };
 
 HelperOptions ReadHelperOptions(int count, char** words) {
@@ -59,6 +62,31 @@ void PrintList(HWND window) {
   for (int i = 0; i < count; ++i) std::printf("%s\n", ListBoxText(list, i).c_str());
 }
 
+void PrintTexts(const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) std::printf("%s\n", text.c_str());
+}
+
+// "hold": what the window's command does, carried by one StoreCommand from before the list to
+// after the command, as one long command keeps the recover directory it opened. Every listed
+// item is acted on; Empty asks the window's question first.
+void RunAsOneCommand(const std::string& name, const HelperOptions& options) {
+  StoreCommand command;
+  const std::vector<std::string> listed = ListRecoverableInOrder(command);
+  PrintTexts(listed);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  if (options.waitForLine) WaitForOneLine();
+  auto emptyAgreed = [&] {
+    return listed.empty() || Settings.WarnEmpty == 0 ||
+           CtlMessageBox(nullptr, kMsgEmptyQuestion, kCaptionEmpty, MB_YESNO | MB_ICONQUESTION) != IDNO;
+  };
+  if (name == "recover") RecoverFiles(command, listed);
+  if (name == "empty" && emptyAgreed()) EmptyListedFiles(command, listed);
+  std::printf("done\n");
+  PrintTexts(ListRecoverableInOrder(command));
+  std::fflush(stdout);
+}
+
 // vok's window run without its loop: the main window from its template, every item selected,
 // then the command ("recover", "empty" or "list") sent as the button sends it. Standard output
 // gets the list as the window first showed it, "ready" just before the command, "done" after
@@ -74,8 +102,10 @@ int WindowHelper(const std::string& command, const HelperOptions& options) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return (flags & MB_YESNO) ? answer : IDOK;
   });
-  std::optional<RecoverDirectoryScope> held;
-  if (options.holdDirectory) held.emplace();
+  if (options.holdDirectory) {
+    RunAsOneCommand(command, options);
+    return 0;
+  }
   WNDCLASS windowClass;
   windowClass.lpfnWndProc = VOKDLGPROC;
   windowClass.cbWndExtra = DLGWINDOWEXTRA;

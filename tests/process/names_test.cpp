@@ -8,6 +8,7 @@
 
 #include "rel_support.h"
 #include "store/recover_index.h"
+#include "tests/support/store_looks.h"
 #include "window_support.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST(HostileNames, DropListSetDirRecoverAndEmptyKeepEveryNameWhole) {
   EXPECT_TRUE(browsed) << "the folder list did not offer the target folder";
   expected.clear();
   for (const HostileName& c : kNames) {
-    EXPECT_EQ(LookupOriginal(FileName(c)), target + "/") << c.what;
+    EXPECT_EQ(store_looks::OriginalOf(FileName(c)), target + "/") << c.what;
     expected.insert(target + "/" + FileName(c));
   }
   expected.insert(deep + deepName);

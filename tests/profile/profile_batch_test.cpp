@@ -109,7 +109,8 @@ TEST_F(ProfileBatch, OneRewriteGivesWhatTheWritesOneByOneGive) {
       const bool existed = fixture != nullptr;
       const struct stat before = StatOf(ini_);
 
-      ASSERT_TRUE(BeginProfileBatch(kIni));
+      ::ProfileBatch batch(kIni);
+      ASSERT_TRUE(batch.Open());
       for (const Op& op : ops) {
         UseHome(plainConfig);
         const bool plainResult = Apply(op);
@@ -125,7 +126,7 @@ TEST_F(ProfileBatch, OneRewriteGivesWhatTheWritesOneByOneGive) {
       EXPECT_EQ(during.st_ino, before.st_ino);
       EXPECT_EQ(during.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
       EXPECT_EQ(IniText(), fixture ? fixture : "");
-      ASSERT_TRUE(EndProfileBatch());
+      ASSERT_TRUE(batch.End());
 
       const std::string expected = ReadBytes(plainIni);
       EXPECT_EQ(IniText(), expected);
@@ -186,7 +187,8 @@ TEST_F(ProfileBatch, ValuesSetInABatchLandInTheLinesTheWritesOneByOneChange) {
     std::ofstream(plainIni, std::ios::binary) << fixture;
     UseHome(config_);
     Lay(fixture);
-    ASSERT_TRUE(BeginProfileBatch(kIni));
+    ::ProfileBatch batch(kIni);
+    ASSERT_TRUE(batch.Open());
     for (const Op& op : ops) {
       SCOPED_TRACE(op.section + " " + op.key);
       UseHome(plainConfig);
@@ -196,7 +198,7 @@ TEST_F(ProfileBatch, ValuesSetInABatchLandInTheLinesTheWritesOneByOneChange) {
       ASSERT_TRUE(Apply(op));
       EXPECT_EQ(everything(), plainSeen);
     }
-    ASSERT_TRUE(EndProfileBatch());
+    ASSERT_TRUE(batch.End());
     const std::string expected = ReadBytes(plainIni);
     EXPECT_EQ(IniText(), expected);
     UseHome(plainConfig);
@@ -222,9 +224,10 @@ TEST_F(ProfileBatch, ABatchThatChangesNothingWritesNothing) {
     SCOPED_TRACE(c.what);
     WriteIni(fixture);
     const struct stat before = StatOf(ini_);
-    ASSERT_TRUE(BeginProfileBatch(kIni));
+    ::ProfileBatch batch(kIni);
+    ASSERT_TRUE(batch.Open());
     for (const Op& op : c.ops) EXPECT_TRUE(Apply(op));
-    EXPECT_TRUE(EndProfileBatch());
+    EXPECT_TRUE(batch.End());
     const struct stat after = StatOf(ini_);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
@@ -234,26 +237,29 @@ TEST_F(ProfileBatch, ABatchThatChangesNothingWritesNothing) {
   }
   // A batch on a missing file that writes nothing makes no file.
   std::filesystem::remove(ini_);
-  ASSERT_TRUE(BeginProfileBatch(kIni));
+  ::ProfileBatch batch(kIni);
+  ASSERT_TRUE(batch.Open());
   EXPECT_EQ(Read("VOK", "A"), "<none>");
-  EXPECT_TRUE(EndProfileBatch());
+  EXPECT_TRUE(batch.End());
   EXPECT_FALSE(profile_test::Exists(ini_));
 }
 
 TEST_F(ProfileBatch, OnlyOneBatchIsOpenAndOnlyOnABareName) {
   WriteIni("[VOK]\nA=1\n");
-  EXPECT_FALSE(BeginProfileBatch("../VOK.INI"));
-  EXPECT_FALSE(BeginProfileBatch(nullptr));
-  EXPECT_TRUE(EndProfileBatch()) << "no batch open: nothing to do";
+  EXPECT_FALSE(::ProfileBatch("../VOK.INI").Open());
+  ::ProfileBatch none(nullptr);
+  EXPECT_FALSE(none.Open());
+  EXPECT_TRUE(none.End()) << "no batch open: nothing to do";
 
   const struct stat before = StatOf(ini_);
-  ASSERT_TRUE(BeginProfileBatch(kIni));
-  EXPECT_FALSE(BeginProfileBatch(kIni));
+  ::ProfileBatch batch(kIni);
+  ASSERT_TRUE(batch.Open());
+  EXPECT_FALSE(::ProfileBatch(kIni).Open());
   EXPECT_TRUE(WritePrivateProfileString("VOK", "A", "2", kIni));
   EXPECT_EQ(StatOf(ini_).st_ino, before.st_ino) << "the write joined the batch already open";
-  EXPECT_TRUE(EndProfileBatch());
+  EXPECT_TRUE(batch.End());
   EXPECT_EQ(IniText(), "[VOK]\nA=2\n");
-  EXPECT_TRUE(EndProfileBatch());
+  EXPECT_TRUE(batch.End());
   // After the batch, writes go to the file at once again.
   EXPECT_TRUE(WritePrivateProfileString("VOK", "A", "3", kIni));
   EXPECT_EQ(IniText(), "[VOK]\nA=3\n");
@@ -277,7 +283,8 @@ TEST_F(ProfileBatch, AnotherWriterWaitsForTheBatchToClose) {
   }
   close(go[0]);
   close(done[1]);
-  ASSERT_TRUE(BeginProfileBatch(kIni));
+  ::ProfileBatch batch(kIni);
+  ASSERT_TRUE(batch.Open());
   EXPECT_TRUE(WritePrivateProfileString("RECOVER", "OLD.TXT", nullptr, kIni));
   EXPECT_TRUE(WritePrivateProfileString("VOK", "A", "2", kIni));
   ASSERT_EQ(write(go[1], "x", 1), 1);
@@ -286,7 +293,7 @@ TEST_F(ProfileBatch, AnotherWriterWaitsForTheBatchToClose) {
   // The child cannot have finished: its write needs the lock the batch holds.
   ASSERT_EQ(fcntl(done[0], F_SETFL, O_NONBLOCK), 0);
   EXPECT_EQ(read(done[0], &mark, 1), -1) << "the other writer went ahead while the batch was open";
-  EXPECT_TRUE(EndProfileBatch());
+  EXPECT_TRUE(batch.End());
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -304,7 +311,8 @@ TEST_F(ProfileBatch, KilledInsideABatchLeavesTheOldFile) {
   ASSERT_EQ(pipe(inside), 0);
   pid_t child = fork();
   if (child == 0) {
-    if (!BeginProfileBatch(kIni)) _exit(1);
+    ::ProfileBatch batch(kIni);
+    if (!batch.Open()) _exit(1);
     for (int i = 0; i < 200; ++i) WritePrivateProfileString("RECOVER", ("FILE" + std::to_string(i) + ".TXT").c_str(), nullptr, kIni);
     WritePrivateProfileString("VOK", "SafeDelete", "0", kIni);
     WritePrivateProfileString("NEW", "K", "1", kIni);
@@ -342,9 +350,9 @@ TEST_F(ProfileBatch, KilledAnywhereLeavesAWholeNumberOfBatches) {
     pid_t child = fork();
     if (child == 0) {
       for (const std::vector<Op>& ops : batches) {
-        BeginProfileBatch(kIni);
+        ::ProfileBatch batch(kIni);
         for (const Op& op : ops) Apply(op);
-        EndProfileBatch();
+        batch.End();
       }
       _exit(0);
     }
@@ -385,13 +393,14 @@ TEST_F(ProfileBatch, AnUnwritableFileOrDirectoryKeepsTheOldContent) {
   };
   // Read-only file: no batch opens, each write is refused at once.
   auto readOnlyFile = [] {
-    return !BeginProfileBatch(kIni) && !WritePrivateProfileString("RECOVER", "F.TXT", nullptr, kIni) &&
-           EndProfileBatch();
+    ::ProfileBatch batch(kIni);
+    return !batch.Open() && !WritePrivateProfileString("RECOVER", "F.TXT", nullptr, kIni) && batch.End();
   };
   // Read-only directory: the new file cannot be made, which the end of the batch reports.
   auto readOnlyDirectory = [] {
-    return BeginProfileBatch(kIni) && WritePrivateProfileString("RECOVER", "F.TXT", nullptr, kIni) &&
-           WritePrivateProfileString("VOK", "A", "2", kIni) && !EndProfileBatch() && Read("VOK", "A") == "1" &&
+    ::ProfileBatch batch(kIni);
+    return batch.Open() && WritePrivateProfileString("RECOVER", "F.TXT", nullptr, kIni) &&
+           WritePrivateProfileString("VOK", "A", "2", kIni) && !batch.End() && Read("VOK", "A") == "1" &&
            Read("RECOVER", "F.TXT") == "/srv/";
   };
   const Case cases[] = {

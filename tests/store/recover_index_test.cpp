@@ -20,7 +20,9 @@
 #include "store/recover_directory.h"
 #include "store/recover_files.h"
 #include "store/recover_index.h"
+#include "store/store_command.h"
 #include "store_fixture.h"
+#include "tests/support/store_looks.h"
 
 namespace {
 
@@ -28,35 +30,6 @@ std::vector<std::string> Sorted(std::vector<std::string> texts) {
   std::sort(texts.begin(), texts.end());
   return texts;
 }
-
-// ---- display texts -------------------------------------------------------------------------
-
-struct SplitCase {
-  const char* text;
-  const char* directory;
-  const char* name;
-};
-
-const SplitCase kSplitCases[] = {
-    {"/home/ann/docs/REPORT.TXT", "/home/ann/docs/", "REPORT.TXT"},
-    {"/REPORT.TXT", "/", "REPORT.TXT"},
-    {"REPORT.TXT", "", "REPORT.TXT"},                   // an entry with an empty value
-    {"/home/ann/a\\b.txt", "/home/ann/", "a\\b.txt"},   // a backslash is part of the name
-    {"C:\\DOCS\\REPORT.TXT", "", "C:\\DOCS\\REPORT.TXT"},  // no "/" at all: one name
-    {"/odd dir/with\nbreak/x y", "/odd dir/with\nbreak/", "x y"},
-    {"/home/ann/docsREPORT.TXT", "/home/ann/", "docsREPORT.TXT"},  // a directory without its "/"
-};
-
-TEST(DisplayText, SplitsAfterTheLastSlash) {
-  for (const SplitCase& c : kSplitCases) {
-    SCOPED_TRACE(c.text);
-    DisplayParts parts = SplitDisplayText(c.text);
-    EXPECT_EQ(parts.directory, c.directory);
-    EXPECT_EQ(parts.name, c.name);
-    EXPECT_EQ(MakeDisplayText(parts.directory, parts.name), c.text);
-  }
-}
-
 // ---- the listing of the recover directory --------------------------------------------------
 
 struct ListCase {
@@ -93,22 +66,22 @@ TEST_F(StoreTest, ListRecoverableEdgeCases) {
     ASSERT_EQ(mkdir(recoverDir_.c_str(), 0700), 0);
     if (c.ini != nullptr) WriteIni(c.ini);
     for (const std::string& name : c.files) PutRecoverable(name);
-    EXPECT_EQ(Sorted(ListRecoverable()), Sorted(c.expected));
-    EXPECT_EQ(CountRecoverable(), static_cast<int>(c.expected.size()));
+    EXPECT_EQ(Sorted(store_looks::ListedNow()), Sorted(c.expected));
+    EXPECT_EQ(store_looks::CountedNow(), static_cast<int>(c.expected.size()));
   }
 }
 
 TEST_F(StoreTest, LookupFollowsTheCurrentDriveRootAndTheEntry) {
   CurrentDriveRoot = "/mnt/elsewhere/";
-  EXPECT_EQ(LookupOriginal("NONE.TXT"), "/mnt/elsewhere/");
+  EXPECT_EQ(store_looks::OriginalOf("NONE.TXT"), "/mnt/elsewhere/");
   RecordOriginal("Report.txt", "/home/ann/");
-  EXPECT_EQ(LookupOriginal("REPORT.TXT"), "/home/ann/");  // one key whatever the ASCII case
+  EXPECT_EQ(store_looks::OriginalOf("REPORT.TXT"), "/home/ann/");  // one key whatever the ASCII case
   RecordOriginal("REPORT.TXT", "/srv/");
-  EXPECT_EQ(LookupOriginal("report.txt"), "/srv/");
+  EXPECT_EQ(store_looks::OriginalOf("report.txt"), "/srv/");
   // The entry now carries the spelling last recorded, and only that one.
   EXPECT_EQ(ReadTextFile(IniPath()), "[RECOVER]\nREPORT.TXT=/srv/\n");
   ForgetOriginal("rEpOrT.TxT");
-  EXPECT_EQ(LookupOriginal("Report.txt"), "/mnt/elsewhere/");
+  EXPECT_EQ(store_looks::OriginalOf("Report.txt"), "/mnt/elsewhere/");
 }
 
 // A FIFO, a socket, links and a subdirectory with a file inside, beside two plain files.
@@ -131,12 +104,15 @@ TEST_F(StoreTest, DirectorySearchSeesEveryEntryButDirectories) {
   WriteTextFile(home_ + "/outside", "keep");
 
   std::vector<std::string> expected = {"/plain", "/.hidden", "/pipe", "/sock", "/link", "/dirlink"};
-  EXPECT_EQ(Sorted(ListRecoverable()), Sorted(expected));
-  EXPECT_EQ(CountRecoverable(), 6);
+  EXPECT_EQ(Sorted(store_looks::ListedNow()), Sorted(expected));
+  EXPECT_EQ(store_looks::CountedNow(), 6);
 
-  EmptyListedFiles(ListRecoverable());
+  {
+    StoreCommand command;
+    EmptyListedFiles(command, ListRecoverable(command));
+  }
   close(sock);
-  EXPECT_EQ(CountRecoverable(), 0);
+  EXPECT_EQ(store_looks::CountedNow(), 0);
   EXPECT_TRUE(PathExists(recoverDir_ + "sub/inner"));
   EXPECT_EQ(ReadTextFile(home_ + "/outside"), "keep");  // the link's target is not touched
   EXPECT_TRUE(PathExists(home_ + "/bin"));
@@ -151,33 +127,13 @@ TEST_F(StoreTest, ARecoverDirectoryThatCannotBeSearched) {
   for (const std::string& directory : kinds) {
     SCOPED_TRACE(directory);
     Settings.VOKDirectory = directory;
-    EXPECT_TRUE(ListRecoverable().empty());
-    EXPECT_EQ(CountRecoverable(), 0);
-    EmptyListedFiles({"/srv/afile", "/srv/afifo"});
+    EXPECT_TRUE(store_looks::ListedNow().empty());
+    EXPECT_EQ(store_looks::CountedNow(), 0);
+    StoreCommand command;
+    EmptyListedFiles(command, {"/srv/afile", "/srv/afifo"});
   }
   EXPECT_EQ(ReadTextFile(plainFile), "data");
   EXPECT_TRUE(PathExists(fifo));
-}
-
-// Empty removes a read-only file without touching its mode: a hard link to it elsewhere (a
-// backup) keeps its protection. The entries of the deleted files go; others stay.
-TEST_F(StoreTest, EmptyChangesNoModeAndPurgesOnlyTheDeleted) {
-  RecordOriginal("A.TXT", "/srv/");
-  RecordOriginal("GONE.TXT", "/srv/");
-  PutRecoverable("A.TXT", "backed up");
-  PutRecoverable("B.TXT");
-  ASSERT_EQ(chmod((recoverDir_ + "A.TXT").c_str(), 0444), 0);
-  ASSERT_EQ(link((recoverDir_ + "A.TXT").c_str(), (home_ + "/backup").c_str()), 0);
-  EXPECT_EQ(EmptyListedFiles(ListRecoverable()), 0);
-  EXPECT_FALSE(PathExists(recoverDir_ + "A.TXT"));
-  EXPECT_FALSE(PathExists(recoverDir_ + "B.TXT"));
-  struct stat backup {};
-  ASSERT_EQ(stat((home_ + "/backup").c_str(), &backup), 0);
-  EXPECT_EQ(backup.st_mode & 07777, 0444u);
-  EXPECT_EQ(ReadTextFile(home_ + "/backup"), "backed up");
-  EXPECT_EQ(LookupOriginal("A.TXT"), CurrentDriveRoot);
-  EXPECT_EQ(LookupOriginal("GONE.TXT"), CurrentDriveRoot);
-  EXPECT_TRUE(boxes_.empty());
 }
 
 // Recover forgets its files' entries together at its end: every name whose file is gone loses
@@ -190,41 +146,16 @@ TEST_F(StoreTest, ForgetRecoveredSparesAFileThatIsBackAndRewritesOnce) {
   struct stat before {};
   ASSERT_EQ(stat(IniPath().c_str(), &before), 0);
 
-  ForgetRecovered({"A.TXT", "B.TXT", "C.TXT"});
+  ForgetRecovered(RecoverDirectory{}, {"A.TXT", "B.TXT", "C.TXT"});
 
-  EXPECT_EQ(LookupOriginal("A.TXT"), CurrentDriveRoot);
-  EXPECT_EQ(LookupOriginal("B.TXT"), "/srv/");
-  EXPECT_EQ(LookupOriginal("C.TXT"), CurrentDriveRoot);
-  EXPECT_EQ(LookupOriginal("OTHER"), "/elsewhere/");
+  EXPECT_EQ(store_looks::OriginalOf("A.TXT"), CurrentDriveRoot);
+  EXPECT_EQ(store_looks::OriginalOf("B.TXT"), "/srv/");
+  EXPECT_EQ(store_looks::OriginalOf("C.TXT"), CurrentDriveRoot);
+  EXPECT_EQ(store_looks::OriginalOf("OTHER"), "/elsewhere/");
   struct stat after {};
   ASSERT_EQ(stat(IniPath().c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino) << "the entries were not forgotten by one rewrite";
   EXPECT_EQ(ReadTextFile(IniPath()), "[RECOVER]\nB.TXT=/srv/\nOTHER=/elsewhere/\n");
-}
-
-// Empty deletes what was listed and nothing that came after: a file dropped since the listing,
-// and a new file under a listed name (a drop that replaced it), stay with their entries.
-TEST_F(StoreTest, EmptyLeavesWhatArrivedAfterTheListing) {
-  for (const char* name : {"A", "B"}) {
-    PutRecoverable(name);
-    RecordOriginal(name, "/old/");
-  }
-  const std::vector<std::string> shown = ListRecoverable();
-  PutRecoverable("LATE", "late");
-  RecordOriginal("LATE", "/new/");
-  const std::string replaced = recoverDir_ + "B";
-  ASSERT_EQ(unlink(replaced.c_str()), 0);
-  WriteTextFile(home_ + "/b-new", "new B");
-  ASSERT_EQ(rename((home_ + "/b-new").c_str(), replaced.c_str()), 0);
-
-  EXPECT_EQ(EmptyListedFiles(shown), 0);
-
-  EXPECT_FALSE(PathExists(recoverDir_ + "A"));
-  EXPECT_EQ(ReadTextFile(recoverDir_ + "LATE"), "late");
-  EXPECT_EQ(ReadTextFile(replaced), "new B");
-  EXPECT_EQ(LookupOriginal("LATE"), "/new/");
-  EXPECT_EQ(LookupOriginal("B"), "/old/");
-  EXPECT_EQ(LookupOriginal("A"), CurrentDriveRoot);
 }
 
 // A copy is VOK's own only when it carries VOK's mark as well as the hidden name: marked ones
@@ -252,13 +183,56 @@ TEST_F(StoreTest, OnlyMarkedPartialCopiesAreSetAsideAndStaleOnesGo) {
   utime((recoverDir_ + old).c_str(), &hourAgo);
   RecordOriginal(users, "/home/ann/");
 
-  EXPECT_EQ(ListRecoverable(), std::vector<std::string>{"/home/ann/" + users});
+  EXPECT_EQ(store_looks::ListedNow(), std::vector<std::string>{"/home/ann/" + users});
   EXPECT_FALSE(PathExists(recoverDir_ + dead));
   EXPECT_FALSE(PathExists(recoverDir_ + old));
   EXPECT_TRUE(PathExists(recoverDir_ + live));
-  EXPECT_EQ(CountRecoverable(), 1);
+  EXPECT_EQ(store_looks::CountedNow(), 1);
   EXPECT_TRUE(PathExists(recoverDir_ + users));
-  EXPECT_EQ(LookupOriginal(users), "/home/ann/");
+  EXPECT_EQ(store_looks::OriginalOf(users), "/home/ann/");
+}
+
+// ---- folders ---------------------------------------------------------------------------------
+
+// Recoverable folders are those with an entry of their own spelling; VOK's hidden folders of
+// killed runs go, one of a run still going on stays, and both stay out of sight.
+TEST_F(FolderStoreTest, OnlyFoldersWithTheirOwnEntryAreListedCountedAndKept) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  PutFolder("photos", "/home/ann/");
+  PutFolder("plain", "");
+  PutFolder("Other", "");
+  RecordOriginal("OTHER", "/home/bob/");  // another spelling: not this folder's entry
+  PutRecoverable("notes.txt");
+  const std::string dead = ".vok-partial-photos-" + std::to_string(child);
+  const std::string live = ".vok-partial-docs-1";
+  // Made, not yet marked, when its run was killed: empty. One that holds anything is not VOK's.
+  const std::string unmarked = ".vok-partial-music-" + std::to_string(child);
+  const std::string users = ".vok-partial-letters-" + std::to_string(child);
+  mkdir((recoverDir_ + unmarked).c_str(), 0700);
+  PutFolder(users, "/home/cy/");
+  PutFolder(dead, "");
+  PutFolder(live, "");
+  utimensat(AT_FDCWD, (recoverDir_ + live).c_str(), nullptr, 0);  // a copy going on touches its folder
+  if (!Mark(dead, child) || !Mark(live, 1)) GTEST_SKIP() << "skipped: this file system keeps no extended attributes";
+
+  EXPECT_EQ(Sorted(store_looks::ListedNow()),
+            (std::vector<std::string>{"/home/ann/photos/", "/home/cy/" + users + "/", "/notes.txt"}));
+  EXPECT_EQ(store_looks::CountedNow(), 3);
+  EXPECT_FALSE(PathExists(recoverDir_ + dead));
+  EXPECT_FALSE(PathExists(recoverDir_ + unmarked));
+  EXPECT_TRUE(PathExists(recoverDir_ + users + "/a.txt"));
+  EXPECT_TRUE(PathExists(recoverDir_ + live + "/sub/b.bin"));
+  EXPECT_TRUE(PathExists(recoverDir_ + "plain/a.txt"));
+
+  // By name, as a command that gave them a new place asks: each folder with its "/".
+  EXPECT_EQ(DisplayTextsOf(RecoverDirectory{}, std::vector<std::string>{"photos", "notes.txt", "plain"}),
+            (std::vector<std::string>{"/home/ann/photos/", "/notes.txt", ""}));
+
+  PurgeIndex(RecoverDirectory{});
+  EXPECT_EQ(store_looks::OriginalOf("photos"), "/home/ann/");
+  EXPECT_EQ(store_looks::OriginalOf("OTHER"), "/");
 }
 
 // ---- PurgeIndex --------------------------------------------------------------------------------
@@ -274,13 +248,13 @@ TEST_F(StoreTest, PurgeIndexKeepsTheEntriesOfRecoverableFiles) {
   PutRecoverable("Other.Txt");
   struct stat before {};
   ASSERT_EQ(stat(IniPath().c_str(), &before), 0);
-  PurgeIndex();
+  PurgeIndex(RecoverDirectory{});
   EXPECT_EQ(ReadTextFile(IniPath()), "[VOK]\nSafeDelete=1\n[RECOVER]\nKEPT.TXT=/home/ann/\nOther.Txt=/home/bob/\n");
   struct stat after {};
   ASSERT_EQ(stat(IniPath().c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino);
   // Nothing left to purge: nothing is written at all.
-  PurgeIndex();
+  PurgeIndex(RecoverDirectory{});
   struct stat again {};
   ASSERT_EQ(stat(IniPath().c_str(), &again), 0);
   EXPECT_EQ(again.st_ino, after.st_ino);
@@ -290,9 +264,9 @@ TEST_F(StoreTest, PurgeIndexKeepsTheEntriesOfRecoverableFiles) {
 TEST_F(StoreTest, PurgeIndexEndsOnAReadOnlyIndex) {
   for (int i = 0; i < 60; ++i) RecordOriginal("NAME" + std::to_string(i), "/srv/");
   ASSERT_EQ(chmod(IniPath().c_str(), 0444), 0);
-  PurgeIndex();
+  PurgeIndex(RecoverDirectory{});
   chmod(IniPath().c_str(), 0644);
-  EXPECT_EQ(LookupOriginal("NAME0"), "/srv/");
+  EXPECT_EQ(store_looks::OriginalOf("NAME0"), "/srv/");
 }
 
 // ---- names the profile format cannot hold as they are --------------------------------------
@@ -331,12 +305,12 @@ TEST_F(StoreTest, HostileNamesRoundTripAndLeaveTheFileReadable) {
     PutRecoverable(c.name);
     ASSERT_TRUE(PathExists(recoverDir_ + c.name));
     RecordOriginal(c.name, c.directory);
-    EXPECT_EQ(LookupOriginal(c.name), WithTrailingSlash(c.directory));
+    EXPECT_EQ(store_looks::OriginalOf(c.name), WithTrailingSlash(c.directory));
     expected.push_back(MakeDisplayText(WithTrailingSlash(c.directory), c.name));
   }
   PutRecoverable("REPORT.TXT");
 
-  std::vector<std::string> listed = ListRecoverable();
+  std::vector<std::string> listed = store_looks::ListedNow();
   EXPECT_EQ(Sorted(listed), Sorted(expected));
   for (const HostileCase& c : kHostileCases) {
     SCOPED_TRACE(c.label);
@@ -362,9 +336,9 @@ TEST_F(StoreTest, HostileNamesRoundTripAndLeaveTheFileReadable) {
   for (const HostileCase& c : kHostileCases) {
     SCOPED_TRACE(c.label);
     ForgetOriginal(c.name);
-    EXPECT_EQ(LookupOriginal(c.name), "/");
+    EXPECT_EQ(store_looks::OriginalOf(c.name), "/");
   }
-  EXPECT_EQ(LookupOriginal("REPORT.TXT"), "/home/ann/");
+  EXPECT_EQ(store_looks::OriginalOf("REPORT.TXT"), "/home/ann/");
   EXPECT_EQ(ReadTextFile(IniPath()), vokSection + "[RECOVER]\nREPORT.TXT=/home/ann/\n");
 }
 
@@ -372,8 +346,8 @@ TEST_F(StoreTest, HostileNamesRoundTripAndLeaveTheFileReadable) {
 
 // The name under which the item a drop under key would replace lies, found without a scan.
 std::string RecoverableNameFor(const std::string& key) {
-  RecoverDirectoryScope scope;
-  return RecoverableItemFor(key, EntryFactsAt(scope.handle, key)).name;
+  const RecoverDirectory directory;
+  return RecoverableItemFor(directory, key, EntryFactsAt(directory.Handle(), key)).name;
 }
 
 TEST_F(StoreTest, RecoverableNameForFindsEverySpelling) {

@@ -1,9 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A private home for one store test, with the run's settings pointed at its recover directory
-// and put back afterwards.
+// and put back afterwards; and the same with folders to put in it.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/types.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "store/recover_index.h"
 #include "store/settings.h"
+#include "tests/support/file_trees.h"
 #include "tests/support/private_home.h"
 
 class StoreTest : public PrivateHomeTest {
@@ -20,5 +30,31 @@ class StoreTest : public PrivateHomeTest {
     PrivateHomeTest::TearDown();
   }
 
+  // Takes VOK.INI's lock as another run would, for as long as step runs; false (and step not
+  // run) when the lock is held, by this process or another.
+  template <typename Step>
+  bool AsAnotherRun(Step step) {
+    const int fd = open((IniPath() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (free) step();
+    close(fd);
+    return free;
+  }
+
   SettingsRecord savedSettings_;
+};
+
+class FolderStoreTest : public StoreTest {
+ protected:
+  // A sample tree under name in the recover directory, recorded as from origin unless it is "".
+  void PutFolder(const std::string& name, const std::string& origin) {
+    file_trees::MakeSampleTree(recoverDir_ + name);
+    if (!origin.empty()) RecordOriginal(name, origin);
+  }
+  // VOK's mark of a partial copy, as run pid puts it; false where no extended attributes are kept.
+  bool Mark(const std::string& name, pid_t pid) {
+    const std::string value = std::to_string(pid);
+    return setxattr((recoverDir_ + name).c_str(), "user.vok.partial", value.data(), value.size(), 0) == 0;
+  }
 };

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Whole-file reads and writes, an existence test, and private folders made and removed again,
-// for every test program.
+// Whole-file reads and writes, an existence test, private folders made and removed again, and
+// local time as a file's stamp, for every test program.
 #pragma once
 
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,6 +52,19 @@ inline void RemoveTree(const std::string& root) {
     if (!it->is_symlink()) chmod(it->path().c_str(), 0700);
   }
   std::filesystem::remove_all(root, error);
+}
+
+// The seconds since the epoch of a moment of local time, as a file's stamp.
+inline std::int64_t LocalStamp(int day, int month, int year, int hour, int minute, int second) {
+  std::tm at = {};
+  at.tm_mday = day;
+  at.tm_mon = month - 1;
+  at.tm_year = year - 1900;
+  at.tm_hour = hour;
+  at.tm_min = minute;
+  at.tm_sec = second;
+  at.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&at));
 }
 
 }  // namespace test_files

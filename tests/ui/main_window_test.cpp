@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tests/support/store_looks.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST_F(MainWindowTest, CancelledDialogsStillResetTheButtons) {
     EXPECT_EQ(Items(window).size(), 1u);
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"OPTIONS", "VOKSETDIR"}));
-  EXPECT_EQ(LookupOriginal("a.txt"), docs());
+  EXPECT_EQ(store_looks::OriginalOf("a.txt"), docs());
   EXPECT_EQ(IniValue(kSectionVok, "VOKDirectory"), "<none>");
 }
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -14,45 +13,13 @@
 #include "store/display_text.h"
 #include "store/recover_files.h"
 #include "ui/recover_empty.h"
+#include "tests/support/store_looks.h"
+#include "tests/support/test_files.h"
 #include "ui_fixture.h"
 
 namespace {
 
-std::int64_t LocalStamp(int day, int month, int year, int hour, int minute, int second) {
-  std::tm at = {};
-  at.tm_mday = day;
-  at.tm_mon = month - 1;
-  at.tm_year = year - 1900;
-  at.tm_hour = hour;
-  at.tm_min = minute;
-  at.tm_sec = second;
-  at.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&at));
-}
-
-TEST(RecoverQuestion, ShowsBothFilesInLocalTimeWithExactSeconds) {
-  FileFacts there{LocalStamp(15, 1, 1993, 14, 30, 8), 512};
-  FileFacts copy{LocalStamp(2, 3, 1993, 9, 5, 0), 1};
-  EXPECT_EQ(RecoverQuestion("REPORT.TXT", there, copy),
-            "Replace REPORT.TXT\n15/1/1993 14:30:08 (512 bytes)\n\nWith REPORT.TXT\n2/3/1993 09:05:00 (1 byte)?");
-
-  // An odd second stays odd: this platform keeps whole seconds.
-  FileFacts odd{LocalStamp(31, 12, 2024, 23, 59, 59), 0};
-  EXPECT_EQ(RecoverQuestion("notes", odd, odd),
-            "Replace notes\n31/12/2024 23:59:59 (0 bytes)\n\nWith notes\n31/12/2024 23:59:59 (0 bytes)?");
-}
-
-TEST(RecoverQuestion, SaysByteForExactlyOne) {
-  struct Case {
-    long length;
-    const char* shown;
-  };
-  const Case kCases[] = {{0, "(0 bytes)"}, {1, "(1 byte)"}, {2, "(2 bytes)"}, {5000000000L, "(5000000000 bytes)"}};
-  for (const Case& c : kCases) {
-    std::string text = RecoverQuestion("f", {0, c.length}, {0, 1});
-    EXPECT_NE(text.find(std::string(c.shown) + "\n\nWith"), std::string::npos) << text;
-  }
-}
+using test_files::LocalStamp;
 
 class RecoverEmptyTest : public UiTest {
  protected:
@@ -86,8 +53,8 @@ TEST_F(RecoverEmptyTest, ThreeFilesWithTheSecondAnsweredNo) {
   EXPECT_EQ(ReadFile(docs() + "b.txt"), "old");
   EXPECT_EQ(ReadFile(docs() + "c.txt"), "new c.txt");
   EXPECT_EQ(Items(window), std::vector<std::string>{docs() + "b.txt"});
-  EXPECT_EQ(LookupOriginal("b.txt"), docs());
-  EXPECT_EQ(LookupOriginal("a.txt"), CurrentDriveRoot);  // entry forgotten
+  EXPECT_EQ(store_looks::OriginalOf("b.txt"), docs());
+  EXPECT_EQ(store_looks::OriginalOf("a.txt"), CurrentDriveRoot);  // entry forgotten
   EXPECT_FALSE(Enabled(window, IDC_RECOVER));
   EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_EXIT));
 }
@@ -160,7 +127,7 @@ TEST_F(RecoverEmptyTest, AFileWhoseOriginalIsTheRecoverDirectoryStaysIntact) {
   SendMessage(window, WM_COMMAND, Command(IDC_RECOVER), 0);
   EXPECT_EQ(ReadFile(recoverDir + "self.txt"), "keep me");
   EXPECT_EQ(Items(window), std::vector<std::string>{recoverDir + "self.txt"});
-  EXPECT_EQ(LookupOriginal("self.txt"), recoverDir);
+  EXPECT_EQ(store_looks::OriginalOf("self.txt"), recoverDir);
 }
 
 TEST_F(RecoverEmptyTest, AVanishedOriginalDirectoryKeepsTheItem) {
@@ -173,7 +140,7 @@ TEST_F(RecoverEmptyTest, AVanishedOriginalDirectoryKeepsTheItem) {
   EXPECT_EQ(boxes[0].text, std::string(kMsgCannotCreate) + gone + "lost.txt");
   EXPECT_EQ(ReadFile(recoverDir + "lost.txt"), "still here");
   EXPECT_EQ(Items(window), std::vector<std::string>{gone + "lost.txt"});
-  EXPECT_EQ(LookupOriginal("lost.txt"), gone);
+  EXPECT_EQ(store_looks::OriginalOf("lost.txt"), gone);
 }
 
 // The selection has no fixed size: every selected file goes back, the 513th as the first.
@@ -215,7 +182,7 @@ TEST_F(RecoverEmptyTest, EmptyAnsweredNoChangesNothing) {
   EXPECT_EQ(boxes[0].caption, kCaptionEmpty);
   EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONQUESTION);
   EXPECT_TRUE(Exists(recoverDir + "a.txt"));
-  EXPECT_EQ(LookupOriginal("b.txt"), docs());
+  EXPECT_EQ(store_looks::OriginalOf("b.txt"), docs());
   EXPECT_EQ(Items(window).size(), 2u);
   EXPECT_EQ(SendDlgItemMessage(window, IDC_LIST, LB_GETSELCOUNT, 0, 0), 1);  // no refresh
   EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_OPTIONS));                   // no ResetButtons
@@ -245,7 +212,7 @@ TEST_F(RecoverEmptyTest, EmptyDeletesEverythingAndPurgesTheIndex) {
     EXPECT_FALSE(Exists(recoverDir + "a.txt"));
     EXPECT_FALSE(Exists(recoverDir + ".hidden"));
     EXPECT_TRUE(Exists(recoverDir + "sub"));
-    EXPECT_EQ(LookupOriginal("orphan.txt"), CurrentDriveRoot);
+    EXPECT_EQ(store_looks::OriginalOf("orphan.txt"), CurrentDriveRoot);
     EXPECT_TRUE(Items(window).empty());
     EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_EXIT));
     CloseMainWindow();
@@ -280,7 +247,7 @@ TEST_F(RecoverEmptyTest, AFileThatCannotBeDeletedKeepsItsEntry) {
   chmod(recoverDir.c_str(), 0700);
   EXPECT_TRUE(Exists(stuck));
   EXPECT_EQ(Items(window), std::vector<std::string>{docs() + "stuck.txt"});
-  EXPECT_EQ(LookupOriginal("stuck.txt"), docs());
+  EXPECT_EQ(store_looks::OriginalOf("stuck.txt"), docs());
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().text, kMsgOneFileStayed);
 }
@@ -329,7 +296,7 @@ TEST_F(RecoverEmptyTest, ALongRecoverShowsItsProgressAndCancelLeavesEveryFileWho
   for (const auto& entry : std::filesystem::directory_iterator(far)) left.push_back(entry.path().string());
   EXPECT_TRUE(left.empty()) << left.front();
   EXPECT_EQ(Items(window).size(), 2u);
-  EXPECT_EQ(LookupOriginal("a-big.bin"), far + "/");
+  EXPECT_EQ(store_looks::OriginalOf("a-big.bin"), far + "/");
   std::filesystem::remove_all(far);
 }
 

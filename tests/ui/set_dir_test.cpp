@@ -2,6 +2,7 @@
 // The Set Recover Directory dialog over the main window's selection.
 #include <cstdio>
 
+#include "tests/support/store_looks.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST_F(SetDirTest, OneFileStartsInItsDirectoryAndTakesTheOneBrowsedTo) {
     DoubleClick(dialog, "[Mixed]");
     SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
   });
-  EXPECT_EQ(LookupOriginal("REPORT.TXT"), mixed);  // letter case kept
+  EXPECT_EQ(store_looks::OriginalOf("REPORT.TXT"), mixed);  // letter case kept
   EXPECT_EQ(Items(window), std::vector<std::string>{mixed + "REPORT.TXT"});
   EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_EXIT));
 }
@@ -57,9 +58,9 @@ TEST_F(SetDirTest, OkWithoutBrowsingGivesEveryFileTheLastOnesDirectory) {
     EXPECT_EQ(Shown(dialog), home + "/tree/Mixed");  // the last item in list order
     SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
   });
-  EXPECT_EQ(LookupOriginal("x.txt"), mixed);
-  EXPECT_EQ(LookupOriginal("y.txt"), mixed);
-  EXPECT_EQ(LookupOriginal("z.txt"), docs);
+  EXPECT_EQ(store_looks::OriginalOf("x.txt"), mixed);
+  EXPECT_EQ(store_looks::OriginalOf("y.txt"), mixed);
+  EXPECT_EQ(store_looks::OriginalOf("z.txt"), docs);
 }
 
 TEST_F(SetDirTest, TheNamesTextStopsGrowingWithDots) {
@@ -79,7 +80,7 @@ TEST_F(SetDirTest, TheNamesTextStopsGrowingWithDots) {
     SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
   });
   for (const std::string& text : selected) {
-    EXPECT_EQ(LookupOriginal(text.substr(docs.size())), home + "/");
+    EXPECT_EQ(store_looks::OriginalOf(text.substr(docs.size())), home + "/");
   }
 }
 
@@ -90,7 +91,7 @@ TEST_F(SetDirTest, CancelRecordsNothing) {
     DoubleClick(dialog, "[..]");
     SendMessage(dialog, WM_COMMAND, Command(IDC_CANCEL), 0);
   });
-  EXPECT_EQ(LookupOriginal("a.txt"), docs);
+  EXPECT_EQ(store_looks::OriginalOf("a.txt"), docs);
   EXPECT_EQ(SendDlgItemMessage(window, IDC_LIST, LB_GETSELCOUNT, 0, 0), 1);  // no refresh
 }
 
@@ -108,7 +109,7 @@ TEST_F(SetDirTest, ADirectoryThatCannotBeListedStartsAtTheRoot) {
       BrowseTo(dialog, IDC_NEW_DIRECTORY, home + "/docs");
       SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
     });
-    EXPECT_EQ(LookupOriginal("old.txt"), docs);
+    EXPECT_EQ(store_looks::OriginalOf("old.txt"), docs);
     CloseMainWindow();
   }
 }
@@ -126,9 +127,9 @@ TEST_F(SetDirTest, EverySelectedFileIsGivenTheNewDirectory) {
     DoubleClick(dialog, "[..]");
     SendMessage(dialog, WM_COMMAND, Command(IDC_OK), 0);
   });
-  EXPECT_EQ(LookupOriginal("f000"), home + "/");
-  EXPECT_EQ(LookupOriginal("f512"), home + "/");
-  EXPECT_EQ(LookupOriginal("f599"), home + "/");
+  EXPECT_EQ(store_looks::OriginalOf("f000"), home + "/");
+  EXPECT_EQ(store_looks::OriginalOf("f512"), home + "/");
+  EXPECT_EQ(store_looks::OriginalOf("f599"), home + "/");
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a listing of the recover directory showed, kept so that a later step can tell a listed
+// item from one that took its name meanwhile.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "profile/name_table.h"
+#include "profile/profile_lock.h"
+
+class RecoverDirectory;
+
+// One listing: what it found under each name, the hash of the text it listed it with, whether
+// that text came from an entry of the item's own spelling (which no other item's fate can
+// change), and the moment of VOK.INI's lock it was made in. Made under the lock, it looks at its
+// files only when that turn is about to end (NoteFacts): until then nothing of VOK's can change them.
+class Listing {
+ public:
+  struct Item {
+    std::string name;
+    EntryFacts facts;
+    std::size_t textHash = 0;
+    bool ownEntry = false;
+    bool factsLater = false;  // facts not looked at yet: the turn it was made in still lasts
+  };
+
+  // Starts a listing made at this moment of the lock (a moment without a turn: not under it).
+  void Begin(const ProfileLock::Moment& moment, std::size_t count);
+  // One item and the text it is listed with; its facts looked at now unless the lock is held.
+  void Add(const RecoverDirectory& directory, std::string name, const std::string& text, bool ownEntry);
+  // Looks at the files left for later, while the turn the listing was made in still lasts.
+  void NoteFacts(const RecoverDirectory& directory, const ProfileLock& lock);
+
+  // True while the listing still tells how the item of this text lies, so that nothing of it need
+  // be looked at again: it was made in the turn of the lock still under way, nobody has written
+  // VOK.INI since, and it listed the item with this very text, from an entry of its own spelling.
+  bool Unchanged(const std::string& displayText, const ProfileLock& lock) const;
+  // False when facts (what lstat says of name in the recover directory now) are not those of
+  // the file the listing found under name; true when they are, or when it did not list name.
+  bool StillTheListedFile(const std::string& name, const EntryFacts& facts, const ProfileLock& lock) const;
+
+ private:
+  const Item* Find(std::string_view name) const;
+
+  std::vector<Item> items_;
+  ExactNameTable byName_;
+  ProfileLock::Moment moment_;
+};
