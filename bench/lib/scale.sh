@@ -227,3 +227,12 @@ measure_paired() {
   record "$key" "$peer" "$peer_kind" "$json_b" "$peer_status"
   paired "$key" "$peer"
 }
+
+# What the rows above measure, for the table's notes.
+scale_notes() {
+  note "The window: vok on an X server of its own (Xvfb, 640x480, no window manager), timed from outside by reading the server's framebuffer from the file Xvfb keeps it in: from the start of vok (first paint) or the end of a drop run of one file (refresh) to the first frame that looks as the window finally looks, with the list's rows. For the refresh the window is minimised while the file is dropped and restored after, as a window manager does it: it reads its list again when it comes back. The trees take turns run by run."
+  note "Recover through xargs: vok --list -0 | xargs -0 vok --recover, against xargs -0 mv -t of the same files named in the same order, so that xargs makes the same batches of both; a figure includes the listing."
+  note "Peak memory: the largest resident set of the process, as GNU time reports it; the limit is VOK's own. vok --version is the process alone."
+  note "A drop during Empty: vok FILE is started once vok --empty has begun to delete, and timed from its start to its end; the limit is VOK's own. A drop alone: the same drop, into as many files, with nothing else running."
+  note "The one-file drop against mv: runs in pairs, vok and mv in turn (the order turned every other pair); the ratio is the median of the pairs' ratios."
+}
