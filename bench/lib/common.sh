@@ -292,3 +292,19 @@ arrived() {
   if [ -e "$gone" ]; then why="${gone##*/} still at its source"; return 1; fi
   if [ "$(stat -c %s "$file" 2> /dev/null || echo 0)" -ne "$bytes" ]; then why="${file##*/} not whole"; return 1; fi
 }
+
+# wanted KEY...: true when this run measures a row of one of the keys: every row, unless $rows
+# (--rows= or VOK_BENCH_ROWS) lists patterns of the shell, comma-separated.
+wanted() {
+  [ -z "${rows-}" ] && return 0
+  local key pattern
+  local -a patterns
+  IFS=, read -ra patterns <<< "$rows"
+  for key in "$@"; do
+    for pattern in "${patterns[@]}"; do
+      # shellcheck disable=SC2053
+      [[ $key == $pattern ]] && return 0
+    done
+  done
+  return 1
+}

@@ -13,6 +13,11 @@
 #   prepare.sh big    TREE SOURCE     a copy of the file SOURCE beside it as "big", bins empty
 #   prepare.sh master DIR N           a folder DIR of N small files in ten subfolders, made once
 #   prepare.sh folder TREE MASTER AT  a copy of MASTER as AT/folder, bins empty, TREE flushed
+#   prepare.sh trashed TREE N         N files put in the desktop's Trash by trash-put; VOK.INI
+#                                     names its files/ folder as the recover directory
+#   prepare.sh again  TREE NAME       NAME, recovered by the last run, back in VOK's recover
+#                                     directory with its entry (the rest as that run left it)
+#   prepare.sh late   TREE N          as binned TREE N vok, and src/late to be dropped meanwhile
 #
 # A tree holds home, config (XDG_CONFIG_HOME), run (XDG_RUNTIME_DIR), data (XDG_DATA_HOME),
 # src (where files are dropped from and recovered to), bin (VOK's recover directory) and
@@ -27,10 +32,11 @@ reset_tree() {
   chmod 700 "$tree/run"
 }
 
-# VOK.INI asking nothing; with a count, a [RECOVER] entry f1..fN, each from src.
+# VOK.INI asking nothing; with a count, a [RECOVER] entry f1..fN, each from src. The recover
+# directory is TREE/bin unless a second argument names another.
 write_ini() {
-  local count=${1:-0}
-  awk -v bin="$tree/bin/" -v src="$tree/src/" -v n="$count" 'BEGIN {
+  local count=${1:-0} directory=${2:-$tree/bin/}
+  awk -v bin="$directory" -v src="$tree/src/" -v n="$count" 'BEGIN {
     print "[VOK]"; print "SafeDelete=1"; print "WarnDelete=0"; print "WarnRecover=0"; print "WarnEmpty=0"
     print "VOKDirectory=" bin
     if (n > 0) print "[RECOVER]"
@@ -112,6 +118,27 @@ case $mode in
     cp --sparse=never "$source" "$(dirname "$source")/big"
     # The last run's copy, unflushed by mv or cp, must not be written back during this one.
     sync -f "$tree"
+    ;;
+  trashed)
+    # Made by trash-put itself, as the desktop's tools leave a trash; relative names, so that
+    # a few processes take them all.
+    reset_tree
+    write_ini 0 "$tree/data/Trash/files/"
+    make_files "$tree/src" "$3"
+    (cd "$tree/src" && seq -f 'f%.0f' 1 "$3" | XDG_DATA_HOME=$tree/data xargs trash-put)
+    ;;
+  again)
+    rm -f "$tree/src/$3"
+    : > "$tree/bin/$3"
+    # [RECOVER] is the file's last section: a line at its end is an entry of it.
+    ini=$tree/config/vok/VOK.INI
+    grep -qxF "$3=$tree/src/" "$ini" || printf '%s=%s\n' "$3" "$tree/src/" >> "$ini"
+    ;;
+  late)
+    reset_tree
+    write_ini "$3"
+    make_files "$tree/bin" "$3"
+    : > "$tree/src/late"
     ;;
   *)
     echo "prepare.sh: unknown mode $mode" >&2

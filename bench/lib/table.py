@@ -6,13 +6,23 @@ The manifest is tab-separated, one record a line:
   machine  TEXT
   note     TEXT
   scenario KEY  TITLE
-  result   KEY  LABEL  KIND  JSON  STATUS     KIND: vok, trash (a wastebasket peer), plain (mv, rm) or
-                                             copy (a plain copy and delete of a tree: cp -a, rm -r)
+  result   KEY  LABEL  KIND  JSON  STATUS     KIND: vok, trash (a wastebasket peer), plain (mv, rm),
+                                             copy (a plain copy and delete of a tree: cp -a, rm -r) or
+                                             self (VOK itself at another size or moment: no target
+                                             but the row's own)
   growth   OPERATION  FILES  JSON  STATUS
   target   KEY  LABEL  LIMIT                     the row's own target, or "none" for a row shown
                                              only to set VOK beside it; else its KIND's
   per_file OPERATION  SMALL  LARGE  LIMIT        the cost of one file at LARGE files may be at
                                              most LIMIT times its cost at SMALL
+  paired   KEY  LABEL                        VOK and this peer ran in pairs, run i of each in pair i:
+                                             the ratio is the median of the pairs' ratios [and
+                                             their quartiles]
+  limit    KEY  LIMIT                        VOK's own median may be at most LIMIT (seconds, or bytes
+                                             in a scenario of unit bytes), shown where a row has
+                                             no target against its peer
+  unit     KEY  bytes                        the scenario's figures are bytes (peak memory), not
+                                             seconds: its JSON's "times" hold bytes
 STATUS is "ok" or a reason the figure cannot be used (the run failed, or its result was wrong).
 JSON is a hyperfine --export-json file.
 
@@ -25,7 +35,8 @@ import sys
 # VOK must be at least as fast as the fastest wastebasket, and within three times the plain
 # file tools, which keep no record of what they moved. A folder copied across file systems
 # costs VOK what a plain copy and delete cost and its flush to disk: within one and a half.
-TARGETS = {"trash": 1.0, "plain": 3.0, "copy": 1.5}
+# VOK beside itself at another size has no target but its row's own.
+TARGETS = {"trash": 1.0, "plain": 3.0, "copy": 1.5, "self": None}
 
 
 def quantile(values, p):
@@ -62,6 +73,23 @@ def format_seconds(seconds):
     raise AssertionError("unreachable")
 
 
+def format_bytes(count):
+    for unit, scale in (("GB", 1e9), ("MB", 1e6), ("kB", 1e3)):
+        if count >= scale or unit == "kB":
+            value = count / scale
+            digits = 0 if value >= 100 else 1 if value >= 10 else 2
+            return f"{value:.{digits}f} {unit}"
+    raise AssertionError("unreachable")
+
+
+def paired_ratio(vok, peer):
+    """The median of the ratios of pairs vok[i] / peer[i], and the quartiles of those ratios."""
+    if len(vok) != len(peer):
+        raise ValueError(f"{len(vok)} runs paired with {len(peer)}")
+    ratios = [v / p for v, p in zip(vok, peer)]
+    return quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75)
+
+
 def format_count(n):
     return f"{n:,}"
 
@@ -78,7 +106,7 @@ class Result:
 
 def read_manifest(lines):
     manifest = {"machine": [], "note": [], "scenarios": [], "results": {}, "growth": [], "targets": {},
-                "per_file": []}
+                "per_file": [], "paired": set(), "limits": {}, "units": {}}
     for line in lines:
         line = line.rstrip("\n")
         if not line:
@@ -102,6 +130,14 @@ def read_manifest(lines):
         elif kind == "per_file":
             operation, small, large, limit = fields[1:5]
             manifest["per_file"].append((operation, int(small), int(large), float(limit)))
+        elif kind == "paired":
+            manifest["paired"].add((fields[1], fields[2]))
+        elif kind == "limit":
+            manifest["limits"][fields[1]] = float(fields[2])
+        elif kind == "unit":
+            if fields[2] != "bytes":
+                raise ValueError(f"unknown unit {fields[2]!r}")
+            manifest["units"][fields[1]] = fields[2]
         else:
             raise ValueError(f"unknown manifest record {kind!r}")
     return manifest
@@ -110,29 +146,41 @@ def read_manifest(lines):
 COLUMNS = "{:<44} {:>9}  {:<15} {:>9}  {:<20} {}"
 
 
-def scenario_rows(title, results, targets=None, key=None):
-    """The rows of one scenario: VOK's time on the first, one peer a row."""
+def scenario_rows(title, results, targets=None, key=None, paired=(), limit=None, unit=None):
+    """The rows of one scenario: VOK's figure on the first, one peer a row."""
     targets = targets or {}
+    show = format_bytes if unit == "bytes" else format_seconds
     vok = next((r for r in results if r.kind == "vok"), None)
     peers = [r for r in results if r.kind != "vok"]
     vok_ok = vok is not None and vok.status == "ok"
-    vok_cell = format_seconds(vok.median) if vok_ok else "-"
+    vok_cell = show(vok.median) if vok_ok else "-"
+    # A limit on VOK's own figure stands where a row has no target against its peer.
+    if limit is None:
+        untargeted = "no target"
+    elif not vok_ok:
+        untargeted = ""
+    else:
+        untargeted = f"VOK <= {show(limit)} " + ("met" if vok.median <= limit else "MISSED")
     rows = []
     for i, peer in enumerate(peers or [None]):
         left = (title, vok_cell) if i == 0 else ("", "")
         if peer is None:
-            rows.append(COLUMNS.format(*left, "", "", "" if vok_ok else f"VOK: {vok.status if vok else 'not measured'}", ""))
+            vok_note = "" if vok_ok else f"VOK: {vok.status if vok else 'not measured'}"
+            rows.append(COLUMNS.format(*left, "", "", vok_note, untargeted if limit is not None else ""))
             continue
-        peer_cell = format_seconds(peer.median) if peer.status == "ok" else "-"
+        peer_cell = show(peer.median) if peer.status == "ok" else "-"
         if peer.status != "ok":
             rows.append(COLUMNS.format(*left, peer.label, peer_cell, peer.status, ""))
         elif not vok_ok:
             rows.append(COLUMNS.format(*left, peer.label, peer_cell, f"VOK: {vok.status if vok else 'not measured'}", ""))
         else:
-            ratio, low, high = ratio_with_spread(vok.times, peer.times)
-            target = targets.get((key, peer.label), TARGETS[peer.kind])
+            if (key, peer.label) in paired:
+                ratio, low, high = paired_ratio(vok.times, peer.times)
+            else:
+                ratio, low, high = ratio_with_spread(vok.times, peer.times)
+            target = targets.get((key, peer.label), TARGETS.get(peer.kind))
             if target is None:
-                verdict = "no target"
+                verdict = untargeted
             else:
                 verdict = f"<= {target:g} " + ("met" if ratio <= target else "MISSED")
             rows.append(COLUMNS.format(*left, peer.label, peer_cell, f"{ratio:.2f} [{low:.2f}-{high:.2f}]", verdict))
@@ -162,7 +210,7 @@ def growth_rows(growth):
         steps = []
         for small, large in zip(sizes, sizes[1:]):
             if small in medians and large in medians:
-                steps.append(f"{medians[large] / medians[small]:.1f} for x{large / small:g}")
+                steps.append(f"{medians[large] / medians[small]:.1f} for x{large / small:.3g}")
             else:
                 steps.append("-")
         rows.append("{:<24}".format(operation) + cells + "   " + " then ".join(steps))
@@ -188,12 +236,16 @@ def per_file_rows(growth, limits):
 
 def render(manifest):
     out = ["VOK against its peers: whole processes under hyperfine, the median of each;",
-           "VOK/peer is the ratio of medians [and its range between the quartiles of both].", ""]
+           "VOK/peer is the ratio of medians [and its range between the quartiles of both]."]
+    if manifest["paired"]:
+        out.append("On a row of runs made in pairs it is the median of the pairs' ratios [and their quartiles].")
+    out.append("")
     out += [f"machine: {m}" for m in manifest["machine"]]
     out.append("")
     out.append(COLUMNS.format("scenario", "VOK", "peer", "peer", "VOK/peer", "target").rstrip())
     for key, title in manifest["scenarios"]:
-        out += scenario_rows(title, manifest["results"][key], manifest["targets"], key)
+        out += scenario_rows(title, manifest["results"][key], manifest["targets"], key, manifest["paired"],
+                             manifest["limits"].get(key), manifest["units"].get(key))
     growth = []
     if manifest["growth"]:
         growth = growth_rows(manifest["growth"]) + per_file_rows(manifest["growth"], manifest["per_file"])

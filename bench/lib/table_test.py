@@ -138,6 +138,67 @@ class Verdicts(Fixture):
         self.assertTrue(lines[start + 3].startswith("list"))
 
 
+class RowsOfTheirOwn(Fixture):
+    def rows(self, lines, title):
+        text = self.render(lines)
+        rows = text.splitlines()
+        start = next(i for i, line in enumerate(rows) if line.startswith(title))
+        return rows[start:]
+
+    def test_vok_beside_itself_has_only_the_rows_own_target(self):
+        rows = self.rows([
+            "scenario\tw\twindow",
+            f"result\tw\tvok\tvok\t{self.timing([0.3] * 3)}\tok",
+            f"result\tw\t1,000 entries\tself\t{self.timing([0.1] * 3)}\tok",
+            f"result\tw\trefresh, 1,000\tself\t{self.timing([0.3] * 3)}\tok",
+            "target\tw\t1,000 entries\t1.5",
+        ], "window")
+        self.assertTrue(rows[0].endswith("<= 1.5 MISSED"), rows[0])
+        self.assertTrue(rows[1].endswith("no target"), rows[1])
+
+    def test_pairs_are_rated_by_the_median_of_their_ratios(self):
+        # The third pair met a load that fell on its VOK run alone: the pairs say 0.5, the
+        # medians of the runs taken apart 2 / 3.
+        lines = [
+            "scenario\td\tdrop one",
+            f"result\td\tvok\tvok\t{self.timing([1.0, 2.0, 10.0])}\tok",
+            f"result\td\tmv\tplain\t{self.timing([2.0, 4.0, 3.0])}\tok",
+            "target\td\tmv\t0.6",
+        ]
+        self.assertTrue(self.rows(lines, "drop one")[0].endswith("0.67 [0.43-2.40]     <= 0.6 MISSED"))
+        row = self.rows(lines + ["paired\td\tmv"], "drop one")[0]
+        self.assertTrue(row.endswith("0.50 [0.50-1.92]     <= 0.6 met"), row)
+
+    def test_pairs_of_unequal_counts_are_refused(self):
+        with self.assertRaises(ValueError):
+            table.paired_ratio([1.0, 2.0], [1.0])
+
+    def test_a_limit_on_vok_itself_stands_where_no_target_does(self):
+        cases = [  # unit, vok figures, limit, peer figures, the verdict, VOK's cell
+            ("", [0.05] * 3, "0.1", [0.001] * 3, "VOK <= 100 ms met", "50.0 ms"),
+            ("", [0.5] * 3, "0.1", [0.001] * 3, "VOK <= 100 ms MISSED", "500 ms"),
+            ("bytes", [62e6] * 3, "40e6", [20e6] * 3, "VOK <= 40.0 MB MISSED", "62.0 MB"),
+            ("bytes", [31.5e6] * 3, "40e6", [20e6] * 3, "VOK <= 40.0 MB met", "31.5 MB"),
+        ]
+        for unit, vok, limit, peer, verdict, cell in cases:
+            with self.subTest(unit=unit, vok=vok[0]):
+                lines = [
+                    "scenario\tm\tpeak memory",
+                    f"result\tm\tvok\tvok\t{self.timing(vok)}\tok",
+                    f"result\tm\ta drop alone\tself\t{self.timing(peer)}\tok",
+                    f"limit\tm\t{limit}",
+                ] + ([f"unit\tm\t{unit}"] if unit else [])
+                row = self.rows(lines, "peak memory")[0]
+                self.assertTrue(row.endswith(verdict), row)
+                self.assertIn(cell, row)
+
+    def test_bytes_keep_three_figures(self):
+        cases = [(62_345_678, "62.3 MB"), (1_500_000_000, "1.50 GB"), (900, "0.90 kB"), (123_456, "123 kB")]
+        for count, text in cases:
+            with self.subTest(count=count):
+                self.assertEqual(table.format_bytes(count), text)
+
+
 class Growth(Fixture):
     def test_tenfold_steps_and_missing_sizes(self):
         _, growth = table.render(table.read_manifest([
