@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// main(): the arguments become the command line that WinMain takes; its result is the exit code.
+// main(): the locale set up, then the arguments become the command line that WinMain takes; its
+// result is the exit code.
 #include "app/win_main.h"
+#include "platform/translate.h"
 
 int main(int argc, char** argv) {
+  // Before the command line is read, whose refusals are already words for the user.
+  SetUpTranslation();
   return WinMain(nullptr, nullptr, MakeCommandLine(argc, argv), SW_SHOWNORMAL);
 }
