@@ -143,10 +143,12 @@ foreach(lang ${VOK_LANGUAGES})
   endforeach()
 endforeach()
 set(VOK_DOCS_POT ${VOK_PO_BUILD_DIR}/docs/vok-docs.pot)
+set(vok_po4a_header "--copyright-holder=VOK's authors")
 set(vok_docs_stamp ${VOK_PO_BUILD_DIR}/docs/translated.stamp)
 add_custom_command(OUTPUT ${vok_docs_stamp} ${VOK_DOCS_POT} ${vok_help_translated}
   ${vok_docs_prepare}
-  COMMAND ${VOK_PO4A} --force --srcdir ${CMAKE_SOURCE_DIR} --destdir ${CMAKE_BINARY_DIR} ${VOK_PO4A_CONFIG}
+  COMMAND ${VOK_PO4A} --force ${vok_po4a_header} --srcdir ${CMAKE_SOURCE_DIR} --destdir ${CMAKE_BINARY_DIR}
+    ${VOK_PO4A_CONFIG}
   COMMAND ${CMAKE_COMMAND} -E touch ${vok_docs_stamp}
   DEPENDS ${vok_docs_masters} ${vok_docs_po_files} ${VOK_PO4A_CONFIG}
   COMMENT "Translating the help pages and the man pages"
@@ -160,6 +162,7 @@ endforeach()
 # --- The pseudo-locale, for the tests ------------------------------------------------------------
 
 set(vok_help_languages ${VOK_LANGUAGES})
+set(pseudo_docs)
 if(BUILD_TESTING)
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
   set(pseudo en@pseudo)
@@ -184,7 +187,6 @@ if(BUILD_TESTING)
   set(VOK_PO4A_LANGUAGES ${pseudo})
   set(pseudo_po4a_config ${VOK_PO_BUILD_DIR}/po4a-pseudo.cfg)
   configure_file(${VOK_PO_DIR}/po4a.cfg.in ${pseudo_po4a_config} @ONLY)
-  set(pseudo_docs)
   foreach(page ${vok_help_pages})
     list(APPEND pseudo_docs ${VOK_HELP_BUILD_DIR}/${pseudo}/${page})
   endforeach()
@@ -198,7 +200,6 @@ if(BUILD_TESTING)
     COMMENT "Translating the help pages and the man pages into ${pseudo}"
     VERBATIM)
   list(APPEND vok_help_languages ${pseudo})
-  add_custom_target(vok-pseudo-docs ALL DEPENDS ${pseudo_docs})
 
   # A German desktop's locale for the tests, built from the locales package into the build tree
   # (LOCPATH), so that they need no locale installed on the machine.
@@ -211,9 +212,6 @@ if(BUILD_TESTING)
     VERBATIM)
   add_custom_target(vok-test-locales DEPENDS ${german_locale}/LC_CTYPE)
 endif()
-
-add_custom_target(vok-translations ALL DEPENDS ${vok_catalogues} ${vok_merged_files} ${vok_docs_stamp})
-add_dependencies(vok vok-translations)
 
 # The translated help pages go into the module beside the English ones, each language in a
 # folder of its own (gui/help.cpp), with the style sheet the pages link to beside them.
@@ -231,6 +229,13 @@ endforeach()
 qt_add_resources(vok-gui vok_help_translations PREFIX "/resources/help" BASE ${VOK_HELP_BUILD_DIR}
   FILES ${vok_help_resources})
 
+# Every file above is made by this one target, and whatever uses them waits for it: a second
+# target listing them would run their commands again beside it.
+add_custom_target(vok-translations ALL
+  DEPENDS ${vok_catalogues} ${vok_merged_files} ${vok_docs_stamp} ${pseudo_docs} ${vok_help_resources})
+add_dependencies(vok vok-translations)
+add_dependencies(vok-gui vok-translations)
+
 # --- For translators ----------------------------------------------------------------------------
 
 set(vok_po_updates)
@@ -241,7 +246,8 @@ endforeach()
 add_custom_target(vok-po-update
   COMMAND ${CMAKE_COMMAND} -E copy ${VOK_POT} ${VOK_PO_DIR}/vok.pot
   ${vok_po_updates}
-  COMMAND ${VOK_PO4A} --no-translations --srcdir ${CMAKE_SOURCE_DIR} --destdir ${CMAKE_SOURCE_DIR} ${VOK_PO4A_CONFIG}
+  COMMAND ${VOK_PO4A} --force --no-translations ${vok_po4a_header} --srcdir ${CMAKE_SOURCE_DIR} --destdir ${CMAKE_SOURCE_DIR} ${VOK_PO4A_CONFIG}
   DEPENDS ${VOK_POT}
   COMMENT "Bringing po/ up to date with the sources"
   VERBATIM)
+add_dependencies(vok-po-update vok-translations)
