@@ -4,6 +4,7 @@
 #include "app/command_options.h"
 
 #include "platform/text.h"
+#include "platform/translate.h"
 
 namespace {
 
@@ -45,8 +46,10 @@ Options Refused(std::string why) {
 
 std::string UnknownOption(const std::string& argument) {
   const std::string shown = QuoteForTerminal(argument);
-  return "vok: unknown option " + shown + ". To drop a file whose name starts with \"-\", write ./" + shown +
-         " or put it after --. Try 'vok --help'.";
+  // TRANSLATORS: both %s are the option as it was typed; the second follows "./" without a space.
+  return FormatText(Translate("vok: unknown option %s. To drop a file whose name starts with \"-\", write ./%s or "
+                              "put it after --. Try 'vok --help'."),
+                    shown.c_str(), shown.c_str());
 }
 
 // Applies one option; false with options.error set when it cannot go with what came before.
@@ -155,7 +158,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "Usage: vok [FILE]...\n"
+  // TRANSLATORS: the option names stay as they are; FILE, DIR and PATH may be translated, the
+  // same way throughout. Keep the descriptions in their column and every line within 80 columns.
+  return Translate(
+         "Usage: vok [FILE]...\n"
          "       vok --list [-0]\n"
          "       vok --recover [--to DIR] PATH...\n"
          "       vok --empty\n"
@@ -178,5 +184,5 @@ std::string UsageText() {
          "\n"
          "vok /setup only tells the launcher bar which icon to show.\n"
          "Exit status: 0 when all was done (an answer No too), 1 when a file was left as\n"
-         "it was or the window or command could not run, 2 for a mistake in the options.\n";
+         "it was or the window or command could not run, 2 for a mistake in the options.\n");
 }

@@ -13,6 +13,7 @@
 #include "profile/name_table.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/translate.h"
 #include "profile/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
@@ -54,7 +55,7 @@ std::string NewlinesUnescaped(const std::string& text) {
 // False, after saying why, when there is no recover directory to work on.
 bool RecoverDirectoryReady() {
   if (Run.DirMissing) {
-    WriteStandardError(std::string(kMsgNoRecoverDirectory) + "\n");
+    WriteStandardError(std::string(Translate(kMsgNoRecoverDirectory)) + "\n");
     return false;
   }
   RecoverDirectoryScope scope;

@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/translate.h"
 #include "platform/window.h"
 #include "resources/texts.h"
 #include "store/own_places.h"
@@ -63,7 +64,9 @@ bool RunMainWindow(int showCommand) {
   return true;
 }
 
-void ShowStartMessage(const char* text) { CtlMessageBox(nullptr, text, kCaptionVok, MB_ICONEXCLAMATION | MB_OK); }
+void ShowStartMessage(const char* text) {
+  CtlMessageBox(nullptr, Translate(text), Translate(kCaptionVok), MB_ICONEXCLAMATION | MB_OK);
+}
 
 // A VOKDirectory is used with its trailing "/". One that can never be the recover directory
 // (empty, relative, the home directory, VOK's own, a link, one others may write) counts as none

@@ -2,19 +2,21 @@
 // VOK's own words: every message, question and caption, written once.
 #pragma once
 
-inline constexpr const char* kCaptionVok = "VOK for Quelmo";
+#include "resources/translatable.h"
+
+inline constexpr const char* kCaptionVok = N_("VOK for Quelmo");
 inline constexpr const char* kCaptionFileExists = "File exists";
 inline constexpr const char* kCaptionEmpty = "Empty VOK";
 
 inline constexpr const char* kMsgMustSetDirectory =
-    "You must set a recover directory before you start dropping files into VOK. Simply click on the VOK icon.";
-inline constexpr const char* kMsgAlreadyRunning = "VOK already running.";
+    N_("You must set a recover directory before you start dropping files into VOK. Simply click on the VOK icon.");
+inline constexpr const char* kMsgAlreadyRunning = N_("VOK already running.");
 inline constexpr const char* kMsgNoDisplay = "vok: no display: the window needs a graphical session";
 inline constexpr const char* kVersionLine = "vok 1.51\n";
 
 // The terminal commands' own words.
 inline constexpr const char* kMsgNoRecoverDirectory =
-    "vok: no recover directory has been chosen yet; open VOK's window (vok) and choose one in Options";
+    N_("vok: no recover directory has been chosen yet; open VOK's window (vok) and choose one in Options");
 inline constexpr const char* kFmtNotRecoverable = "vok: %s: no such recoverable file (see vok --list)";
 inline constexpr const char* kFmtNotADirectory = "vok: %s: not a directory; nothing was recovered";
 inline constexpr const char* kFmtWriteError = "vok: write error: %s";
@@ -25,7 +27,7 @@ inline constexpr const char* kFmtProblemsWriting = "Problems writing %s\nFile no
 inline constexpr const char* kFmtProblemsReading = "Problems reading %s\nFile not copied.";
 inline constexpr const char* kMsgOntoItself = "Cannot move a file onto itself: ";
 
-inline constexpr const char* kFmtReadOnly = "Read Only file: %s - cannot delete.";
+inline constexpr const char* kFmtReadOnly = N_("Read Only file: %s - cannot delete.");
 inline constexpr const char* kFmtReplaceRecoverable = "\"%s\" is recoverable.\n\nReplace with \"%s\"?";
 
 inline constexpr const char* kMsgDirectoryVanished =

@@ -10,6 +10,7 @@
 #include "profile/profile.h"
 #include "platform/progress.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "resources/texts.h"
 #include "trash/desktop_trash.h"
 #include "store/display_text.h"
@@ -25,9 +26,13 @@ namespace {
 
 enum class Dropped { Done, Skipped, Failed };
 
-void Show(const std::string& text) { CtlMessageBox(Run.mainWindow, text, kCaptionVok, MB_ICONEXCLAMATION | MB_OK); }
+void Show(const std::string& text) {
+  CtlMessageBox(Run.mainWindow, text, Translate(kCaptionVok), MB_ICONEXCLAMATION | MB_OK);
+}
 
-void Show(const char* format, const std::string& name) { Show(FormatText(format, QuoteForTerminal(name).c_str())); }
+void Show(const char* format, const std::string& name) {
+  Show(FormatText(Translate(format), QuoteForTerminal(name).c_str()));
+}
 
 // Yes unless the user said No; asked whenever a recoverable item of that name lies there, even
 // one that cannot be read (a link whose target is gone): it is still what the drop replaces.
