@@ -92,25 +92,24 @@ endforeach()
 
 # --- The desktop entries and the metainfo, with every language's names in them -----------------
 
+# msgfmt's --desktop or --xml: the build tree's copy of the template, with every language of
+# po/LINGUAS merged in beside the English.
 set(vok_merged_files)
-foreach(template ${vok_entry_templates})
+foreach(template ${vok_entry_templates} ${vok_metainfo_template})
   get_filename_component(name ${template} NAME_WLE)
+  if(name MATCHES "\\.desktop$")
+    set(mode --desktop)
+  else()
+    set(mode --xml)
+  endif()
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${name}
-    COMMAND ${VOK_MSGFMT} --desktop --template=${CMAKE_SOURCE_DIR}/${template} -d ${VOK_PO_DIR}
+    COMMAND ${VOK_MSGFMT} ${mode} --template=${CMAKE_SOURCE_DIR}/${template} -d ${VOK_PO_DIR}
       -o ${CMAKE_BINARY_DIR}/${name}
     DEPENDS ${CMAKE_SOURCE_DIR}/${template} ${vok_po_files} ${VOK_PO_DIR}/LINGUAS
     COMMENT "Translating ${name}"
     VERBATIM)
   list(APPEND vok_merged_files ${CMAKE_BINARY_DIR}/${name})
 endforeach()
-get_filename_component(name ${vok_metainfo_template} NAME_WLE)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${name}
-  COMMAND ${VOK_MSGFMT} --xml --template=${CMAKE_SOURCE_DIR}/${vok_metainfo_template} -d ${VOK_PO_DIR}
-    -o ${CMAKE_BINARY_DIR}/${name}
-  DEPENDS ${CMAKE_SOURCE_DIR}/${vok_metainfo_template} ${vok_po_files} ${VOK_PO_DIR}/LINGUAS
-  COMMENT "Translating ${name}"
-  VERBATIM)
-list(APPEND vok_merged_files ${CMAKE_BINARY_DIR}/${name})
 
 # --- The help pages and the man pages ------------------------------------------------------------
 
