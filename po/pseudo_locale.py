@@ -39,6 +39,14 @@ def accent(text):
     return "".join(out)
 
 
+def padding(length):
+    """About 40 % of length in tildes, a space after every seven so that a long text still
+    wraps where a real language's words would, and a tilde last."""
+    count = max(1, round(length * GROWTH))
+    tildes = "".join(" " if i % 8 == 7 else "~" for i in range(count))
+    return tildes[:-1] + "~" if tildes.endswith(" ") else tildes
+
+
 def pseudo_line(line):
     """One line bracketed and padded; its leading and trailing blanks stay outside."""
     content = line.strip(" \t")
@@ -48,8 +56,7 @@ def pseudo_line(line):
     shown = accent(content)
     if shown == content:  # nothing to accent: the padding carries the non-ASCII letter
         shown += "ẞ"
-    padding = "~" * max(1, round(len(content) * GROWTH))
-    return line[:start] + "[" + shown + padding + "]" + line[start + len(content):]
+    return line[:start] + "[" + shown + padding(len(content)) + "]" + line[start + len(content):]
 
 
 def pseudo(text):
