@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "resources/texts.h"
 
 namespace {
@@ -29,10 +30,10 @@ constexpr OptionSpec kOptions[] = {
     {Key::List, "", "list", nullptr, kHelpList},
     {Key::Null, "0", "null", nullptr, kHelpNull},
     {Key::Recover, "", "recover", nullptr, kHelpRecover},
-    {Key::To, "", "to", "DIR", kHelpTo},
+    {Key::To, "", "to", kValueDirectory, kHelpTo},
     {Key::Empty, "", "empty", nullptr, kHelpEmpty},
     {Key::Status, "", "status", nullptr, kHelpStatus},
-    {Key::RecoverDir, "", "recover-dir", "DIR", kHelpRecoverDir},
+    {Key::RecoverDir, "", "recover-dir", kValueDirectory, kHelpRecoverDir},
     {Key::Yes, "", "yes", nullptr, kHelpYes},
     {Key::No, "", "no", nullptr, kHelpNo},
     {Key::Force, "f", "force", nullptr, kHelpForce},
@@ -77,7 +78,7 @@ class Parser {
     for (next_ = 0; next_ < args_.size();) {
       const std::string& argument = args_[next_++];
       if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-        if (!optionsEnded && argument == "-") Unknown(FormatText(kFmtUnknownOption, "-"), argument);
+        if (!optionsEnded && argument == "-") Unknown(FormatText(Translate(kFmtUnknownOption), "-"), argument);
         options_.operands.push_back(argument);
       } else if (argument == "--") {
         optionsEnded = true;
@@ -99,11 +100,12 @@ class Parser {
  private:
   void LongOption(const std::string& argument) {
     const std::size_t equals = argument.find('=');
-    const std::string_view given = std::string_view(argument).substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const std::size_t length = equals == std::string::npos ? std::string::npos : equals - 2;
+    const std::string_view given = std::string_view(argument).substr(2, length);
     const Found found = FindLong(given, argument);
     if (found.spec == nullptr) return;
     if (equals != std::string::npos) {
-      if (found.spec->value == nullptr) return Mistake(FormatText(kFmtTakesNoValue, found.name.c_str()));
+      if (found.spec->value == nullptr) return Mistake(FormatText(Translate(kFmtTakesNoValue), found.name.c_str()));
       return Apply(found, argument.substr(equals + 1));
     }
     ApplyWithNextValue(found);
@@ -118,8 +120,9 @@ class Parser {
       const std::string name = std::string("-") + c;
       if (spec == nullptr) {
         const std::string message = argument.size() == 2
-                                        ? FormatText(kFmtUnknownOption, Shown(name).c_str())
-                                        : FormatText(kFmtUnknownOptionIn, Shown(name).c_str(), Shown(argument).c_str());
+                                        ? FormatText(Translate(kFmtUnknownOption), Shown(name).c_str())
+                                        : FormatText(Translate(kFmtUnknownOptionIn), Shown(name).c_str(),
+                                                     Shown(argument).c_str());
         return Unknown(message, argument);
       }
       const Found found{spec, name};
@@ -131,7 +134,7 @@ class Parser {
 
   void ApplyWithNextValue(const Found& found) {
     if (found.spec->value == nullptr) return Apply(found, "");
-    if (next_ >= args_.size()) return Mistake(FormatText(kFmtNeedsDirectory, found.name.c_str()));
+    if (next_ >= args_.size()) return Mistake(FormatText(Translate(kFmtNeedsDirectory), found.name.c_str()));
     Apply(found, args_[next_++]);
   }
 
@@ -145,12 +148,12 @@ class Parser {
     }
     if (beginning.size() == 1) return beginning.front();
     if (beginning.empty()) {
-      Unknown(FormatText(kFmtUnknownOption, Shown(argument).c_str()), argument);
+      Unknown(FormatText(Translate(kFmtUnknownOption), Shown(argument).c_str()), argument);
       return Found{};
     }
     std::string names;
     for (const Found& candidate : beginning) names += (names.empty() ? "" : ", ") + candidate.name;
-    Mistake(FormatText(kFmtAmbiguousOption, Shown("--" + std::string(given)).c_str(), names.c_str()));
+    Mistake(FormatText(Translate(kFmtAmbiguousOption), Shown("--" + std::string(given)).c_str(), names.c_str()));
     return Found{};
   }
 
@@ -208,7 +211,7 @@ class Parser {
 
   void SetCommand(Command command, const std::string& name) {
     if (options_.command != Command::Drop && options_.command != command) {
-      return Mistake(FormatText(kFmtCommandsClash, name.c_str(), commandName_.c_str()));
+      return Mistake(FormatText(Translate(kFmtCommandsClash), name.c_str(), commandName_.c_str()));
     }
     options_.command = command;
     commandName_ = name;
@@ -238,18 +241,21 @@ class Parser {
   // The pairs that only make sense together, once all options are read.
   Options Checked() const {
     const Options& o = options_;
-    if (o.nul && o.command != Command::List) return Refused(FormatText(kFmtGoesWith, "-0", "--list"));
-    if (o.haveTo && o.command != Command::Recover) return Refused(FormatText(kFmtGoesWith, "--to", "--recover"));
-    if (o.haveTo && o.to.empty()) return Refused(FormatText(kFmtNeedsDirectory, "--to"));
+    if (o.nul && o.command != Command::List) return Refused(FormatText(Translate(kFmtGoesWith), "-0", "--list"));
+    if (o.haveTo && o.command != Command::Recover) {
+      return Refused(FormatText(Translate(kFmtGoesWith), "--to", "--recover"));
+    }
+    if (o.haveTo && o.to.empty()) return Refused(FormatText(Translate(kFmtNeedsDirectory), "--to"));
     if (o.command == Command::RecoverDir && o.recoverDirectory.empty()) {
-      return Refused(FormatText(kFmtNeedsDirectory, "--recover-dir"));
+      return Refused(FormatText(Translate(kFmtNeedsDirectory), "--recover-dir"));
     }
     if (o.command != Command::Drop && (o.askEach || o.verbose)) {
-      return Refused(FormatText(kFmtGoesWith, o.askEach ? "-i" : "-v", kWordDropping));
+      return Refused(FormatText(Translate(kFmtGoesWith), o.askEach ? "-i" : "-v", Translate(kWordDropping)));
     }
-    if (o.command == Command::Recover && o.operands.empty()) return Refused(kMsgRecoverNeedsPath);
+    if (o.command == Command::Recover && o.operands.empty()) return Refused(Translate(kMsgRecoverNeedsPath));
     if (o.command != Command::Drop && o.command != Command::Recover && !o.operands.empty()) {
-      return Refused(FormatText(kFmtTakesNoNames, Shown(o.operands.front()).c_str(), commandName_.c_str()));
+      return Refused(
+          FormatText(Translate(kFmtTakesNoNames), Shown(o.operands.front()).c_str(), commandName_.c_str()));
     }
     return o;
   }
@@ -271,7 +277,7 @@ std::string NamesColumn(const OptionSpec& spec) {
   for (const char* c = spec.shortNames; *c != '\0'; ++c) add(std::string("-") + *c);
   ForEachLongName(spec, [&](std::string_view name) { add("--" + std::string(name)); });
   if (spec.key == Key::EndOfOptions) add("--");
-  if (spec.value != nullptr) names += std::string(" ") + spec.value;
+  if (spec.value != nullptr) names += std::string(" ") + Translate(spec.value);
   return (spec.shortNames[0] == '\0' ? "      " : "  ") + names;
 }
 
@@ -282,16 +288,17 @@ Options ParseOptions(const std::vector<std::string>& args) { return Parser(args)
 std::string UsageErrorLine(const Options& options, bool fileOfThatNameExists) {
   std::string line = options.error;
   if (fileOfThatNameExists && !options.unknownArgument.empty()) {
-    line += FormatText(kFmtDropDashedFile, Shown(options.unknownArgument).c_str());
+    line += FormatText(Translate(kFmtDropDashedFile), Shown(options.unknownArgument).c_str());
   }
-  return line + kMsgTryHelp;
+  return line + Translate(kMsgTryHelp);
 }
 
 std::string UsageText() {
-  std::string text = std::string(kUsageSynopsis) + "\n";
+  std::string text = std::string(Translate(kUsageSynopsis)) + "\n";
   for (const OptionSpec& spec : kOptions) {
     const std::string names = NamesColumn(spec);
-    text += names + std::string(names.size() < kHelpColumn ? kHelpColumn - names.size() : 2, ' ') + spec.help + "\n";
+    const std::size_t gap = names.size() < kHelpColumn ? kHelpColumn - names.size() : 2;
+    text += names + std::string(gap, ' ') + Translate(spec.help) + "\n";
   }
-  return text + "\n" + kUsageFooter;
+  return text + "\n" + Translate(kUsageFooter);
 }

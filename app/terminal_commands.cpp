@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
 #include "store/recover_files.h"
@@ -57,7 +58,7 @@ std::string NewlinesUnescaped(const std::string& text) {
 // False, after saying why, when no recover directory has been chosen.
 bool RecoverDirectoryChosen() {
   if (!Run.DirMissing) return true;
-  WriteStandardError(std::string(kMsgNoRecoverDirectory) + "\n");
+  WriteStandardError(std::string(Translate(kMsgNoRecoverDirectory)) + "\n");
   return false;
 }
 
@@ -103,7 +104,8 @@ struct Recoverable {
 
  private:
   std::size_t FindText(const std::string& path) const {
-    if (const std::size_t at = texts.Find(path, TextAt()); at != ExactNameTable::kNone || path.starts_with('/')) return at;
+    const std::size_t asGiven = texts.Find(path, TextAt());
+    if (asGiven != ExactNameTable::kNone || path.starts_with('/')) return asGiven;
     const std::string absolute = AbsoluteName(path);
     if (absolute.empty() || absolute.front() != '/') return ExactNameTable::kNone;
     if (const std::size_t at = texts.Find(absolute, TextAt()); at != ExactNameTable::kNone) return at;

@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/translate.h"
 #include "platform/window.h"
 #include "resources/texts.h"
 #include "store/own_places.h"
@@ -67,7 +68,9 @@ bool RunMainWindow(int showCommand) {
   return true;
 }
 
-void ShowStartMessage(const char* text) { CtlMessageBox(nullptr, text, kCaptionVok, MB_ICONEXCLAMATION | MB_OK); }
+void ShowStartMessage(const char* text) {
+  CtlMessageBox(nullptr, Translate(text), Translate(kCaptionVok), MB_ICONEXCLAMATION | MB_OK);
+}
 
 // A VOKDirectory is used with its trailing "/". One that can never be the recover directory
 // (empty, relative, the home directory, VOK's own, a link, one others may write) counts as none
@@ -132,7 +135,6 @@ void LoadRunSettings() {
 
 int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the locks answer*/, const CommandLine& commandLine,
             int showCommand) {
-  OpenStandardDescriptors();
   Run.instance = instance;
   IgnoreBrokenPipes();
   const Options& options = commandLine.options;
@@ -164,7 +166,7 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the locks answer*/
   switch (decision.outcome) {
     case RunOutcome::RefusedDrop:
       ShowStartMessage(kMsgMustSetDirectory);
-      WriteStandardError(std::string(kMsgSetDirectoryFromShell) + "\n");
+      WriteStandardError(std::string(Translate(kMsgSetDirectoryFromShell)) + "\n");
       return 1;
     case RunOutcome::DropRun: {
       // A question before each name belongs in the terminal it was asked for from, as rm's does.

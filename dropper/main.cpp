@@ -19,6 +19,8 @@
 #include "dropper/vok_launcher.h"
 #include "platform/display_probe.h"
 #include "platform/process.h"
+#include "platform/translate.h"
+#include "resources/qt_words.h"
 #include "resources/texts.h"
 
 namespace {
@@ -99,7 +101,9 @@ int AnswerHelpOrVersion(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before Qt starts, which would take the locale at a moment of its own.
   OpenStandardDescriptors();
+  SetUpTranslation();
   if (const int status = AnswerHelpOrVersion(argc, argv); status >= 0) return status;
   // Standard output is only a report: closed by whoever started the bar (a launcher that has
   // ended, a terminal gone), it must not end the bar.
@@ -112,6 +116,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // The window class on X11 comes from the application's name; VOK finds bars by class.
   QApplication::setApplicationName(QString::fromLatin1(kHostClassDropper));
+  InstallQtTranslations(&app, TranslateInContext, CatalogueLanguage());
 
   BarSocket socket;
   switch (socket.Bind(QString::fromLatin1(kHostClassDropper))) {

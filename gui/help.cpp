@@ -2,10 +2,12 @@
 // VOK's help window: its own pages in a browser window of their own, which VOK's modal
 // dialogs do not block.
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QUrl>
 
 #include "gui/gui_internal.h"
+#include "gui/translated.h"
 
 namespace vokgui {
 
@@ -37,6 +39,22 @@ QString PageForKey(const char* key) {
   return QStringLiteral("index.html");
 }
 
+const QString kHelpRoot = QStringLiteral(":/resources/help/");
+
+// The page in the language VOK speaks where the build holds it in that language ("pt_BR", then
+// "pt"), in English otherwise. Every page of a language is there once any is, so the links
+// between pages stay within one language.
+QString PagePath(const QString& page) {
+  QString language = QString::fromStdString(CatalogueLanguage());
+  while (!language.isEmpty()) {
+    const QString translated = kHelpRoot + language + QLatin1Char('/') + page;
+    if (QFile::exists(translated)) return translated;
+    const qsizetype cut = language.lastIndexOf(QRegularExpression(QStringLiteral("[_@.]")));
+    language.truncate(cut < 0 ? 0 : cut);
+  }
+  return kHelpRoot + page;
+}
+
 void Show(const QString& page) {
   QPointer<QTextBrowser>& window = HelpWindow();
   if (!window) {
@@ -44,18 +62,18 @@ void Show(const QString& page) {
     // leaves it usable.
     window = new QTextBrowser;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("VOK Help"));
+    window->setWindowTitle(TranslatedText("VOK Help"));
     window->setWindowIcon(IconByName("VOK1"));
     window->setOpenExternalLinks(true);
     window->setSearchPaths({QStringLiteral(":/resources/help")});
     window->resize(560, 520);
   }
   PageAsked() = page;
-  QString path = QStringLiteral(":/resources/help/") + page;
+  const QString path = PagePath(page);
   if (QFile::exists(path)) {
     window->setSource(QUrl(QStringLiteral("qrc") + path));
   } else {
-    window->setPlainText(QStringLiteral("The help page %1 is missing from this build of VOK.").arg(page));
+    window->setPlainText(TranslatedText("The help page %1 is missing from this build of VOK.").arg(page));
   }
   window->show();
   if (CanRaise()) window->raise();

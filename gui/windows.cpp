@@ -20,6 +20,8 @@
 #include <unordered_set>
 
 #include "gui/gui_internal.h"
+#include "platform/translate.h"
+#include "resources/qt_words.h"
 
 namespace vokgui {
 
@@ -475,6 +477,7 @@ void EnsureApplication() {
       prepared = true;
       qApp->setQuitOnLastWindowClosed(false);
       qApp->installEventFilter(new KeyFilter);
+      InstallQtTranslations(qApp, TranslateInContext, CatalogueLanguage());
     }
     return;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui_api.h"
+#include "platform/process.h"
 
 #ifndef VOK_MODULE_RELATIVE_DIR
 #define VOK_MODULE_RELATIVE_DIR "../lib/vok"
@@ -29,15 +30,6 @@ struct LoaderState {
 LoaderState& Loader() {
   static LoaderState state;
   return state;
-}
-
-std::string ExecutableDirectory() {
-  std::vector<char> buffer(4096);
-  ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return {};
-  std::string path(buffer.data(), static_cast<std::size_t>(n));
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 std::vector<std::string> Candidates() {

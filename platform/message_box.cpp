@@ -16,6 +16,7 @@
 #include "platform/progress.h"
 #include "platform/run_state.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "resources/texts.h"
 
 namespace {
@@ -124,13 +125,13 @@ int CtlMessageBox(HWND owner, const std::string& text, const std::string& captio
 }
 
 void ShowExclamation(const std::string& text) {
-  CtlMessageBox(Run.mainWindow, text, kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
+  CtlMessageBox(Run.mainWindow, text, Translate(kCaptionVok), MB_ICONEXCLAMATION | MB_OK);
 }
 
 void ShowExclamationWithPath(const char* prefix, const std::string& path) {
-  ShowExclamation(prefix + QuoteForTerminal(path));
+  ShowExclamation(Translate(prefix) + QuoteForTerminal(path));
 }
 
 void ShowExclamationFormatted(const char* format, const std::string& path) {
-  ShowExclamation(FormatText(format, QuoteForTerminal(path).c_str()));
+  ShowExclamation(FormatText(Translate(format), QuoteForTerminal(path).c_str()));
 }

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "platform/posix_io.h"
 
 void OpenStandardDescriptors() {
@@ -24,3 +26,12 @@ bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool WriteStandardOutput(const std::string& text) { return WriteAll(STDOUT_FILENO, text); }
 
 void WriteStandardError(const std::string& text) { WriteAll(STDERR_FILENO, text); }
+
+std::string ExecutableDirectory() {
+  std::vector<char> buffer(4096);
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  const std::string path(buffer.data(), static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}

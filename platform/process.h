@@ -20,3 +20,7 @@ void IgnoreBrokenPipes();
 bool StandardOutputIsTerminal();
 bool WriteStandardOutput(const std::string& text);
 void WriteStandardError(const std::string& text);
+
+// The directory the running executable lies in, without a trailing "/"; empty when the system
+// does not say. The Qt module and the catalogues are found from it.
+std::string ExecutableDirectory();

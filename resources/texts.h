@@ -2,20 +2,23 @@
 // VOK's own words: every message, question and caption, written once.
 #pragma once
 
-inline constexpr const char* kCaptionVok = "VOK for Quelmo";
+#include "resources/translatable.h"
+
+inline constexpr const char* kCaptionVok = N_("VOK for Quelmo");
 inline constexpr const char* kCaptionFileExists = "File exists";
 inline constexpr const char* kCaptionEmpty = "Empty VOK";
 
 inline constexpr const char* kMsgMustSetDirectory =
-    "You must set a recover directory before you start dropping files into VOK. Simply click on the VOK icon.";
-inline constexpr const char* kMsgAlreadyRunning = "VOK already running.";
+    N_("You must set a recover directory before you start dropping files into VOK. Simply click on the VOK icon.");
+inline constexpr const char* kMsgAlreadyRunning = N_("VOK already running.");
 inline constexpr const char* kMsgNoDisplay = "vok: no display: the window needs a graphical session";
 
 // The terminal commands' own words.
 inline constexpr const char* kMsgNoRecoverDirectory =
-    "vok: no recover directory has been chosen yet; choose one with vok --recover-dir DIR, or in Options "
-    "in VOK's window (vok)";
-inline constexpr const char* kMsgSetDirectoryFromShell = "vok: from a shell, choose one with: vok --recover-dir DIR";
+    N_("vok: no recover directory has been chosen yet; choose one with vok --recover-dir DIR, or in Options "
+       "in VOK's window (vok)");
+inline constexpr const char* kMsgSetDirectoryFromShell =
+    N_("vok: from a shell, choose one with: vok --recover-dir DIR");
 inline constexpr const char* kFmtNotRecoverable = "vok: %s: no such recoverable file (see vok --list)";
 inline constexpr const char* kFmtNotADirectory = "vok: %s: not a directory; nothing was recovered";
 inline constexpr const char* kFmtWriteError = "vok: write error: %s";
@@ -44,44 +47,46 @@ inline constexpr const char* kDropperUsage =
 // --help: the synopsis, one line for each option of the table in app/command_options.cpp, and
 // what follows them.
 inline constexpr const char* kUsageSynopsis =
-    "Usage: vok [OPTION]... [FILE]...\n"
+    N_("Usage: vok [OPTION]... [FILE]...\n"
     "  or:  vok --list [-0] | --recover [--to DIR] PATH... | --empty | --status\n"
-    "  or:  vok --recover-dir DIR\n";
+    "  or:  vok --recover-dir DIR\n");
 inline constexpr const char* kUsageFooter =
-    "Each FILE goes into the recover directory (or is deleted, as Options say) and\n"
+    N_("Each FILE goes into the recover directory (or is deleted, as Options say) and\n"
     "VOK.INI notes where it came from; with no FILE, VOK opens its window.\n"
-    "Exit status: 0 all done (a No too), 1 something left undone, 2 bad usage.\n";
-inline constexpr const char* kHelpList = "print the original path of each recoverable file";
-inline constexpr const char* kHelpNull = "with --list: end each path with a NUL byte instead";
-inline constexpr const char* kHelpRecover = "put each PATH back (as --list prints it, or its name)";
-inline constexpr const char* kHelpTo = "with --recover: give the files DIR as their new place";
-inline constexpr const char* kHelpEmpty = "delete every recoverable file for good";
-inline constexpr const char* kHelpStatus = "show the recover directory, its items and their size";
-inline constexpr const char* kHelpRecoverDir = "make DIR the recover directory";
-inline constexpr const char* kHelpYes = "answer every question Yes, without asking";
-inline constexpr const char* kHelpNo = "answer every question No, without asking";
-inline constexpr const char* kHelpForce = "a missing FILE is no error; answer every question Yes";
-inline constexpr const char* kHelpInteractive = "ask before each FILE";
-inline constexpr const char* kHelpVerbose = "say what became of each FILE";
-inline constexpr const char* kHelpFolders = "as rm: folders always go whole";
-inline constexpr const char* kHelpHelp = "show this help and exit";
-inline constexpr const char* kHelpVersion = "show VOK's version and exit";
-inline constexpr const char* kHelpEndOfOptions = "end the options: every argument after it is a FILE";
+    "Exit status: 0 all done (a No too), 1 something left undone, 2 bad usage.\n");
+// TRANSLATORS: the name of an option's value in --help, as the synopsis names it.
+inline constexpr const char* kValueDirectory = N_("DIR");
+inline constexpr const char* kHelpList = N_("print the original path of each recoverable file");
+inline constexpr const char* kHelpNull = N_("with --list: end each path with a NUL byte instead");
+inline constexpr const char* kHelpRecover = N_("put each PATH back (as --list prints it, or its name)");
+inline constexpr const char* kHelpTo = N_("with --recover: give the files DIR as their new place");
+inline constexpr const char* kHelpEmpty = N_("delete every recoverable file for good");
+inline constexpr const char* kHelpStatus = N_("show the recover directory, its items and their size");
+inline constexpr const char* kHelpRecoverDir = N_("make DIR the recover directory");
+inline constexpr const char* kHelpYes = N_("answer every question Yes, without asking");
+inline constexpr const char* kHelpNo = N_("answer every question No, without asking");
+inline constexpr const char* kHelpForce = N_("a missing FILE is no error; answer every question Yes");
+inline constexpr const char* kHelpInteractive = N_("ask before each FILE");
+inline constexpr const char* kHelpVerbose = N_("say what became of each FILE");
+inline constexpr const char* kHelpFolders = N_("as rm: folders always go whole");
+inline constexpr const char* kHelpHelp = N_("show this help and exit");
+inline constexpr const char* kHelpVersion = N_("show VOK's version and exit");
+inline constexpr const char* kHelpEndOfOptions = N_("end the options: every argument after it is a FILE");
 
 // What a mistake in the options is told; each line ends with kMsgTryHelp.
-inline constexpr const char* kMsgTryHelp = " Try 'vok --help'.";
-inline constexpr const char* kFmtUnknownOption = "vok: unknown option %s.";
-inline constexpr const char* kFmtUnknownOptionIn = "vok: unknown option %s in %s.";
+inline constexpr const char* kMsgTryHelp = N_(" Try 'vok --help'.");
+inline constexpr const char* kFmtUnknownOption = N_("vok: unknown option %s.");
+inline constexpr const char* kFmtUnknownOptionIn = N_("vok: unknown option %s in %s.");
 inline constexpr const char* kFmtDropDashedFile =
-    " To drop a file whose name starts with \"-\", write ./%s or put it after --.";
-inline constexpr const char* kFmtAmbiguousOption = "vok: option %s is ambiguous: %s.";
-inline constexpr const char* kFmtTakesNoValue = "vok: %s takes no value.";
-inline constexpr const char* kFmtNeedsDirectory = "vok: %s needs a directory.";
-inline constexpr const char* kFmtCommandsClash = "vok: %s cannot go with %s.";
-inline constexpr const char* kFmtGoesWith = "vok: %s goes with %s.";
-inline constexpr const char* kFmtTakesNoNames = "vok: %s: %s takes no names.";
-inline constexpr const char* kMsgRecoverNeedsPath = "vok: --recover needs the path of a recoverable file (see vok --list).";
-inline constexpr const char* kWordDropping = "dropping files";
+    N_(" To drop a file whose name starts with \"-\", write ./%s or put it after --.");
+inline constexpr const char* kFmtAmbiguousOption = N_("vok: option %s is ambiguous: %s.");
+inline constexpr const char* kFmtTakesNoValue = N_("vok: %s takes no value.");
+inline constexpr const char* kFmtNeedsDirectory = N_("vok: %s needs a directory.");
+inline constexpr const char* kFmtCommandsClash = N_("vok: %s cannot go with %s.");
+inline constexpr const char* kFmtGoesWith = N_("vok: %s goes with %s.");
+inline constexpr const char* kFmtTakesNoNames = N_("vok: %s: %s takes no names.");
+inline constexpr const char* kMsgRecoverNeedsPath = N_("vok: --recover needs the path of a recoverable file (see vok --list).");
+inline constexpr const char* kWordDropping = N_("dropping files");
 
 // vok --status, and the fill states as the bar's title and --status name them (1 first).
 inline constexpr const char* kFillStateMeanings[] = {
@@ -116,7 +121,7 @@ inline constexpr const char* kFmtProblemsWriting = "Problems writing %s\nFile no
 inline constexpr const char* kFmtProblemsReading = "Problems reading %s\nFile not copied.";
 inline constexpr const char* kMsgOntoItself = "Cannot move a file onto itself: ";
 
-inline constexpr const char* kFmtReadOnly = "Read Only file: %s - cannot delete.";
+inline constexpr const char* kFmtReadOnly = N_("Read Only file: %s - cannot delete.");
 inline constexpr const char* kFmtReplaceRecoverable = "\"%s\" is recoverable.\n\nReplace with \"%s\"?";
 
 inline constexpr const char* kMsgDirectoryVanished =

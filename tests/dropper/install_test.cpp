@@ -34,6 +34,7 @@ const QStringList kInstalled = {
     "share/icons/hicolor/48x48/apps/vok.png",
     "share/icons/hicolor/64x64/apps/vok.png",
     "share/icons/hicolor/scalable/apps/vok.svg",
+    "share/locale/de/LC_MESSAGES/vok.mo",
     "share/man/man1/vok-dropper.1",
     "share/man/man1/vok.1",
     "share/metainfo/io.github.vok.vok.metainfo.xml",
@@ -154,6 +155,21 @@ TEST_F(InstallTest, TheInstalledBarAndVokWorkFromThePrefixAndVokLoadsTheInstalle
       << window.Errors().toStdString();
   EXPECT_FALSE(QString::fromUtf8(ReadFile(maps)).contains(VOK_GUI_MODULE));
   window.Stop();
+}
+
+// The installed vok finds the installed catalogue beside bin/, and the installed entries carry
+// the translations of their names.
+TEST_F(InstallTest, TheInstalledProgramsAndEntriesSpeakTheInstalledLanguage) {
+  QProcessEnvironment env = InstalledEnvironment();
+  env.insert("LC_ALL", "C.UTF-8");
+  env.insert("LANGUAGE", "de");
+  Finished help = RunProgram(prefix_ + "/bin/vok", {"--help"}, env);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.startsWith("Aufruf: vok [OPTION]... [DATEI]...\n")) << help.out.toStdString();
+  EXPECT_EQ(DesktopEntry(prefix_ + "/share/applications/vok.desktop").value("GenericName[de]"), "Papierkorb");
+  EXPECT_EQ(DesktopEntry(prefix_ + "/share/applications/vok-dropper.desktop").value("Name[de]"), "VOK-Leiste");
+  EXPECT_TRUE(QString::fromUtf8(ReadFile(prefix_ + "/share/metainfo/io.github.vok.vok.metainfo.xml"))
+                  .contains("<summary xml:lang=\"de\">Abgelegte Dateien wiederherstellbar aufbewahren oder löschen</summary>"));
 }
 
 TEST_F(InstallTest, GioLaunchOfTheEntryWithThreeFilesMovesAndRecordsEachOfThem) {

@@ -38,7 +38,7 @@ expect_files() {
 libdir=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 expect_files "$cli" usr/bin/vok usr/share/man/man1/vok.1.gz usr/share/bash-completion/completions/vok \
   usr/share/zsh/vendor-completions/_vok usr/share/fish/vendor_completions.d/vok.fish \
-  usr/share/doc/vok/changelog.gz usr/share/doc/vok/copyright
+  usr/share/locale/de/LC_MESSAGES/vok.mo usr/share/doc/vok/changelog.gz usr/share/doc/vok/copyright
 expect_files "$desktop" usr/bin/vok-dropper "usr/lib/$libdir/vok/vok-gui.so" usr/lib/systemd/user/vok-dropper.service \
   usr/share/applications/vok.desktop usr/share/applications/vok-dropper.desktop \
   usr/share/vok/autostart/vok-dropper.desktop usr/share/metainfo/io.github.vok.vok.metainfo.xml \

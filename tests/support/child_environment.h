@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The environment a test hands a vok child: this process's, with no display, a private config
-// home, runtime directory and HOME, then the test's own changes.
+// The environment a test hands a vok child: this process's, with no display, the C locale (VOK's
+// own English, whatever language the desktop running the tests speaks), a private config home,
+// runtime directory and HOME, then the test's own changes.
 #pragma once
 
 #include <map>
@@ -21,7 +22,8 @@ inline std::vector<std::string> ChildEnvironment(const std::string& config, cons
     std::size_t eq = entry.find('=');
     if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
-  for (const char* gone : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.erase(gone);
+  for (const char* gone : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE"}) env.erase(gone);
+  env["LC_ALL"] = "C";
   env["XDG_CONFIG_HOME"] = config;
   env["XDG_RUNTIME_DIR"] = runtime;
   env["HOME"] = home;

@@ -12,6 +12,7 @@
 
 #include "platform/gui_api.h"
 #include "platform/gui_loader.h"
+#include "platform/translate.h"
 #include "platform/window.h"
 #include "gui/button_faces.h"
 #include "gui/dialog_template.h"
@@ -162,6 +163,9 @@ void MakeSampleTree() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // In the language of the environment, as vok would show them: LANGUAGE=en@pseudo shows
+  // what a longer translation meets.
+  SetUpTranslation();
   if (argc != 3) {
     std::fprintf(stderr, "usage: vok-shots OUTPUT-DIRECTORY MODULE\n");
     return 2;
