@@ -67,7 +67,7 @@ int TreeMove::Place(AtDestination atDestination, const PlacingSteps& steps) {
 }
 
 void TreeMove::Finish() {
-  if (!setAside_.empty()) RemoveTreeAt(destination_.directory, setAside_);
+  if (!setAside_.empty() && RemoveTreeAt(destination_.directory, setAside_)) setAsideJournal_.End();
   setAside_.clear();
   if (copied_) RemoveCopiedTree(source_.directory, source_.name, partial_, destination_.name);
   copied_ = false;
@@ -93,17 +93,21 @@ TreeMove::Outcome TreeMove::PlaceLocked(bool replacing, const PlacingSteps& step
   return outcome;
 }
 
-// The replaced item goes under a hidden name of VOK's, marked first: should this run be killed
-// before it is removed, the next run that lists the recover directory removes it. (It is the
-// item the user agreed to lose; until the new one is in place it is only set aside.)
+// The replaced item goes under a hidden name of VOK's, in the journal first: should this run be
+// killed before it is removed, the next run removes it. (It is the item the user agreed to
+// lose; until the new one is in place it is only set aside.)
 bool TreeMove::SetAside() {
-  const std::string hidden = PartialNameFor(destination_.name, ".old");
-  if (hidden.empty()) return false;
-  if (!FreeOfStalePartial(destination_.directory, hidden)) return false;
-  MarkAsPartialAt(destination_.directory, destination_.name);
+  const std::string hidden = PartialNameFor(destination_.name);
+  const EntryFacts there = EntryFactsAt(destination_.directory, destination_.name);
+  ItemIdentity identity;
+  identity.inode = there.inode;
+  if (hidden.empty() || there.kind == EntryKind::None ||
+      !setAsideJournal_.Begin(destination_.directory, hidden, &identity)) {
+    return false;
+  }
   if (RenameNoReplaceAt(destination_.directory, destination_.name, destination_.directory, hidden) !=
       RenameResult::Renamed) {
-    UnmarkPartialAt(destination_.directory, destination_.name);
+    setAsideJournal_.End();
     return false;
   }
   setAside_ = hidden;
@@ -114,8 +118,8 @@ void TreeMove::PutBack() {
   if (setAside_.empty()) return;
   if (RenameNoReplaceAt(destination_.directory, setAside_, destination_.directory, destination_.name) ==
       RenameResult::Renamed) {
-    UnmarkPartialAt(destination_.directory, destination_.name);
     setAside_.clear();
+    setAsideJournal_.End();
   }
 }
 
@@ -131,6 +135,8 @@ void TreeMove::ShowCopyFailure(const TreeFailure& failure) const {
       return ShowTransferFailureFormatted(kFmtProblemsReading, inSource);
     case TreeFault::CannotCreate:
       return ShowTransferFailure(kMsgCannotCreate, inCopy);
+    case TreeFault::CannotHold:
+      return ShowTransferFailureFormatted(kFmtCannotHoldThere, inSource);
     case TreeFault::WriteFailed:
       return ShowTransferFailureFormatted(kFmtProblemsWriting, inCopy);
     case TreeFault::MountPoint:

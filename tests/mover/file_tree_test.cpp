@@ -21,7 +21,6 @@ using test_files::PathExists;
 using test_files::ReadWholeFile;
 using test_files::WriteWholeFile;
 
-bool Marked(const std::string& path) { return lgetxattr(path.c_str(), "user.vok.partial", nullptr, 0) > 0; }
 
 int OpenDescriptors() {
   int count = 0;
@@ -89,10 +88,10 @@ TEST_F(FileTreeTest, ATreeIsCopiedWholePlacedAndItsSourceRemoved) {
     PartialTree partial;
     const TreeFailure failure = CopyToPartialTree(Open(from), "tree", Open(to), "tree", &partial);
     ASSERT_FALSE(failure.failed()) << static_cast<int>(failure.fault) << " at " << failure.path;
-    // Until it is placed the copy lies under its hidden name only, marked as VOK's.
+    // Until it is placed the copy lies under its hidden name only, which the journal lists.
     EXPECT_EQ(HiddenOfVok(to), std::vector<std::string>{partial.hiddenName});
     EXPECT_FALSE(PathExists(to + "tree"));
-    EXPECT_TRUE(Marked(to + partial.hiddenName));
+    EXPECT_EQ(SweepJournal(Open(to)), std::vector<std::string>{partial.hiddenName});
 
     ASSERT_EQ(PlacePartialTree(&partial, "tree"), RenameResult::Renamed);
     // The copy has its source's access time (the copy's own reads leave the source's alone).
@@ -103,7 +102,7 @@ TEST_F(FileTreeTest, ATreeIsCopiedWholePlacedAndItsSourceRemoved) {
     // Read before the source goes, as a file indexer might: that changes nothing.
     EXPECT_EQ(Fingerprint(to + "tree"), before);
     EXPECT_TRUE(HiddenOfVok(to).empty());
-    EXPECT_FALSE(Marked(to + "tree"));
+    EXPECT_TRUE(SweepJournal(Open(to)).empty());
 
     EXPECT_TRUE(RemoveCopiedTree(Open(from), "tree", partial, "tree"));
     EXPECT_FALSE(PathExists(from + "tree"));
@@ -316,6 +315,9 @@ TEST_F(FileTreeTest, AFailedCopyLeavesNothingAndNamesWhereItFailed) {
     const bool ran = InChild(
         c.child,
         [&] {
+          // A journal of its own: the test's configuration directory is root's.
+          char config[] = "/tmp/vok-journal-XXXXXX";
+          if (mkdtemp(config) != nullptr) setenv("XDG_CONFIG_HOME", config, 1);
           const std::string before = Fingerprint(from + "tree");
           const DirHandle source = OpenDirectory(from), destination = OpenDirectory(to);
           PartialTree partial;

@@ -16,6 +16,7 @@
 #include "mover/tree_transfer.h"
 #include "store_fixture.h"
 #include "tests/support/file_trees.h"
+#include "tests/support/journal_items.h"
 
 namespace {
 
@@ -60,40 +61,43 @@ class FolderStoreTest : public StoreTest {
     file_trees::MakeSampleTree(recoverDir_ + name);
     if (!origin.empty()) RecordOriginal(name, origin);
   }
-  bool Mark(const std::string& name, pid_t pid) {
-    const std::string value = std::to_string(pid);
-    return setxattr((recoverDir_ + name).c_str(), "user.vok.partial", value.data(), value.size(), 0) == 0;
+  bool PutHiddenFolder(const std::string& name, JournalEntry* live = nullptr) {
+    return journal_items::PutHidden(recoverDir_, name, [](const std::string& path) { file_trees::MakeSampleTree(path); },
+                                    live);
   }
 };
 
-// Recoverable folders are those with an entry of their own spelling; VOK's hidden folders of
-// killed runs go, one of a run still going on stays, and both stay out of sight.
+// Recoverable folders are those with an entry of their own spelling; VOK's hidden folders (those
+// its journal lists) of killed runs go, one of a run still going on stays, and both stay out of
+// sight. A folder named and marked as VOK's used to mark them, which anyone may do, is the
+// user's and stays.
 TEST_F(FolderStoreTest, OnlyFoldersWithTheirOwnEntryAreListedCountedAndKept) {
-  pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
   PutFolder("photos", "/home/ann/");
   PutFolder("plain", "");
   PutFolder("Other", "");
   RecordOriginal("OTHER", "/home/bob/");  // another spelling: not this folder's entry
   PutRecoverable("notes.txt");
-  const std::string dead = ".vok-partial-photos-" + std::to_string(child);
-  const std::string live = ".vok-partial-docs-1";
-  // Made, not yet marked, when its run was killed: empty. One that holds anything is not VOK's.
-  const std::string unmarked = ".vok-partial-music-" + std::to_string(child);
-  const std::string users = ".vok-partial-letters-" + std::to_string(child);
-  mkdir((recoverDir_ + unmarked).c_str(), 0700);
+  const std::string dead = ".vok-partial-photos-1";
+  const std::string live = ".vok-partial-docs-2";
+  // Made, not yet identified in the journal, when its run was killed: empty. One that holds
+  // anything is not known to be VOK's.
+  const std::string unidentified = ".vok-partial-music-3";
+  const std::string users = ".vok-partial-letters-4";
+  JournalEntry running;
+  ASSERT_TRUE(PutHiddenFolder(dead));
+  ASSERT_TRUE(PutHiddenFolder(live, &running));
+  ASSERT_TRUE(journal_items::PutHidden(recoverDir_, unidentified, [](const std::string& path) {
+    mkdir(path.c_str(), 0700);
+  }));
   PutFolder(users, "/home/cy/");
-  PutFolder(dead, "");
-  PutFolder(live, "");
-  utimensat(AT_FDCWD, (recoverDir_ + live).c_str(), nullptr, 0);  // a copy going on touches its folder
-  if (!Mark(dead, child) || !Mark(live, 1)) GTEST_SKIP() << "skipped: this file system keeps no extended attributes";
+  const std::string pid = "1";
+  setxattr((recoverDir_ + users).c_str(), "user.vok.partial", pid.data(), pid.size(), 0);
 
   EXPECT_EQ(Sorted(ListRecoverable()),
             (std::vector<std::string>{"/home/ann/photos/", "/home/cy/" + users + "/", "/notes.txt"}));
   EXPECT_EQ(CountRecoverable(), 3);
   EXPECT_FALSE(PathExists(recoverDir_ + dead));
-  EXPECT_FALSE(PathExists(recoverDir_ + unmarked));
+  EXPECT_FALSE(PathExists(recoverDir_ + unidentified));
   EXPECT_TRUE(PathExists(recoverDir_ + users + "/a.txt"));
   EXPECT_TRUE(PathExists(recoverDir_ + live + "/sub/b.bin"));
   EXPECT_TRUE(PathExists(recoverDir_ + "plain/a.txt"));
@@ -233,18 +237,14 @@ TEST_F(FolderRecoverTest, AFolderGoesBackOnlyWhereNothingLies) {
 // merely has such a name.
 TEST_F(FolderRecoverTest, TheNextCopyIntoADirectoryRemovesAKilledCopysLeftover) {
   if (far_.empty()) GTEST_SKIP() << "skipped: /dev/shm is not a second file system";
-  pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  const std::string leftover = ".vok-partial-photos-" + std::to_string(child);
-  const std::string users = ".vok-partial-mine-" + std::to_string(child);
-  for (const std::string& name : {leftover, users}) mkdir((far_ + name).c_str(), 0700);
-  test_files::WriteWholeFile(far_ + leftover + "/half", "cut sho");
+  const std::string leftover = ".vok-partial-photos-1";
+  const std::string users = ".vok-partial-mine-2";
+  ASSERT_TRUE(journal_items::PutHidden(far_, leftover, [](const std::string& path) {
+    mkdir(path.c_str(), 0700);
+    test_files::WriteWholeFile(path + "/half", "cut sho");
+  }));
+  mkdir((far_ + users).c_str(), 0700);
   test_files::WriteWholeFile(far_ + users + "/letter", "dear");
-  const std::string value = std::to_string(child);
-  if (setxattr((far_ + leftover).c_str(), "user.vok.partial", value.data(), value.size(), 0) != 0) {
-    GTEST_SKIP() << "skipped: this file system keeps no extended attributes";
-  }
   PutFolder("photos", far_);
   EXPECT_EQ(RecoverFiles(ListRecoverable()).failed, 0);
   EXPECT_TRUE(PathExists(far_ + "photos/sub/b.bin"));

@@ -21,6 +21,7 @@
 #include "store/recover_files.h"
 #include "store/recover_index.h"
 #include "store_fixture.h"
+#include "tests/support/journal_items.h"
 
 namespace {
 
@@ -227,38 +228,35 @@ TEST_F(StoreTest, EmptyLeavesWhatArrivedAfterTheListing) {
   EXPECT_EQ(LookupOriginal("A"), CurrentDriveRoot);
 }
 
-// A copy is VOK's own only when it carries VOK's mark as well as the hidden name: marked ones
-// are never listed, and those no copy will finish (process gone, or untouched for an hour) are
-// removed. A user's file that merely has such a name is an ordinary recoverable file.
-TEST_F(StoreTest, OnlyMarkedPartialCopiesAreSetAsideAndStaleOnesGo) {
-  pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  auto mark = [&](const std::string& name, pid_t pid) {
-    const std::string value = std::to_string(pid);
-    return setxattr((recoverDir_ + name).c_str(), "user.vok.partial", value.data(), value.size(), 0) == 0;
-  };
-  const std::string dead = ".vok-partial-A.TXT-" + std::to_string(child);
-  const std::string live = ".vok-partial-B.TXT-" + std::to_string(getppid());
-  const std::string old = ".vok-partial-C.TXT-" + std::to_string(getppid());
+// A copy is VOK's own only when VOK's journal lists it: listed ones are never listed as
+// recoverable, and those whose run is gone are removed. A user's file that merely has such a
+// name, or also carries the mark VOK once gave its copies, is an ordinary recoverable file.
+TEST_F(StoreTest, OnlyJournalledPartialCopiesAreSetAsideAndStaleOnesGo) {
+  const std::string dead = ".vok-partial-A.TXT-1";
+  const std::string live = ".vok-partial-B.TXT-2";
   const std::string users = ".vok-partial-notes-999999";
-  for (const std::string& name : {dead, live, old, users}) PutRecoverable(name);
-  if (!mark(dead, child) || !mark(live, getppid()) || !mark(old, getppid())) {
-    GTEST_SKIP() << "skipped: this file system keeps no extended attributes";
-  }
-  struct utimbuf hourAgo {
-    time(nullptr) - 3600, time(nullptr) - 3600
-  };
-  utime((recoverDir_ + old).c_str(), &hourAgo);
+  const std::string forged = ".vok-partial-C.TXT-3";
+  auto put = [this](const std::string& path) { PutRecoverable(path.substr(recoverDir_.size())); };
+  JournalEntry running;
+  ASSERT_TRUE(journal_items::PutHidden(recoverDir_, dead, put));
+  ASSERT_TRUE(journal_items::PutHidden(recoverDir_, live, put, &running));
+  PutRecoverable(users);
+  PutRecoverable(forged);
+  const std::string pid = "1";
+  setxattr((recoverDir_ + forged).c_str(), "user.vok.partial", pid.data(), pid.size(), 0);
   RecordOriginal(users, "/home/ann/");
 
-  EXPECT_EQ(ListRecoverable(), std::vector<std::string>{"/home/ann/" + users});
+  EXPECT_EQ(ListRecoverable(), (std::vector<std::string>{"/home/ann/" + users, "/" + forged}));
   EXPECT_FALSE(PathExists(recoverDir_ + dead));
-  EXPECT_FALSE(PathExists(recoverDir_ + old));
   EXPECT_TRUE(PathExists(recoverDir_ + live));
-  EXPECT_EQ(CountRecoverable(), 1);
+  EXPECT_EQ(CountRecoverable(), 2);
   EXPECT_TRUE(PathExists(recoverDir_ + users));
+  EXPECT_TRUE(PathExists(recoverDir_ + forged));
   EXPECT_EQ(LookupOriginal(users), "/home/ann/");
+  // Once its run ends the live one is stale too, and goes with the next look.
+  running = JournalEntry();
+  EXPECT_EQ(CountRecoverable(), 2);
+  EXPECT_FALSE(PathExists(recoverDir_ + live));
 }
 
 // ---- PurgeIndex --------------------------------------------------------------------------------
