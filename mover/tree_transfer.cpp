@@ -28,7 +28,7 @@ int TreeMove::Place(AtDestination atDestination, const PlacingSteps& steps) {
   const bool replacing = atDestination == AtDestination::Replace;
   const EntryFacts there = EntryFactsAt(destination_.directory, destination_.name);
   if (LeadToSameData(source_, destination_, there)) {
-    ShowTransferFailure(kMsgOntoItself, source_.path);
+    ShowTransferFailure(kMsgFolderOntoItself, source_.path);
     return 1;
   }
   const bool taken = there.kind != EntryKind::None || there.unknown;
@@ -132,13 +132,13 @@ void TreeMove::ShowCopyFailure(const TreeFailure& failure) const {
     case TreeFault::CannotOpen:
       return ShowTransferFailure(kMsgCannotOpen, inSource);
     case TreeFault::ReadFailed:
-      return ShowTransferFailureFormatted(kFmtProblemsReading, inSource);
+      return ShowTransferFailureFormatted(kFmtProblemsReadingFolder, inSource);
     case TreeFault::CannotCreate:
       return ShowTransferFailure(kMsgCannotCreate, inCopy);
     case TreeFault::CannotHold:
       return ShowTransferFailureFormatted(kFmtCannotHoldThere, inSource);
     case TreeFault::WriteFailed:
-      return ShowTransferFailureFormatted(kFmtProblemsWriting, inCopy);
+      return ShowTransferFailureFormatted(kFmtProblemsWritingFolder, inCopy);
     case TreeFault::MountPoint:
       return ShowTransferFailureFormatted(kFmtFolderHoldsMount, source_.path);
     case TreeFault::None:

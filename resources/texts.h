@@ -4,6 +4,7 @@
 
 inline constexpr const char* kCaptionVok = "VOK for Quelmo";
 inline constexpr const char* kCaptionFileExists = "File exists";
+inline constexpr const char* kCaptionFolderExists = "Folder exists";
 inline constexpr const char* kCaptionEmpty = "Empty VOK";
 
 inline constexpr const char* kMsgMustSetDirectory =
@@ -22,8 +23,11 @@ inline constexpr const char* kMsgCannotOpen = "Cannot open: ";
 inline constexpr const char* kMsgCannotCreate = "Cannot create: ";
 inline constexpr const char* kFmtProblemsWriting = "Problems writing %s\nFile not copied.";
 inline constexpr const char* kFmtProblemsReading = "Problems reading %s\nFile not copied.";
+inline constexpr const char* kFmtProblemsWritingFolder = "Problems writing %s\nFolder not copied.";
+inline constexpr const char* kFmtProblemsReadingFolder = "Problems reading %s\nFolder not copied.";
 inline constexpr const char* kFmtChangedWhileCopied = "%s changed while it was copied, so it stays where it was.";
 inline constexpr const char* kMsgOntoItself = "Cannot move a file onto itself: ";
+inline constexpr const char* kMsgFolderOntoItself = "Cannot move a folder onto itself: ";
 
 inline constexpr const char* kFmtReadOnly = "Read Only file: %s - cannot delete.";
 inline constexpr const char* kFmtReplaceRecoverable = "\"%s\" is recoverable.\n\nReplace with \"%s\"?";

@@ -36,7 +36,8 @@ bool MayReplace(const std::string& asWritten, const RecoverableItem& recoverable
   const std::string shown = MakeDisplayText(LookupOriginal(recoverable.name), recoverable.name, recoverable.folder);
   const std::string question =
       FormatText(kFmtReplaceRecoverable, QuoteForTerminal(shown).c_str(), QuoteForTerminal(asWritten).c_str());
-  return CtlMessageBox(Run.mainWindow, question, kCaptionFileExists, MB_ICONQUESTION | MB_YESNO) != IDNO;
+  const char* caption = recoverable.folder ? kCaptionFolderExists : kCaptionFileExists;
+  return CtlMessageBox(Run.mainWindow, question, caption, MB_ICONQUESTION | MB_YESNO) != IDNO;
 }
 
 // True when the last part of a name, trailing "/" aside, is "." or "..": such a name names a
@@ -145,7 +146,7 @@ Dropped MoveIntoRecoverDirectory(const std::string& asWritten, const std::string
   // would replace, is the very file at its destination: no question, and nothing moves.
   const EntryFacts there = EntryFactsAt(run.recover, parts.name);
   if (SameInode(run.source.facts, run.recoverItself) || LeadToSameData(source, destination, there)) {
-    Show(kMsgOntoItself + QuoteForTerminal(asWritten));
+    Show((folder ? kMsgFolderOntoItself : kMsgOntoItself) + QuoteForTerminal(asWritten));
     return Dropped::Failed;
   }
   // The index cannot tell names apart by case, so another spelling of this key that is

@@ -198,6 +198,17 @@ const PlaceCase kPlaces[] = {
     {"a link that leads nowhere", [](const std::string& p) { symlink("nowhere", p.c_str()); }},
 };
 
+// A folder whose place is where it lies already is not "already there": it is the folder itself.
+TEST_F(FolderRecoverTest, AFolderRecoveredOntoItselfSaysSo) {
+  PutFolder("photos", recoverDir_);
+  const std::string tree = Fingerprint(recoverDir_ + "photos");
+  boxes_.clear();
+  EXPECT_EQ(RecoverFiles(ListRecoverable()).failed, 1);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, kMsgFolderOntoItself + QuoteForTerminal(recoverDir_ + "photos"));
+  EXPECT_EQ(Fingerprint(recoverDir_ + "photos"), tree);
+}
+
 TEST_F(FolderRecoverTest, AFolderGoesBackOnlyWhereNothingLies) {
   for (const bool across : {false, true}) {
     if (across && far_.empty()) continue;
