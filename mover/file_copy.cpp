@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -241,10 +242,41 @@ void ContentDigest::Add(std::uint64_t offset, const char* data, std::size_t size
   next_ = offset + size;
 }
 
+namespace {
+
+constexpr std::size_t kHoleBlock = 4096;
+
+bool AllZero(const char* data, std::size_t size) {
+  return size > 0 && data[0] == 0 && std::memcmp(data, data + 1, size - 1) == 0;
+}
+
+// The chunk's data written at its place, blocks of zeros left as holes where the source is
+// sparse but cannot say where (`cp -a` does the same): the copy takes no more room than the source.
+bool WriteChunk(FileHandle to, off_t at, const char* data, std::size_t size, bool zerosAreHoles) {
+  for (std::size_t start = 0; start < size;) {
+    std::size_t stop = start;
+    auto block = [&](std::size_t from) { return std::min(kHoleBlock, size - from); };
+    while (stop < size && !(zerosAreHoles && AllZero(data + stop, block(stop)))) stop += block(stop);
+    if (stop > start) {
+      const off_t place = at + static_cast<off_t>(start);
+      if (::lseek(to, place, SEEK_SET) != place || !WriteAll(to, std::string_view(data + start, stop - start))) {
+        return false;
+      }
+    }
+    while (stop < size && zerosAreHoles && AllZero(data + stop, block(stop))) stop += block(stop);
+    start = stop;
+  }
+  return true;
+}
+
+}  // namespace
+
 CopyResult CopyFileData(FileHandle from, FileHandle to, const CopyWatch& watch) {
   off_t end = 0;
+  struct stat source {};
+  const bool zerosAreHoles = ::fstat(from, &source) == 0 && source.st_blocks * 512 < source.st_size;
   CopyResult result = WalkData(from, [&](off_t at, const char* data, std::size_t size) {
-    if (::lseek(to, at, SEEK_SET) != at || !WriteAll(to, std::string_view(data, size))) return CopyResult::kWriteFailed;
+    if (!WriteChunk(to, at, data, size, zerosAreHoles)) return CopyResult::kWriteFailed;
     if (watch.digest != nullptr) watch.digest->Add(static_cast<std::uint64_t>(at), data, size);
     end = at + static_cast<off_t>(size);
     if (watch.eachChunk != nullptr && !watch.eachChunk(watch.context, static_cast<std::uint64_t>(end))) {
@@ -252,10 +284,12 @@ CopyResult CopyFileData(FileHandle from, FileHandle to, const CopyWatch& watch) 
     }
     return CopyResult::kComplete;
   });
-  // A hole at the end is the copy's length, without a byte written.
+  // A hole at the end is the copy's length, without a byte written; a file system that cannot
+  // lengthen a file so (FAT through FUSE) gets its last byte written instead.
   struct stat info {};
   if (result == CopyResult::kComplete && ::fstat(from, &info) == 0 && info.st_size > end &&
-      ::ftruncate(to, info.st_size) != 0) {
+      ::ftruncate(to, info.st_size) != 0 &&
+      RetryOnInterrupt([&] { return ::pwrite(to, "", 1, info.st_size - 1); }) != 1) {
     result = CopyResult::kWriteFailed;
   }
   return result;

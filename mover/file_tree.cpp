@@ -39,8 +39,14 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// A copy's file system that refuses to make such an item at all, rather than failing to.
-bool CannotHold(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
+// A copy's file system that refuses to make a link or special file at all, rather than failing
+// for want of room or rights: FAT says so in many ways (EPERM, ENOSYS, EIO through FUSE).
+bool CannotHold(int error) {
+  for (const int failure : {ENOSPC, EDQUOT, EACCES, EROFS, EEXIST, ENAMETOOLONG, EMLINK, ENOMEM}) {
+    if (error == failure) return false;
+  }
+  return true;
+}
 
 // The entries of one open folder, a few at a time.
 class FolderReader {
