@@ -376,3 +376,42 @@ TEST_F(FileTreeTest, ADeepTreeIsCopiedAndRemovedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A user who is not in a file's group cannot give its copy that group: the copy is then closed
+// to the group and to others (the user's own group must not read what group 2000 alone could),
+// and its set-id bits go; the user's own file in the user's group keeps all of its mode.
+TEST_F(FileTreeTest, AGroupThatCannotBeKeptClosesTheCopyInsteadOfWideningIt) {
+  REQUIRE_TWO_FILE_SYSTEMS();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as another user";
+  const std::string from = Place(true, "from"), to = Place(false, "to");
+  for (const std::string& dir : {near_, far_, from, to}) chmod(dir.c_str(), 0777);
+  mkdir((from + "tree").c_str(), 0755);
+  WriteWholeFile(from + "tree/foreign", "group 2000 only");
+  WriteWholeFile(from + "tree/own", "mine");
+  file_trees::GiveToNobody(from + "tree");
+  chown((from + "tree/foreign").c_str(), 65534, 2000);
+  chmod((from + "tree/foreign").c_str(), 02640);
+  chmod((from + "tree/own").c_str(), 04750);
+  const std::string result = near_ + "result";
+  const bool ran = InChild({false, true}, [&] {
+    char config[] = "/tmp/vok-journal-XXXXXX";
+    if (mkdtemp(config) != nullptr) setenv("XDG_CONFIG_HOME", config, 1);
+    PartialTree partial;
+    const bool copied = !CopyToPartialTree(OpenDirectory(from), "tree", OpenDirectory(to), "tree", &partial).failed() &&
+                        PlacePartialTree(&partial, "tree") == RenameResult::Renamed;
+    struct stat foreign {}, own {};
+    lstat((to + "tree/foreign").c_str(), &foreign);
+    lstat((to + "tree/own").c_str(), &own);
+    char text[128];
+    std::snprintf(text, sizeof text, "%d %o %u %o %u", copied, foreign.st_mode & 07777, foreign.st_gid,
+                  own.st_mode & 07777, own.st_gid);
+    WriteWholeFile(result, text);
+    return true;
+  });
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(ReadWholeFile(result), "1 600 65534 4750 65534");
+}
+
+}  // namespace

@@ -186,3 +186,69 @@ TEST_F(MovesAcrossTest, EveryMoveKeepsWhatCpKeepsOrRefusesBeforeAnythingMoves) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hidden copy's file of that name in bin, once it has begun to fill.
+std::string CopyUnderWay(const std::string& bin, const std::string& name) {
+  for (const std::string& hidden : file_trees::HiddenOfVok(bin)) {
+    struct stat info {};
+    const std::string path = bin + hidden + "/" + name;
+    if (stat(path.c_str(), &info) == 0 && info.st_size > 0) return path;
+  }
+  return std::string();
+}
+
+// FAT keeps times to the second (or two) and no change time: a write of the same length during
+// the copy leaves the source's facts as they were. The write is never lost: either the source
+// stays, with it, or the copy that replaced it holds it.
+TEST(WriteDuringCopy, AWriteToAFileOfAFolderOnFatIsNeverLost) {
+  std::string why;
+  auto fat = MountedFileSystem::Make(rel::FileSystemKind::Fat, &why);
+  if (!fat) GTEST_SKIP() << "FAT: " << why;
+  auto far = MountedFileSystem::Make(rel::FileSystemKind::Tmpfs, &why);
+  if (!far) GTEST_SKIP() << "tmpfs: " << why;
+  rel::Home home;
+  const std::string src = fat->root() + "src/", bin = far->root() + "bin/";
+  rel::fs::create_directories(src);
+  rel::fs::create_directories(bin);
+  chmod(bin.c_str(), 0700);
+  home.WriteIni(rel::Home::VokSection(bin));
+  const std::string original = rel::ContentFor("big", 24 << 20);
+  std::string changed = original;
+  changed.replace(0, 8, "CHANGED!");
+  int caught = 0, kept = 0;
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    for (const std::string& dir : {src, bin}) {
+      for (const auto& entry : rel::fs::directory_iterator(dir)) test_files::RemoveTree(entry.path());
+    }
+    rel::fs::create_directories(src + "G");
+    rel::WriteFile(src + "G/big", original);
+    rel::WriteFile(src + "G/small", "small");
+    rel::Child drop = rel::Start(home, rel::WithArgs({src + "G"}));
+    std::string copying;
+    for (int wait = 0; wait < 20000 && copying.empty() && rel::StillRunning(drop); ++wait) {
+      copying = CopyUnderWay(bin, "big");
+      if (copying.empty()) usleep(200);
+    }
+    // The same length, at the start: no size changes, and the time moves within its second.
+    if (!copying.empty()) {
+      std::fstream file(src + "G/big", std::ios::in | std::ios::out | std::ios::binary);
+      file.write("CHANGED!", 8);
+      ++caught;
+    }
+    const rel::Ended ended = rel::Wait(drop);
+    const bool atSource = rel::Exists(src + "G/big");
+    if (atSource) {
+      ++kept;
+      EXPECT_EQ(rel::ReadFile(src + "G/big") == changed, !copying.empty()) << "the source lost its write";
+    } else {
+      EXPECT_TRUE(copying.empty() || rel::ReadFile(bin + "G/big") == changed) << "the write is lost: " << ended.err;
+    }
+  }
+  std::printf("[ %d writes made during the copy, %d sources kept ]\n", caught, kept);
+  EXPECT_GT(caught, 0) << "no write came during a copy";
+}
+
+}  // namespace
