@@ -194,8 +194,9 @@ bool SameItem(const ItemIdentity& recorded, const ItemIdentity& now, long type) 
          (recorded.birthSeconds == now.birthSeconds && recorded.birthNanoseconds == now.birthNanoseconds);
 }
 
-// Nothing of the user's can be lost with it: an empty file or folder, or a link. Only such an
-// item may be removed when its process died before it could record what it had made.
+// Nothing of the user's can be lost with it: an empty file or folder (which is removed here, as
+// only an empty one can be), or a link. Only such an item may be removed when its process died
+// before it could record what it had made.
 bool HoldsNothing(int directory, const char* name, const struct statx& info) {
   if (S_ISLNK(info.stx_mode)) return true;
   if (S_ISREG(info.stx_mode)) return info.stx_size == 0;
@@ -213,10 +214,10 @@ Swept RemoveStaleItem(int directory, const Entry& entry) {
     return errno == ENOENT ? Swept::Removed : Swept::Kept;
   }
   if (info.stx_uid != ::geteuid()) return Swept::NotOurs;
-  if (!entry.identified) return HoldsNothing(directory, name, info) ? Swept::Removed : Swept::NotOurs;
+  if (!entry.identified && !HoldsNothing(directory, name, info)) return Swept::NotOurs;
   ItemIdentity now;
   IdentityFromStatx(info, &now);
-  if (!SameItem(entry.item, now, entry.directory.type)) return Swept::NotOurs;
+  if (entry.identified && !SameItem(entry.item, now, entry.directory.type)) return Swept::NotOurs;
   if (S_ISDIR(info.stx_mode)) return RemoveTreeAt(directory, entry.hiddenName) ? Swept::Removed : Swept::Kept;
   return ::unlinkat(directory, name, 0) == 0 || errno == ENOENT ? Swept::Removed : Swept::Kept;
 }
