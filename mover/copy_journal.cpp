@@ -150,12 +150,13 @@ bool ParseEntry(const std::string& text, Entry* entry) {
   entry->directory.inode = Number(fields[3]);
   entry->directory.type = static_cast<long>(std::strtoll(fields[4].c_str(), nullptr, 10));
   entry->hiddenName = fields[5];
-  if (fields.size() >= 11 && fields[6] == "item") {
+  if (fields.size() >= 12 && fields[6] == "item") {
     entry->identified = true;
     entry->item.inode = Number(fields[7]);
-    entry->item.haveBirth = fields[8] == "1";
-    entry->item.birthSeconds = static_cast<std::int64_t>(std::strtoll(fields[9].c_str(), nullptr, 10));
-    entry->item.birthNanoseconds = std::strtol(fields[10].c_str(), nullptr, 10);
+    entry->item.type = static_cast<unsigned>(Number(fields[8]));
+    entry->item.haveBirth = fields[9] == "1";
+    entry->item.birthSeconds = static_cast<std::int64_t>(std::strtoll(fields[10].c_str(), nullptr, 10));
+    entry->item.birthNanoseconds = std::strtol(fields[11].c_str(), nullptr, 10);
   }
   return true;
 }
@@ -163,7 +164,8 @@ bool ParseEntry(const std::string& text, Entry* entry) {
 std::string Field(const std::string& text) { return text + std::string(1, '\0'); }
 
 std::string ItemFields(const ItemIdentity& item) {
-  return Field("item") + Field(std::to_string(item.inode)) + Field(item.haveBirth ? "1" : "0") +
+  return Field("item") + Field(std::to_string(item.inode)) + Field(std::to_string(item.type)) +
+         Field(item.haveBirth ? "1" : "0") +
          Field(std::to_string(item.birthSeconds)) + Field(std::to_string(item.birthNanoseconds));
 }
 
@@ -180,6 +182,7 @@ bool ReadAll(int fd, std::string* text) {
 }
 
 bool IdentityFromStatx(const struct statx& info, ItemIdentity* identity) {
+  identity->type = info.stx_mode & S_IFMT;
   identity->inode = info.stx_ino;
   identity->haveBirth = (info.stx_mask & STATX_BTIME) != 0;
   identity->birthSeconds = identity->haveBirth ? info.stx_btime.tv_sec : 0;
@@ -188,6 +191,7 @@ bool IdentityFromStatx(const struct statx& info, ItemIdentity* identity) {
 }
 
 bool SameItem(const ItemIdentity& recorded, const ItemIdentity& now, long type) {
+  if (recorded.type != now.type) return false;
   if (InodesAreMadeUp(type)) return true;
   if (recorded.inode != now.inode) return false;
   return !recorded.haveBirth || !now.haveBirth ||
@@ -257,7 +261,7 @@ bool SweepEntry(int journal, const char* file, const DirectoryIdentity* listing,
 
 bool IdentityOfOpen(int fd, ItemIdentity* identity) {
   struct statx info {};
-  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &info) != 0) return false;
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_BTIME, &info) != 0) return false;
   return IdentityFromStatx(info, identity);
 }
 
@@ -328,11 +332,12 @@ bool JournalEntry::Identify(int fd) {
   return IdentityOfOpen(fd, &item) && Append(item);
 }
 
-bool JournalEntry::IdentifyAt(DirHandle directory, const std::string& hiddenName) {
+bool JournalEntry::IdentifyAt(DirHandle directory, const std::string& hiddenName, unsigned type) {
   struct statx info {};
   ItemIdentity item;
-  return ::statx(directory, hiddenName.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) == 0 &&
-         IdentityFromStatx(info, &item) && Append(item);
+  return ::statx(directory, hiddenName.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) == 0 &&
+         (info.stx_mode & S_IFMT) == type && info.stx_uid == ::geteuid() && IdentityFromStatx(info, &item) &&
+         Append(item);
 }
 
 void JournalEntry::End() {

@@ -25,8 +25,9 @@
 // Twice as many hex digits as bytes, from the kernel's random source: names no one can guess.
 std::string RandomHex(std::size_t bytes);
 
-// The inode number and, where the file system keeps one, the birth time of an item.
+// The kind, inode number and, where the file system keeps one, the birth time of an item.
 struct ItemIdentity {
+  unsigned type = 0;  // S_IFMT bits
   std::uint64_t inode = 0;
   bool haveBirth = false;
   std::int64_t birthSeconds = 0;
@@ -48,10 +49,11 @@ class JournalEntry {
   // it is known already (a file that exists before it gets the hidden name). False when the
   // journal cannot be written: then the hidden name must not be taken.
   bool Begin(DirHandle directory, const std::string& hiddenName, const ItemIdentity* item = nullptr);
-  // Adds the identity of what was just made at the hidden name (open at fd, or looked at
-  // without following a link).
+  // Adds the identity of what was just made at the hidden name: open at fd, or looked at without
+  // following a link, where it must be of the kind made (type, S_IFMT bits) and the user's. False
+  // when it is not: someone put something else there meanwhile, which is then not VOK's.
   bool Identify(int fd);
-  bool IdentifyAt(DirHandle directory, const std::string& hiddenName);
+  bool IdentifyAt(DirHandle directory, const std::string& hiddenName, unsigned type);
   // The hidden name is gone (placed or removed): the entry goes.
   void End();
   bool active() const { return fd_ >= 0; }

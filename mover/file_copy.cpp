@@ -43,16 +43,18 @@ constexpr long kCoarseTimeSystems[] = {MSDOS_SUPER_MAGIC, EXFAT_SUPER_MAGIC, FUS
                                        SMB_SUPER_MAGIC,   0xFE534D42 /* SMB2 */, 0xFF534D42 /* CIFS */,
                                        V9FS_MAGIC};
 
-// Takes a hidden name in directory for make(hidden), once the journal lists it; the journal
-// learns what was made there. False, with nothing left, when either cannot be done.
+// Takes a hidden name in directory for make(hidden), once the journal lists it. Unless its
+// identity is known already, the journal learns what was made there: from the descriptor make
+// opened (*made), else from a look at the name, which must show a link of the user's. False when
+// either cannot be done; what was made and cannot be proved VOK's is left.
 template <typename Make>
 bool TakeHiddenName(DirHandle directory, const std::string& destinationName, std::string* hidden,
-                    JournalEntry* journal, const ItemIdentity* known, Make make) {
+                    JournalEntry* journal, const ItemIdentity* known, const FileHandle* made, Make make) {
   *hidden = PartialNameFor(destinationName);
   if (hidden->empty() || !journal->Begin(directory, *hidden, known)) return false;
   if (make(*hidden)) {
-    if (known == nullptr) journal->IdentifyAt(directory, *hidden);
-    return true;
+    if (known != nullptr) return true;
+    if (made != nullptr ? journal->Identify(*made) : journal->IdentifyAt(directory, *hidden, S_IFLNK)) return true;
   }
   journal->End();
   hidden->clear();
@@ -157,7 +159,13 @@ bool CreatePartialFile(DirHandle directory, const std::string& destinationName, 
     partial->file = ::openat(directory, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     return partial->file >= 0;
   };
-  return TakeHiddenName(directory, destinationName, &partial->hiddenName, &partial->journal, nullptr, create);
+  if (TakeHiddenName(directory, destinationName, &partial->hiddenName, &partial->journal, nullptr, &partial->file,
+                     create)) {
+    return true;
+  }
+  if (partial->file >= 0) CloseFile(partial->file);
+  partial->file = kNoFileHandle;
+  return false;
 }
 
 bool CommitPartialFile(PartialFile* partial, const std::string& destinationName) {
@@ -168,7 +176,8 @@ bool CommitPartialFile(PartialFile* partial, const std::string& destinationName)
     ItemIdentity identity;
     if (errno != EEXIST || !IdentityOfOpen(partial->file, &identity)) return false;
     auto link = [&](const std::string& hidden) { return LinkUnnamedFile(partial->file, partial->directory, hidden); };
-    if (!TakeHiddenName(partial->directory, destinationName, &partial->hiddenName, &partial->journal, &identity, link)) {
+    if (!TakeHiddenName(partial->directory, destinationName, &partial->hiddenName, &partial->journal, &identity, nullptr,
+                        link)) {
       return false;
     }
   }
@@ -220,7 +229,7 @@ bool PlaceLinkAt(DirHandle directory, const std::string& destinationName, const 
   std::string hidden;
   JournalEntry journal;
   auto make = [&](const std::string& name) { return ::symlinkat(target.c_str(), directory, name.c_str()) == 0; };
-  if (!TakeHiddenName(directory, destinationName, &hidden, &journal, nullptr, make)) return false;
+  if (!TakeHiddenName(directory, destinationName, &hidden, &journal, nullptr, nullptr, make)) return false;
   KeepLinkFacts(directory, hidden, sourceDirectory, source);
   if (::renameat(directory, hidden.c_str(), directory, destinationName.c_str()) != 0) {
     ::unlinkat(directory, hidden.c_str(), 0);

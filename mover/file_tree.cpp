@@ -73,6 +73,11 @@ class FolderReader {
     }
   }
   bool failed() const { return failed_; }
+  // Nothing in it but "." and "..".
+  bool Empty() {
+    unsigned char type = DT_UNKNOWN;
+    return Next(&type) == nullptr && !failed_;
+  }
 
  private:
   static constexpr std::size_t kBufferSize = 4096;
@@ -231,8 +236,8 @@ class TreeCopier {
   }
   bool FailToMake() { return Fail(CannotHold(errno) ? TreeFault::CannotHold : TreeFault::CannotCreate); }
 
-  // The copy's hidden name, in the journal before make(hidden) takes it; the journal learns
-  // what was made there.
+  // The copy's hidden name, in the journal before make(hidden) takes it. The caller then has
+  // the journal learn what was made (Identified).
   template <typename Make>
   bool TakeHiddenName(int to, Make make) {
     const std::string hidden = PartialNameFor(destinationName_);
@@ -246,10 +251,18 @@ class TreeCopier {
       errno = error;
       return false;
     }
-    partial_->journal.IdentifyAt(to, hidden);
     partial_->directory = to;
     partial_->hiddenName = hidden;
     return true;
+  }
+
+  // Whether the journal learnt what lies at the hidden name as VOK's. When it did not (someone
+  // put something else there), that is not VOK's to remove: the name is let go.
+  bool Identified(bool known) {
+    if (known) return true;
+    partial_->hiddenName.clear();
+    partial_->journal.End();
+    return Fail(TreeFault::CannotCreate);
   }
 
   // What the top of the copy gets once it is placed.
@@ -267,7 +280,9 @@ class TreeCopier {
     if (source < 0) return Fail(TreeFault::CannotOpen);
     const bool made = TakeHiddenName(to, [&](const char* hidden) { return ::mkdirat(to, hidden, 0700) == 0; });
     const int copy = made ? ::openat(to, partial_->hiddenName.c_str(), kFolderFlags) : -1;
-    if (copy < 0) {
+    // A folder that holds anything already is not the one just made.
+    if (copy < 0 || !Identified(FolderReader(copy).Empty() && partial_->journal.Identify(copy))) {
+      if (copy >= 0) ::close(copy);
       ::close(source);
       return Fail(TreeFault::CannotCreate);
     }
@@ -344,6 +359,7 @@ class TreeCopier {
                   : ::mknodat(to, newName, (item.mode & S_IFMT) | 0600, static_cast<dev_t>(item.rdev)) == 0;
     };
     if (isTop ? !TakeHiddenName(to, make) : !make(name)) return FailToMake();
+    if (isTop && !Identified(partial_->journal.IdentifyAt(to, partial_->hiddenName, item.mode & S_IFMT))) return false;
     const char* newName = isTop ? partial_->hiddenName.c_str() : name;
     KeepAttributes({-1, from, name}, {-1, to, newName}, item.ownership());
     partial_->copied.push_back(IdentityOf(item));
@@ -381,6 +397,11 @@ class TreeCopier {
       return Fail(TreeFault::CannotCreate);
     }
     const int output = output_;
+    if (isTop && !Identified(partial_->journal.Identify(output))) {
+      ::close(output);
+      ::close(input);
+      return false;
+    }
     if (isTop) {
       partial_->topFd = output;
       partial_->sourceTopFd = ::dup(input);

@@ -292,3 +292,13 @@ arrived() {
   if [ -e "$gone" ]; then why="${gone##*/} still at its source"; return 1; fi
   if [ "$(stat -c %s "$file" 2> /dev/null || echo 0)" -ne "$bytes" ]; then why="${file##*/} not whole"; return 1; fi
 }
+
+# arrived_sparse FILE BYTES GONE BLOCKS: as arrived, and FILE takes at most BLOCKS blocks on disk.
+arrived_sparse() {
+  local file=$1 blocks=$4 found
+  arrived "$1" "$2" "$3" || return 1
+  found=$(stat -c %b "$file")
+  [ "$found" -le "$blocks" ] && return 0
+  why="${file##*/} takes $found blocks, its source $blocks: holes written out"
+  return 1
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +24,8 @@ inline bool PutHidden(const std::string& directory, const std::string& name,
     const bool begun = dir >= 0 && entry->Begin(dir, name);
     if (begun) {
       make(directory + name);
-      entry->IdentifyAt(dir, name);
+      struct stat made {};
+      if (lstat((directory + name).c_str(), &made) == 0) entry->IdentifyAt(dir, name, made.st_mode & S_IFMT);
     }
     if (dir >= 0) close(dir);
     return begun;
