@@ -25,19 +25,13 @@ namespace {
 constexpr const char* kJournalFolder = "partial-copies";
 constexpr const char* kFormat = "vok-journal-1";
 constexpr std::size_t kEntryNameLength = 32;
-#ifndef EXFAT_SUPER_MAGIC
-constexpr long EXFAT_SUPER_MAGIC = 0x2011BAB0;
-#endif
-#ifndef FUSE_SUPER_MAGIC
-constexpr long FUSE_SUPER_MAGIC = 0x65735546;
-#endif
 
 // File systems that make up inode numbers as they go (FAT and exFAT number an inode when it is
 // read, a FUSE file system as its daemon likes): there an item is known by its directory's path
 // and its hidden name alone, which cannot be guessed. They keep no owners apart either: whoever
 // may write such a mount may change anything on it.
 bool InodesAreMadeUp(long type) {
-  return type == MSDOS_SUPER_MAGIC || type == EXFAT_SUPER_MAGIC || type == FUSE_SUPER_MAGIC;
+  return type == MSDOS_SUPER_MAGIC || type == kExfatMagic || type == kFuseMagic;
 }
 
 }  // namespace
@@ -70,33 +64,30 @@ bool IsEntryName(const char* name) {
   return length == kEntryNameLength;
 }
 
-// The journal folder, private to the user, opened once per configuration directory (tests
-// change it within one process). kNoDirectory when it is missing (and not to be made), or is
-// not the user's alone.
-int JournalFolder(bool create) {
-  static std::string openedFor;
-  static int fd = -1;
-  const std::string config = GetWindowsDirectory();
-  if (fd >= 0 && openedFor == config) return fd;
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-  openedFor.clear();
-  const std::string path = config + kJournalFolder;
-  if (create) {
-    MakePrivateDirectories(config);
-    ::mkdir(path.c_str(), 0700);
+// The journal folder, private to the user, open for one use; fd is -1 when it is missing (and
+// not to be made), or is not the user's alone.
+struct JournalFolder {
+  int fd = -1;
+  explicit JournalFolder(bool create) {
+    const std::string config = GetWindowsDirectory();
+    const std::string path = config + kJournalFolder;
+    if (create) {
+      MakePrivateDirectories(config);
+      ::mkdir(path.c_str(), 0700);
+    }
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)) {
+      ::close(fd);
+      fd = -1;
+    }
   }
-  const int opened = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (opened < 0) return -1;
-  struct stat info {};
-  if (::fstat(opened, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-    ::close(opened);
-    return -1;
+  ~JournalFolder() {
+    if (fd >= 0) ::close(fd);
   }
-  fd = opened;
-  openedFor = config;
-  return fd;
-}
+  JournalFolder(const JournalFolder&) = delete;
+  JournalFolder& operator=(const JournalFolder&) = delete;
+};
 
 // Where a hidden item lies: the directory's real path, its identity and its file system's type.
 struct DirectoryIdentity {
@@ -285,7 +276,8 @@ JournalEntry& JournalEntry::operator=(JournalEntry&& other) noexcept {
 
 bool JournalEntry::Begin(DirHandle directory, const std::string& hiddenName, const ItemIdentity* item) {
   End();
-  const int journal = JournalFolder(true);
+  const JournalFolder folder(true);
+  const int journal = folder.fd;
   DirectoryIdentity where;
   if (journal < 0 || directory == kNoDirectory || hiddenName.empty() || !IdentityOfDirectory(directory, &where)) {
     return false;
@@ -342,8 +334,8 @@ bool JournalEntry::IdentifyAt(DirHandle directory, const std::string& hiddenName
 
 void JournalEntry::End() {
   if (fd_ < 0) return;
-  const int journal = JournalFolder(false);
-  if (journal >= 0) ::unlinkat(journal, file_.c_str(), 0);
+  const JournalFolder folder(false);
+  if (folder.fd >= 0) ::unlinkat(folder.fd, file_.c_str(), 0);
   ::close(fd_);
   fd_ = -1;
   file_.clear();
@@ -351,7 +343,8 @@ void JournalEntry::End() {
 
 std::vector<std::string> SweepJournal(DirHandle directory) {
   std::vector<std::string> ours;
-  const int journal = JournalFolder(false);
+  const JournalFolder folder(false);
+  const int journal = folder.fd;
   if (journal < 0) return ours;
   DirectoryIdentity listing;
   const bool haveListing = directory != kNoDirectory && IdentityOfDirectory(directory, &listing);

@@ -22,6 +22,10 @@
 
 #include "platform/files.h"
 
+// Two file systems' statfs types the kernel's headers may lack.
+inline constexpr long kExfatMagic = 0x2011BAB0;
+inline constexpr long kFuseMagic = 0x65735546;
+
 // Twice as many hex digits as bytes, from the kernel's random source: names no one can guess.
 std::string RandomHex(std::size_t bytes);
 

@@ -33,13 +33,7 @@ bool LinkUnnamedFile(int fd, DirHandle directory, const std::string& name) {
   return ::linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-#ifndef EXFAT_SUPER_MAGIC
-constexpr long EXFAT_SUPER_MAGIC = 0x2011BAB0;
-#endif
-#ifndef FUSE_SUPER_MAGIC
-constexpr long FUSE_SUPER_MAGIC = 0x65735546;
-#endif
-constexpr long kCoarseTimeSystems[] = {MSDOS_SUPER_MAGIC, EXFAT_SUPER_MAGIC, FUSE_SUPER_MAGIC, NFS_SUPER_MAGIC,
+constexpr long kCoarseTimeSystems[] = {MSDOS_SUPER_MAGIC, kExfatMagic, kFuseMagic, NFS_SUPER_MAGIC,
                                        SMB_SUPER_MAGIC,   0xFE534D42 /* SMB2 */, 0xFF534D42 /* CIFS */,
                                        V9FS_MAGIC};
 
