@@ -9,7 +9,10 @@
 // source's device, inode and change time, sorted once the copy is made (8 bytes an item, no
 // names). Any change to a source since it was copied (a write, a new mode, another file
 // renamed to its name) gives it a new change time, or another inode, so a source whose number
-// is still among them is the very item that was copied.
+// is still among them is the very item that was copied. Where times may miss a write (FAT, FUSE,
+// times of whole seconds), the number holds a digest of the file's content too, taken as it was
+// copied and again, from a second read, before the file goes. Removing one name of a file of
+// several changes its change time: the removal knows the time it gave it.
 #include "mover/file_tree.h"
 
 #include <dirent.h>
