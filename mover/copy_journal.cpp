@@ -64,14 +64,16 @@ bool IsEntryName(const char* name) {
   return length == kEntryNameLength;
 }
 
+enum class Missing { Make, Leave };
+
 // The journal folder, private to the user, open for one use; fd is -1 when it is missing (and
 // not to be made), or is not the user's alone.
 struct JournalFolder {
   int fd = -1;
-  explicit JournalFolder(bool create) {
+  explicit JournalFolder(Missing missing) {
     const std::string config = GetWindowsDirectory();
     const std::string path = config + kJournalFolder;
-    if (create) {
+    if (missing == Missing::Make) {
       MakePrivateDirectories(config);
       ::mkdir(path.c_str(), 0700);
     }
@@ -276,7 +278,7 @@ JournalEntry& JournalEntry::operator=(JournalEntry&& other) noexcept {
 
 bool JournalEntry::Begin(DirHandle directory, const std::string& hiddenName, const ItemIdentity* item) {
   End();
-  const JournalFolder folder(true);
+  const JournalFolder folder(Missing::Make);
   const int journal = folder.fd;
   DirectoryIdentity where;
   if (journal < 0 || directory == kNoDirectory || hiddenName.empty() || !IdentityOfDirectory(directory, &where)) {
@@ -334,7 +336,7 @@ bool JournalEntry::IdentifyAt(DirHandle directory, const std::string& hiddenName
 
 void JournalEntry::End() {
   if (fd_ < 0) return;
-  const JournalFolder folder(false);
+  const JournalFolder folder(Missing::Leave);
   if (folder.fd >= 0) ::unlinkat(folder.fd, file_.c_str(), 0);
   ::close(fd_);
   fd_ = -1;
@@ -343,7 +345,7 @@ void JournalEntry::End() {
 
 std::vector<std::string> SweepJournal(DirHandle directory) {
   std::vector<std::string> ours;
-  const JournalFolder folder(false);
+  const JournalFolder folder(Missing::Leave);
   const int journal = folder.fd;
   if (journal < 0) return ours;
   DirectoryIdentity listing;

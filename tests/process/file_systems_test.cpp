@@ -44,9 +44,11 @@ void Decorate(const std::string& path, unsigned mode, const char* note) {
   setxattr(path.c_str(), "user.note", note, std::strlen(note), 0);
 }
 
-// A folder with every kind of thing a folder may hold; links, hard links and a FIFO only with
-// withLinks, so that a folder onto FAT can go too.
-void MakeFolder(const std::string& root, bool withLinks) {
+enum class Links { With, Without };
+
+// A folder with every kind of thing a folder may hold; links, hard links and a FIFO only
+// Links::With, so that a folder onto FAT can go too.
+void MakeFolder(const std::string& root, Links links) {
   mkdir(root.c_str(), 0755);
   rel::WriteFile(root + "/a.txt", "alpha");
   Decorate(root + "/a.txt", 0640, "first");
@@ -60,7 +62,7 @@ void MakeFolder(const std::string& root, bool withLinks) {
   Shell("setfacl -d -m u:65534:rx " + Quoted(root + "/sub"));
   setxattr((root + "/sub").c_str(), "user.kind", "album", 5, 0);
   rel::WriteFile(root + "/sub/c.txt", "deep");
-  if (withLinks) {
+  if (links == Links::With) {
     rel::WriteFile(root + "/hard1", "linked");
     link((root + "/hard1").c_str(), (root + "/sub/hard2").c_str());
     symlink("a.txt", (root + "/link").c_str());
@@ -83,8 +85,10 @@ void MakeFile(const std::string& path) {
 
 // What cp -a makes, narrowed where it widens: a copy without its ACL keeps only what the ACL
 // gave the group and others (here nothing).
-void NarrowWhereTheAclIsLost(const std::string& copy, bool isFolder) {
-  if (isFolder) {
+enum class Item { Folder, File };
+
+void NarrowWhereTheAclIsLost(const std::string& copy, Item item) {
+  if (item == Item::Folder) {
     chmod((copy + "/a.txt").c_str(), 0600);
   } else {
     chmod(copy.c_str(), 04700);
@@ -134,17 +138,17 @@ TEST_F(MovesAcrossTest, EveryMoveKeepsWhatCpKeepsOrRefusesBeforeAnythingMoves) {
       const std::string bin = to->root() + tag + "/bin/", ref = to->root() + tag + "/ref/";
       for (const std::string& dir : {src, back, bin, ref}) rel::fs::create_directories(dir);
       chmod(bin.c_str(), 0700);
-      MakeFolder(src + "F", true);
-      MakeFolder(src + "G", false);
+      MakeFolder(src + "F", Links::With);
+      MakeFolder(src + "G", Links::Without);
       MakeFile(src + "X.img");
       const auto sourceF = Describe(src + "F", *from);
       ASSERT_NE(Shell("cp -a " + Quoted(src + "F") + " " + Quoted(src + "G") + " " + Quoted(src + "X.img") + " " +
                       Quoted(ref)),
                 -1);
       if (from->keeps().acls && !to->keeps().acls && to->keeps().modes) {
-        NarrowWhereTheAclIsLost(ref + "F", true);
-        NarrowWhereTheAclIsLost(ref + "G", true);
-        NarrowWhereTheAclIsLost(ref + "X.img", false);
+        NarrowWhereTheAclIsLost(ref + "F", Item::Folder);
+        NarrowWhereTheAclIsLost(ref + "G", Item::Folder);
+        NarrowWhereTheAclIsLost(ref + "X.img", Item::File);
       }
       const bool fHoldsSpecials = from->keeps().links || from->keeps().fifos;
       const bool fRefused = fHoldsSpecials && !(to->keeps().links && to->keeps().fifos);
