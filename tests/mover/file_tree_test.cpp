@@ -50,6 +50,13 @@ class FileTreeTest : public ::testing::Test {
     handles_.push_back(OpenDirectory(path));
     return handles_.back();
   }
+  // A configuration directory for another user's journal: the test's own is root's.
+  std::string JournalHome() const {
+    const std::string config = near_ + "journal-home";
+    mkdir(config.c_str(), 0700);
+    chown(config.c_str(), 65534, 65534);
+    return config;
+  }
   std::string Place(bool far, const std::string& name) const {
     const std::string path = (far ? far_ : near_) + name;
     mkdir(path.c_str(), 0700);
@@ -306,6 +313,7 @@ const CopyFault kCopyFaults[] = {
 TEST_F(FileTreeTest, AFailedCopyLeavesNothingAndNamesWhereItFailed) {
   if (geteuid() != 0) GTEST_SKIP() << "the faults are made with mounts and another user";
   chmod(near_.c_str(), 0755);  // for the other user
+  const std::string config = JournalHome();
   for (const CopyFault& c : kCopyFaults) {
     SCOPED_TRACE(c.label);
     const std::string from = Place(false, c.label), to = from + "to/";  // labels are plain names
@@ -315,9 +323,7 @@ TEST_F(FileTreeTest, AFailedCopyLeavesNothingAndNamesWhereItFailed) {
     const bool ran = InChild(
         c.child,
         [&] {
-          // A journal of its own: the test's configuration directory is root's.
-          char config[] = "/tmp/vok-journal-XXXXXX";
-          if (mkdtemp(config) != nullptr) setenv("XDG_CONFIG_HOME", config, 1);
+          setenv("XDG_CONFIG_HOME", config.c_str(), 1);
           const std::string before = Fingerprint(from + "tree");
           const DirHandle source = OpenDirectory(from), destination = OpenDirectory(to);
           PartialTree partial;
@@ -395,9 +401,9 @@ TEST_F(FileTreeTest, AGroupThatCannotBeKeptClosesTheCopyInsteadOfWideningIt) {
   chmod((from + "tree/foreign").c_str(), 02640);
   chmod((from + "tree/own").c_str(), 04750);
   const std::string result = near_ + "result";
+  const std::string config = JournalHome();
   const bool ran = InChild({false, true}, [&] {
-    char config[] = "/tmp/vok-journal-XXXXXX";
-    if (mkdtemp(config) != nullptr) setenv("XDG_CONFIG_HOME", config, 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     PartialTree partial;
     const bool copied = !CopyToPartialTree(OpenDirectory(from), "tree", OpenDirectory(to), "tree", &partial).failed() &&
                         PlacePartialTree(&partial, "tree") == RenameResult::Renamed;
