@@ -50,11 +50,11 @@ class FileTreeTest : public ::testing::Test {
     handles_.push_back(OpenDirectory(path));
     return handles_.back();
   }
-  // A configuration directory for another user's journal: the test's own is root's.
-  std::string JournalHome() const {
-    const std::string config = near_ + "journal-home";
+  // A configuration directory for the journal of a child (as root, or as nobody, whose own it is).
+  std::string JournalHome(bool asNobody) const {
+    const std::string config = near_ + (asNobody ? "journal-nobody" : "journal-root");
     mkdir(config.c_str(), 0700);
-    chown(config.c_str(), 65534, 65534);
+    if (asNobody) chown(config.c_str(), 65534, 65534);
     return config;
   }
   std::string Place(bool far, const std::string& name) const {
@@ -313,9 +313,9 @@ const CopyFault kCopyFaults[] = {
 TEST_F(FileTreeTest, AFailedCopyLeavesNothingAndNamesWhereItFailed) {
   if (geteuid() != 0) GTEST_SKIP() << "the faults are made with mounts and another user";
   chmod(near_.c_str(), 0755);  // for the other user
-  const std::string config = JournalHome();
   for (const CopyFault& c : kCopyFaults) {
     SCOPED_TRACE(c.label);
+    const std::string config = JournalHome(c.child.asNobody);
     const std::string from = Place(false, c.label), to = from + "to/";  // labels are plain names
     mkdir(to.c_str(), 0700);
     file_trees::MakeSampleTree(from + "tree");
@@ -401,7 +401,7 @@ TEST_F(FileTreeTest, AGroupThatCannotBeKeptClosesTheCopyInsteadOfWideningIt) {
   chmod((from + "tree/foreign").c_str(), 02640);
   chmod((from + "tree/own").c_str(), 04750);
   const std::string result = near_ + "result";
-  const std::string config = JournalHome();
+  const std::string config = JournalHome(true);
   const bool ran = InChild({false, true}, [&] {
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     PartialTree partial;
