@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "mover/file_attributes.h"
 #include "mover/file_copy.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -31,13 +32,25 @@ struct IndexHold {
   }
 };
 
-// The times go on after the last write; the flush comes before the rename that puts the copy in
-// the destination's place, so that what replaces it is on disk.
-bool FinishCopy(PartialFile* partial, const FilePlace& destination, const FileStamp* stamp, IndexHold& hold) {
-  if (stamp != nullptr) GiveFileTimes(partial->file, *stamp);
-  if (!FlushFile(partial->file)) return false;
+// Where times cannot show a write made during the copy, the source must still hold what was
+// copied, read again once the copy is on disk.
+bool StillHoldsWhatWasCopied(FileHandle input, const ContentDigest* copied) {
+  std::uint64_t now = 0;
+  return copied == nullptr || (DigestFileData(input, &now) && now == copied->value());
+}
+
+// Owner, mode and attributes, then the times after the last write; the flush comes before the
+// rename that puts the copy in the destination's place, so that what replaces it is on disk.
+CopyResult FinishCopy(FileHandle input, PartialFile* partial, const FilePlace& destination, const FileStamp* stamp,
+                      const ContentDigest* copied, IndexHold& hold) {
+  if (stamp != nullptr) {
+    KeepAttributes({input}, {partial->file}, {stamp->mode, stamp->owner, stamp->group});
+    GiveFileTimes(partial->file, *stamp);
+  }
+  if (!FlushFile(partial->file)) return CopyResult::kWriteFailed;
+  if (!StillHoldsWhatWasCopied(input, copied)) return CopyResult::kSourceChanged;
   hold.Take();
-  return CommitPartialFile(partial, destination.name, stamp != nullptr ? stamp->permissions : 0600);
+  return CommitPartialFile(partial, destination.name) ? CopyResult::kComplete : CopyResult::kWriteFailed;
 }
 
 // A symbolic link moves as the link: made again at the destination and the old link deleted.
@@ -48,7 +61,7 @@ int CopyLinkThenDelete(const FilePlace& source, const FilePlace& destination, In
     return 1;
   }
   hold.Take();
-  if (!PlaceLinkAt(destination.directory, destination.name, target)) {
+  if (!PlaceLinkAt(destination.directory, destination.name, target, source.directory, source.name)) {
     hold.Let();
     ShowExclamationWithPath(kMsgCannotCreate, destination.path);
     return 1;
@@ -76,28 +89,34 @@ int CopyOpenFile(FileHandle input, const FilePlace& source, const FilePlace& des
   auto report = [](void* context, std::uint64_t written) {
     return ReportProgress(*static_cast<const std::string*>(context), written);
   };
+  ContentDigest digest;
+  const bool verify = TimesMayMissAWrite(input);
+  const CopyWatch watch{report, const_cast<std::string*>(&name), verify ? &digest : nullptr};
   CopyResult result;
   {
     // No other run waits on VOK.INI through the long part of a copy.
     const ProfileLock::Meanwhile letGo(hold.lock);
-    result = CopyFileData(input, partial.file, report, const_cast<std::string*>(&name));
+    result = CopyFileData(input, partial.file, watch);
   }
   EndProgress();
-  CloseFile(input);
-  if (result == CopyResult::kComplete && !FinishCopy(&partial, destination, haveStamp ? &stamp : nullptr, hold)) {
-    result = CopyResult::kWriteFailed;
+  if (result == CopyResult::kComplete) {
+    result = FinishCopy(input, &partial, destination, haveStamp ? &stamp : nullptr, verify ? &digest : nullptr, hold);
   }
   if (result != CopyResult::kComplete) {
     DiscardPartialFile(&partial);
     hold.Let();
   }
   SetCursor(keptCursor);
+  CloseFile(input);
   switch (result) {
     case CopyResult::kComplete:
       if (SameUnchangedInode(EntryFactsAt(source.directory, source.name), copied)) {
         DeleteFileAt(source.directory, source.name);
       }
       return 0;
+    case CopyResult::kSourceChanged:
+      ShowExclamationFormatted(kFmtChangedWhileCopied, source.path);
+      return 1;
     case CopyResult::kReadFailed:
       ShowExclamationFormatted(kFmtProblemsReading, source.path);
       return 1;

@@ -9,7 +9,10 @@
 // source's device, inode and change time, sorted once the copy is made (8 bytes an item, no
 // names). Any change to a source since it was copied (a write, a new mode, another file
 // renamed to its name) gives it a new change time, or another inode, so a source whose number
-// is still among them is the very item that was copied.
+// is still among them is the very item that was copied. Where times may miss a write (FAT, FUSE,
+// times of whole seconds), the number holds a digest of the file's content too, taken as it was
+// copied and again, from a second read, before the file goes. Removing one name of a file of
+// several changes its change time: the removal knows the time it gave it.
 #include "mover/file_tree.h"
 
 #include <dirent.h>
@@ -26,6 +29,8 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "mover/file_copy.h"
@@ -36,9 +41,15 @@
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-// A long copy touches its hidden folder this often, so that no other run takes it for the
-// leftover of a killed one.
-constexpr std::time_t kKeepAliveSeconds = 60;
+
+// A copy's file system that refuses to make a link or special file at all, rather than failing
+// for want of room or rights: FAT says so in many ways (EPERM, ENOSYS, EIO through FUSE).
+bool CannotHold(int error) {
+  for (const int failure : {ENOSPC, EDQUOT, EACCES, EROFS, EEXIST, ENAMETOOLONG, EMLINK, ENOMEM}) {
+    if (error == failure) return false;
+  }
+  return true;
+}
 
 // The entries of one open folder, a few at a time.
 class FolderReader {
@@ -65,6 +76,11 @@ class FolderReader {
     }
   }
   bool failed() const { return failed_; }
+  // Nothing in it but "." and "..".
+  bool Empty() {
+    unsigned char type = DT_UNKNOWN;
+    return Next(&type) == nullptr && !failed_;
+  }
 
  private:
   static constexpr std::size_t kBufferSize = 4096;
@@ -81,9 +97,10 @@ struct Item {
   unsigned mode = 0;  // type and permission bits
   std::uint64_t size = 0, device = 0, inode = 0, rdev = 0, mount = 0;
   bool haveMount = false;
-  std::uint32_t owner = 0, group = 0;
+  std::uint32_t owner = 0, group = 0, links = 1;
   struct timespec accessed {}, modified {}, changed {};
   bool isDirectory() const { return present && S_ISDIR(mode); }
+  SourceOwnership ownership() const { return {mode, owner, group}; }
 };
 
 // "" looks at the open folder itself.
@@ -99,6 +116,7 @@ Item LookAt(int directory, const char* name) {
   item.inode = info.stx_ino;
   item.owner = info.stx_uid;
   item.group = info.stx_gid;
+  item.links = info.stx_nlink;
   item.rdev = ::makedev(info.stx_rdev_major, info.stx_rdev_minor);
   item.haveMount = (info.stx_mask & STATX_MNT_ID) != 0;
   item.mount = info.stx_mnt_id;
@@ -126,16 +144,10 @@ void RaiseOpenFileLimit() {
   }
 }
 
-// Root copies a tree that may be anyone's: each copy keeps its owner and group, given before
-// its mode (a change of owner takes set-id bits away). Anyone else owns what they copy.
-bool KeepsOwners() { return ::geteuid() == 0; }
-
-void GiveOwner(int fd, const Item& item) {
-  [[maybe_unused]] const bool given = !KeepsOwners() || ::fchown(fd, item.owner, item.group) == 0;
-}
-
-void GiveOwnerAt(int directory, const char* name, const Item& item) {
-  [[maybe_unused]] const bool given = !KeepsOwners() || ::fchownat(directory, name, item.owner, item.group, AT_SYMLINK_NOFOLLOW) == 0;
+// An item's times, given last: every change to it before moves them.
+bool GiveTimes(int fd, const Item& item) {
+  const struct timespec times[2] = {item.accessed, item.modified};
+  return ::futimens(fd, times) == 0;
 }
 
 // The same time, to the precision the copy's file system keeps (whole seconds where it keeps
@@ -144,23 +156,29 @@ bool SameTime(const struct timespec& copy, const struct timespec& source) {
   return copy.tv_sec == source.tv_sec && (copy.tv_nsec == 0 || copy.tv_nsec == source.tv_nsec);
 }
 
-// The number a copied item is known by (see the top of this file).
-std::uint64_t IdentityOf(const Item& item) {
+// The number a copied item is known by (see the top of this file); where its times may miss a
+// write, the digest of its content is part of it.
+std::uint64_t IdentityOf(const Item& item, std::uint64_t content = 0) {
   std::uint64_t hash = 0x9e3779b97f4a7c15ull;
   for (std::uint64_t part : {item.device, item.inode, static_cast<std::uint64_t>(item.changed.tv_sec),
-                             static_cast<std::uint64_t>(item.changed.tv_nsec)}) {
+                             static_cast<std::uint64_t>(item.changed.tv_nsec), content}) {
     hash ^= part + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
     hash = (hash ^ (hash >> 31)) * 0xbf58476d1ce4e5b9ull;
   }
   return hash;
 }
 
-// The source is still what was copied, and its copy is there as it was made: the same kind,
-// length and modification time.
-bool StillAsCopied(const Item& source, const Item& copy, const std::vector<std::uint64_t>& copied) {
+// A regular file whose times may miss a write: on such a file system, or with a change time of
+// whole seconds.
+bool ReadAgainToCompare(const Item& item, bool coarseTimes) {
+  return S_ISREG(item.mode) && (coarseTimes || item.changed.tv_nsec == 0);
+}
+
+// The source is still there as it was copied, and its copy is there as it was made: the same
+// kind, length and modification time.
+bool SameAsCopy(const Item& source, const Item& copy) {
   return source.present && copy.present && (source.mode & S_IFMT) == (copy.mode & S_IFMT) &&
-         source.size == copy.size && SameTime(copy.modified, source.modified) &&
-         std::binary_search(copied.begin(), copied.end(), IdentityOf(source));
+         source.size == copy.size && SameTime(copy.modified, source.modified);
 }
 
 // ---- the copy --------------------------------------------------------------------------------
@@ -192,9 +210,11 @@ class TreeCopier {
     top_ = LookAt(from, name.c_str());
     if (!top_.present) return Failed(TreeFault::CannotOpen);
     if (top_.isDirectory() && OnOtherMount(top_, LookAt(from, ""))) return Failed(TreeFault::MountPoint);
-    if (!ClaimHiddenName(to)) return Failed(TreeFault::CannotCreate);
+    partial_->coarseTimes = TimesMayMissAWrite(from);
     RecordTop();
-    if (top_.isDirectory() ? StartTopFolder(from, name, to) : CopyItem(from, name.c_str(), to, top_, Depth::Top)) {
+    const bool started = top_.isDirectory() ? StartTopFolder(from, name, to)
+                                            : CopyItem(from, name.c_str(), to, top_, Depth::Top);
+    if (started) {
       while (!levels_.empty() && !failure_.failed()) Step();
     }
     // Every file and folder of the copy on disk before anything names it.
@@ -203,11 +223,9 @@ class TreeCopier {
     return failure_;
   }
 
-  // After each chunk of a file: the copy's mark kept fresh, and the progress shown.
+  // After each chunk of a file: the progress shown.
   static bool EachChunk(void* context, std::uint64_t written) {
-    auto* copier = static_cast<TreeCopier*>(context);
-    copier->KeepAlive();
-    return ReportProgress(copier->path_, written);
+    return ReportProgress(static_cast<TreeCopier*>(context)->path_, written);
   }
 
  private:
@@ -219,47 +237,60 @@ class TreeCopier {
     Fail(fault);
     return failure_;
   }
+  bool FailToMake() { return Fail(CannotHold(errno) ? TreeFault::CannotHold : TreeFault::CannotCreate); }
 
-  void KeepAlive() {
-    const std::time_t now = std::time(nullptr);
-    if (now - lastTouch_ < kKeepAliveSeconds || partial_->topFd < 0) return;
-    ::futimens(partial_->topFd, nullptr);
-    lastTouch_ = now;
-  }
-
-  // The hidden name is made for this process; a leftover under it, of a dead process that had
-  // the same id, goes first. Anything else there refuses the copy.
-  bool ClaimHiddenName(int to) {
+  // The copy's hidden name, in the journal before make(hidden) takes it. The caller then has
+  // the journal learn what was made (Identified).
+  template <typename Make>
+  bool TakeHiddenName(int to, Make make) {
     const std::string hidden = PartialNameFor(destinationName_);
-    if (hidden.empty()) return false;
-    if (!FreeOfStalePartial(to, hidden)) return false;
+    if (hidden.empty() || !partial_->journal.Begin(to, hidden)) {
+      errno = EACCES;
+      return false;
+    }
+    if (!make(hidden.c_str())) {
+      const int error = errno;
+      partial_->journal.End();
+      errno = error;
+      return false;
+    }
     partial_->directory = to;
     partial_->hiddenName = hidden;
     return true;
   }
 
+  // Whether the journal learnt what lies at the hidden name as VOK's. When it did not (someone
+  // put something else there), that is not VOK's to remove: the name is let go.
+  bool Identified(bool known) {
+    if (known) return true;
+    partial_->hiddenName.clear();
+    partial_->journal.End();
+    return Fail(TreeFault::CannotCreate);
+  }
+
   // What the top of the copy gets once it is placed.
   void RecordTop() {
-    partial_->mode = top_.mode & (top_.isDirectory() ? 03777 : 0777);
-    partial_->owner = top_.owner;
-    partial_->group = top_.group;
+    partial_->top = top_.ownership();
     partial_->accessedSeconds = top_.accessed.tv_sec;
     partial_->accessedNanoseconds = top_.accessed.tv_nsec;
     partial_->modifiedSeconds = top_.modified.tv_sec;
     partial_->modifiedNanoseconds = top_.modified.tv_nsec;
   }
 
+  // The top stays private (0700) until it is placed: no one else can reach into it meanwhile.
   bool StartTopFolder(int from, const std::string& name, int to) {
     const int source = ::openat(from, name.c_str(), kFolderFlags);
     if (source < 0) return Fail(TreeFault::CannotOpen);
-    const char* hidden = partial_->hiddenName.c_str();
-    const int copy = ::mkdirat(to, hidden, 0700) == 0 ? ::openat(to, hidden, kFolderFlags) : -1;
-    if (copy < 0) {
+    const bool made = TakeHiddenName(to, [&](const char* hidden) { return ::mkdirat(to, hidden, 0700) == 0; });
+    const int copy = made ? ::openat(to, partial_->hiddenName.c_str(), kFolderFlags) : -1;
+    // A folder that holds anything already is not the one just made.
+    if (copy < 0 || !Identified(FolderReader(copy).Empty() && partial_->journal.Identify(copy))) {
+      if (copy >= 0) ::close(copy);
       ::close(source);
       return Fail(TreeFault::CannotCreate);
     }
-    MarkAsPartial(copy);
     partial_->topFd = copy;
+    partial_->sourceTopFd = ::dup(source);
     levels_.push_back({source, copy, std::make_unique<FolderReader>(source), top_, 0});
     return true;
   }
@@ -276,7 +307,6 @@ class TreeCopier {
     }
     if (!path_.empty()) path_ += '/';
     path_ += name;
-    KeepAlive();
     const Item item = LookAt(level.source, name);
     if (!item.present) {
       Fail(TreeFault::CannotOpen);
@@ -287,6 +317,7 @@ class TreeCopier {
     }
   }
 
+  // A subfolder is private (0700) while it fills; its own mode comes once it is full.
   void EnterFolder(CopyLevel& level, const char* name, const Item& item) {
     if (OnOtherMount(item, top_)) return void(Fail(TreeFault::MountPoint));
     const int source = ::openat(level.source, name, kFolderFlags);
@@ -299,15 +330,13 @@ class TreeCopier {
     levels_.push_back({source, copy, std::make_unique<FolderReader>(source), item, path_.size()});
   }
 
-  // Its mode and times once all it holds is there, since each new entry changes a folder's
-  // times. The top keeps its own until it is placed.
+  // Its attributes and times once all it holds is there, since each new entry changes a
+  // folder's times (and a default ACL would pass on to what is made in it). The top keeps its
+  // own until it is placed.
   void FinishFolder(CopyLevel* level) {
     if (levels_.size() > 1) {
-      const struct timespec times[2] = {level->facts.accessed, level->facts.modified};
-      GiveOwner(level->copy, level->facts);
-      if (::fchmod(level->copy, level->facts.mode & 03777) != 0 || ::futimens(level->copy, times) != 0) {
-        Fail(TreeFault::WriteFailed);
-      }
+      KeepAttributes({level->source}, {level->copy}, level->facts.ownership());
+      GiveTimes(level->copy, level->facts);
     } else {
       level->copy = -1;  // the top's copy stays open in the partial tree
     }
@@ -324,27 +353,34 @@ class TreeCopier {
   // One file, link or special file, under its own name or, as the top, under the hidden one.
   bool CopyItem(int from, const char* name, int to, const Item& item, Depth depth) {
     const bool isTop = depth == Depth::Top;
-    const char* newName = isTop ? partial_->hiddenName.c_str() : name;
-    if (S_ISREG(item.mode)) return CopyRegularFile(from, name, to, newName, item, isTop);
+    if (S_ISREG(item.mode)) return CopyRegularFile(from, name, to, item, isTop);
     const bool link = S_ISLNK(item.mode);
-    if (link) {
-      std::string target;
-      if (!ReadLinkAt(from, name, &target)) return Fail(TreeFault::CannotOpen);
-      if (::symlinkat(target.c_str(), to, newName) != 0) return Fail(TreeFault::CannotCreate);
-    } else if (::mknodat(to, newName, (item.mode & S_IFMT) | 0600, static_cast<dev_t>(item.rdev)) != 0) {
-      return Fail(TreeFault::CannotCreate);
-    }
-    GiveOwnerAt(to, newName, item);
+    std::string target;
+    if (link && !ReadLinkAt(from, name, &target)) return Fail(TreeFault::CannotOpen);
+    auto make = [&](const char* newName) {
+      return link ? ::symlinkat(target.c_str(), to, newName) == 0
+                  : ::mknodat(to, newName, (item.mode & S_IFMT) | 0600, static_cast<dev_t>(item.rdev)) == 0;
+    };
+    if (isTop ? !TakeHiddenName(to, make) : !make(name)) return FailToMake();
+    if (isTop && !Identified(partial_->journal.IdentifyAt(to, partial_->hiddenName, item.mode & S_IFMT))) return false;
+    const char* newName = isTop ? partial_->hiddenName.c_str() : name;
+    KeepAttributes({-1, from, name}, {-1, to, newName}, item.ownership());
     partial_->copied.push_back(IdentityOf(item));
     const struct timespec times[2] = {item.accessed, item.modified};
-    if ((!link && ::fchmodat(to, newName, item.mode & 0777, 0) != 0) ||
-        ::utimensat(to, newName, times, AT_SYMLINK_NOFOLLOW) != 0) {
-      return Fail(TreeFault::WriteFailed);
-    }
+    ::utimensat(to, newName, times, AT_SYMLINK_NOFOLLOW);
     return true;
   }
 
-  bool CopyRegularFile(int from, const char* name, int to, const char* newName, const Item& item, bool isTop) {
+  // A second name of a file copied already becomes a second name of its copy.
+  bool LinkToCopied(int to, const char* name, const Item& item) {
+    const auto copied = linked_.find(item.inode);
+    if (copied == linked_.end() || partial_->topFd < 0) return false;
+    return ::linkat(partial_->topFd, copied->second.c_str(), to, name, 0) == 0;
+  }
+
+  bool CopyRegularFile(int from, const char* name, int to, const Item& item, bool isTop) {
+    const bool hardLinked = !isTop && item.links > 1;
+    if (hardLinked && LinkToCopied(to, name, item)) return true;
     constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int input = ::openat(from, name, kReadFlags | O_NOATIME);
     if (input < 0 && errno == EPERM) input = ::openat(from, name, kReadFlags);  // not ours: its time may move
@@ -355,33 +391,42 @@ class TreeCopier {
       if (input >= 0) ::close(input);
       return Fail(TreeFault::CannotOpen);
     }
-    const int output = ::openat(to, newName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (output < 0) {
+    auto create = [&](const char* newName) {
+      output_ = ::openat(to, newName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      return output_ >= 0;
+    };
+    if (isTop ? !TakeHiddenName(to, create) : !create(name)) {
       ::close(input);
       return Fail(TreeFault::CannotCreate);
     }
-    if (isTop) {
-      MarkAsPartial(output);
-      partial_->topFd = output;
+    const int output = output_;
+    if (isTop && !Identified(partial_->journal.Identify(output))) {
+      ::close(output);
+      ::close(input);
+      return false;
     }
+    if (isTop) {
+      partial_->topFd = output;
+      partial_->sourceTopFd = ::dup(input);
+    }
+    ContentDigest digest;
+    const bool compare = ReadAgainToCompare(opened, partial_->coarseTimes);
     BeginProgress(ProgressWork::Moving, ProgressUnit::Bytes, static_cast<std::uint64_t>(opened.size), nullptr);
-    const CopyResult result = CopyFileData(input, output, &TreeCopier::EachChunk, this);
+    const CopyResult result = CopyFileData(input, output, {&TreeCopier::EachChunk, this, compare ? &digest : nullptr});
     EndProgress();
+    // The top's attributes come once it is placed.
+    if (result == CopyResult::kComplete && !isTop) KeepAttributes({input}, {output}, item.ownership());
     ::close(input);
     if (result == CopyResult::kReadFailed) return Fail(TreeFault::ReadFailed);
     if (result == CopyResult::kStopped) {
       if (!isTop) CloseFile(output);
       return Fail(TreeFault::Cancelled);
     }
-    partial_->copied.push_back(IdentityOf(opened));
-    const struct timespec times[2] = {item.accessed, item.modified};
-    bool written = result == CopyResult::kComplete && ::futimens(output, times) == 0;
-    // The top's mode comes once it is placed: a read-only mode would keep its mark on.
-    if (!isTop) {
-      GiveOwner(output, item);
-      written = written && ::fchmod(output, item.mode & 0777) == 0;
-      written = CloseFile(output) && written;
-    }
+    partial_->copied.push_back(IdentityOf(opened, compare ? digest.value() : 0));
+    if (hardLinked) linked_.emplace(item.inode, path_);
+    bool written = result == CopyResult::kComplete;
+    GiveTimes(output, item);
+    if (!isTop) written = CloseFile(output) && written;
     return written || Fail(TreeFault::WriteFailed);
   }
 
@@ -391,7 +436,9 @@ class TreeCopier {
   Item top_;
   std::string path_;
   TreeFailure failure_;
-  std::time_t lastTouch_ = std::time(nullptr);
+  int output_ = -1;
+  // The files of more than one name copied so far: inode, and the copy's path from its top.
+  std::unordered_map<std::uint64_t, std::string> linked_;
 };
 
 // ---- removal ---------------------------------------------------------------------------------
@@ -407,8 +454,8 @@ struct RemoveLevel {
 // Removes a tree bottom up; with a copy given, only what is still as it was copied.
 class TreeRemover {
  public:
-  TreeRemover(int directory, int copyDirectory, const std::vector<std::uint64_t>* copied)
-      : directory_(directory), copyDirectory_(copyDirectory), copied_(copied) {}
+  TreeRemover(int directory, int copyDirectory, const std::vector<std::uint64_t>* copied, bool coarseTimes)
+      : directory_(directory), copyDirectory_(copyDirectory), copied_(copied), coarseTimes_(coarseTimes) {}
   ~TreeRemover() {
     for (RemoveLevel& level : levels_) CloseLevel(&level);
   }
@@ -421,7 +468,7 @@ class TreeRemover {
     if (!top_.present) return true;
     const Item copyTop = comparing() ? LookAt(copyDirectory_, copyName.c_str()) : Item{};
     if (!top_.isDirectory()) {
-      if (comparing() && !StillAsCopied(top_, copyTop, *copied_)) return false;
+      if (comparing() && !StillAsCopied(directory_, name.c_str(), top_, copyTop)) return false;
       return ::unlinkat(directory_, name.c_str(), 0) == 0;
     }
     // A folder something is mounted on: what is mounted is not the tree's.
@@ -458,9 +505,42 @@ class TreeRemover {
       if (!copy.isDirectory() || OnOtherMount(item, top_) || !Enter(level.fd, &level, name, level.copy, name)) {
         complete_ = false;
       }
-    } else if (!StillAsCopied(item, copy, *copied_) || !Unlink(level.fd, &level, name, 0)) {
+    } else if (!StillAsCopied(level.fd, name, item, copy) || !UnlinkCopied(level, name, item)) {
       complete_ = false;
     }
+  }
+
+  // The number the item is known by now, from a look at it and, where its times may miss a
+  // write, its content read again; false when the content cannot be read.
+  bool IdentityNow(int directory, const char* name, const Item& item, std::uint64_t* identity) const {
+    std::uint64_t content = 0;
+    if (ReadAgainToCompare(item, coarseTimes_)) {
+      const int fd = ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      const bool read = fd >= 0 && LookAt(fd, "").inode == item.inode && DigestFileData(fd, &content);
+      if (fd >= 0) ::close(fd);
+      if (!read) return false;
+    }
+    *identity = IdentityOf(item, content);
+    return true;
+  }
+
+  bool StillAsCopied(int directory, const char* name, const Item& source, const Item& copy) const {
+    std::uint64_t identity = 0;
+    return SameAsCopy(source, copy) && IdentityNow(directory, name, source, &identity) &&
+           (std::binary_search(copied_->begin(), copied_->end(), identity) || relinked_.count(identity) != 0);
+  }
+
+  // Removing one name of a file of several changes its change time: its other names are still
+  // the file that was copied, known by the time this removal gave it.
+  bool UnlinkCopied(RemoveLevel& level, const char* name, const Item& item) {
+    if (item.links <= 1) return Unlink(level.fd, &level, name, 0);
+    const int held = ::openat(level.fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const bool removed = Unlink(level.fd, &level, name, 0);
+    const Item after = removed && held >= 0 ? LookAt(held, "") : Item{};
+    std::uint64_t identity = 0;
+    if (after.present && after.inode == item.inode && IdentityNow(held, "", after, &identity)) relinked_.insert(identity);
+    if (held >= 0) ::close(held);
+    return removed;
   }
 
   // Goes into the folder name of parent (and of copyParent, when comparing).
@@ -529,6 +609,8 @@ class TreeRemover {
   int directory_;
   int copyDirectory_;
   const std::vector<std::uint64_t>* copied_;
+  const bool coarseTimes_;
+  std::unordered_set<std::uint64_t> relinked_;
   std::vector<RemoveLevel> levels_;
   Item top_;
   bool complete_ = true;
@@ -550,6 +632,13 @@ std::string UnescapeMountPoint(const std::string& field) {
   return path;
 }
 
+void CloseTops(PartialTree* partial) {
+  for (int* fd : {&partial->topFd, &partial->sourceTopFd}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
 }  // namespace
 
 TreeFailure CopyToPartialTree(DirHandle from, const std::string& name, DirHandle to, const std::string& destinationName,
@@ -568,46 +657,41 @@ TreeFailure CopyToPartialTree(DirHandle from, const std::string& name, DirHandle
 RenameResult PlacePartialTree(PartialTree* partial, const std::string& destinationName) {
   if (partial->hiddenName.empty() || destinationName.empty()) return RenameResult::Failed;
   const int top = partial->topFd;
-  // The top's owner, mode and times before it is named, so that no moment shows it otherwise;
-  // only its owner's write stays on until the mark is off, which needs it.
-  const auto mode = static_cast<mode_t>(partial->mode);
+  // The top's owner, mode, attributes and times before it is named, so that no moment shows it
+  // otherwise.
   if (top >= 0) {
-    [[maybe_unused]] const bool ownerGiven = !KeepsOwners() || ::fchown(top, partial->owner, partial->group) == 0;
+    KeepAttributes({partial->sourceTopFd}, {top}, partial->top);
     const struct timespec times[2] = {{static_cast<time_t>(partial->accessedSeconds), partial->accessedNanoseconds},
                                       {static_cast<time_t>(partial->modifiedSeconds), partial->modifiedNanoseconds}};
-    if (::fchmod(top, mode | S_IWUSR) != 0 || ::futimens(top, times) != 0 || ::fsync(top) != 0) {
-      return RenameResult::Failed;
-    }
+    ::futimens(top, times);
+    if (::fsync(top) != 0) return RenameResult::Failed;
   }
   const RenameResult renamed =
       RenameNoReplaceAt(partial->directory, partial->hiddenName, partial->directory, destinationName);
   if (renamed != RenameResult::Renamed) return renamed;
   partial->hiddenName.clear();
-  if (top >= 0) {
-    UnmarkPartial(top);
-    if ((mode & S_IWUSR) == 0) ::fchmod(top, mode);
-    ::close(top);
-    partial->topFd = -1;
-  }
   FlushDirectory(partial->directory);
+  partial->journal.End();
+  CloseTops(partial);
   return RenameResult::Renamed;
 }
 
 void DiscardPartialTree(PartialTree* partial) {
-  if (partial->topFd >= 0) ::close(partial->topFd);
+  CloseTops(partial);
   if (!partial->hiddenName.empty()) RemoveTreeAt(partial->directory, partial->hiddenName);
+  partial->journal.End();
   *partial = PartialTree{};
 }
 
 bool RemoveTreeAt(DirHandle directory, const std::string& name) {
   if (directory == kNoDirectory || name.empty()) return false;
-  TreeRemover remover(directory, kNoDirectory, nullptr);
+  TreeRemover remover(directory, kNoDirectory, nullptr, false);
   return remover.Remove(name, name);
 }
 
 bool RemoveCopiedTree(DirHandle from, const std::string& name, const PartialTree& copy, const std::string& copyName) {
   if (from == kNoDirectory || copy.directory == kNoDirectory || name.empty() || copyName.empty()) return false;
-  TreeRemover remover(from, copy.directory, &copy.copied);
+  TreeRemover remover(from, copy.directory, &copy.copied, copy.coarseTimes);
   return remover.Remove(name, copyName);
 }
 

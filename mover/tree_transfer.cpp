@@ -29,7 +29,7 @@ int TreeMove::Place(AtDestination atDestination, const PlacingSteps& steps) {
   const bool replacing = atDestination == AtDestination::Replace;
   const EntryFacts there = EntryFactsAt(destination_.directory, destination_.name);
   if (LeadToSameData(source_, destination_, there)) {
-    ShowExclamationWithPath(kMsgOntoItself, source_.path);
+    ShowExclamationWithPath(kMsgFolderOntoItself, source_.path);
     return 1;
   }
   const bool taken = there.kind != EntryKind::None || there.unknown;
@@ -69,7 +69,7 @@ int TreeMove::Place(AtDestination atDestination, const PlacingSteps& steps) {
 }
 
 void TreeMove::Finish() {
-  if (!setAside_.empty()) RemoveTreeAt(destination_.directory, setAside_);
+  if (!setAside_.empty() && RemoveTreeAt(destination_.directory, setAside_)) setAsideJournal_.End();
   setAside_.clear();
   if (copied_) RemoveCopiedTree(source_.directory, source_.name, partial_, destination_.name);
   copied_ = false;
@@ -96,17 +96,21 @@ TreeMove::Outcome TreeMove::PlaceLocked(bool replacing, const PlacingSteps& step
   return outcome;
 }
 
-// The replaced item goes under a hidden name of VOK's, marked first: should this run be killed
-// before it is removed, the next run that lists the recover directory removes it. (It is the
-// item the user agreed to lose; until the new one is in place it is only set aside.)
+// The replaced item goes under a hidden name of VOK's, in the journal first: should this run be
+// killed before it is removed, the next run removes it. (It is the item the user agreed to
+// lose; until the new one is in place it is only set aside.)
 bool TreeMove::SetAside() {
-  const std::string hidden = PartialNameFor(destination_.name, ".old");
-  if (hidden.empty()) return false;
-  if (!FreeOfStalePartial(destination_.directory, hidden)) return false;
-  MarkAsPartialAt(destination_.directory, destination_.name);
+  const std::string hidden = PartialNameFor(destination_.name);
+  const EntryFacts there = EntryFactsAt(destination_.directory, destination_.name);
+  ItemIdentity identity;
+  identity.inode = there.inode;
+  if (hidden.empty() || there.kind == EntryKind::None ||
+      !setAsideJournal_.Begin(destination_.directory, hidden, &identity)) {
+    return false;
+  }
   if (RenameNoReplaceAt(destination_.directory, destination_.name, destination_.directory, hidden) !=
       RenameResult::Renamed) {
-    UnmarkPartialAt(destination_.directory, destination_.name);
+    setAsideJournal_.End();
     return false;
   }
   setAside_ = hidden;
@@ -117,8 +121,8 @@ void TreeMove::PutBack() {
   if (setAside_.empty()) return;
   if (RenameNoReplaceAt(destination_.directory, setAside_, destination_.directory, destination_.name) ==
       RenameResult::Renamed) {
-    UnmarkPartialAt(destination_.directory, destination_.name);
     setAside_.clear();
+    setAsideJournal_.End();
   }
 }
 
@@ -131,11 +135,13 @@ void TreeMove::ShowCopyFailure(const TreeFailure& failure) const {
     case TreeFault::CannotOpen:
       return ShowExclamationWithPath(kMsgCannotOpen, inSource);
     case TreeFault::ReadFailed:
-      return ShowExclamationFormatted(kFmtProblemsReading, inSource);
+      return ShowExclamationFormatted(kFmtProblemsReadingFolder, inSource);
     case TreeFault::CannotCreate:
       return ShowExclamationWithPath(kMsgCannotCreate, inCopy);
+    case TreeFault::CannotHold:
+      return ShowExclamationFormatted(kFmtCannotHoldThere, inSource);
     case TreeFault::WriteFailed:
-      return ShowExclamationFormatted(kFmtProblemsWriting, inCopy);
+      return ShowExclamationFormatted(kFmtProblemsWritingFolder, inCopy);
     case TreeFault::MountPoint:
       return ShowExclamationFormatted(kFmtFolderHoldsMount, source_.path);
     case TreeFault::None:

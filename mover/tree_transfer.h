@@ -4,6 +4,7 @@
 // place only once it is complete and on disk, and then the source's removal.
 #pragma once
 
+#include "mover/copy_journal.h"
 #include "mover/file_tree.h"
 #include "mover/file_transfer.h"
 
@@ -55,5 +56,6 @@ class TreeMove {
   const FilePlace destination_;
   PartialTree partial_;
   std::string setAside_;  // the hidden name of the replaced item, until it is removed
+  JournalEntry setAsideJournal_;
   bool copied_ = false;
 };

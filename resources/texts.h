@@ -6,6 +6,7 @@
 
 inline constexpr const char* kCaptionVok = N_("VOK for Quelmo");
 inline constexpr const char* kCaptionFileExists = "File exists";
+inline constexpr const char* kCaptionFolderExists = "Folder exists";
 inline constexpr const char* kCaptionEmpty = "Empty VOK";
 
 inline constexpr const char* kMsgMustSetDirectory =
@@ -119,7 +120,11 @@ inline constexpr const char* kMsgCannotOpen = "Cannot open: ";
 inline constexpr const char* kMsgCannotCreate = "Cannot create: ";
 inline constexpr const char* kFmtProblemsWriting = "Problems writing %s\nFile not copied.";
 inline constexpr const char* kFmtProblemsReading = "Problems reading %s\nFile not copied.";
+inline constexpr const char* kFmtProblemsWritingFolder = "Problems writing %s\nFolder not copied.";
+inline constexpr const char* kFmtProblemsReadingFolder = "Problems reading %s\nFolder not copied.";
+inline constexpr const char* kFmtChangedWhileCopied = "%s changed while it was copied, so it stays where it was.";
 inline constexpr const char* kMsgOntoItself = "Cannot move a file onto itself: ";
+inline constexpr const char* kMsgFolderOntoItself = "Cannot move a folder onto itself: ";
 
 inline constexpr const char* kFmtReadOnly = N_("Read Only file: %s - cannot delete.");
 inline constexpr const char* kFmtReplaceRecoverable = "\"%s\" is recoverable.\n\nReplace with \"%s\"?";
@@ -175,6 +180,8 @@ inline constexpr const char* kFmtFolderHoldsVoksOwn = "%s holds VOK's own files;
 inline constexpr const char* kFmtFolderHoldsMount = "%s holds a mounted file system; VOK does not take it.";
 inline constexpr const char* kFmtFolderPlaceTaken =
     "%s already exists, so the folder was not recovered; it stays recoverable. Give it another place with Set Dir.";
+inline constexpr const char* kFmtCannotHoldThere =
+    "%s cannot be kept where the folder goes: that file system holds no links or special files. Nothing was moved.";
 inline constexpr const char* kFmtFolderNotDeleted = "%s could not be deleted whole; what is left of it stays where it was.";
 
 inline constexpr const char* kProfileFile = "VOK.INI";

@@ -110,7 +110,7 @@ bool DropRun::MayReplaceRecoverable(const std::string& asWritten, const Recovera
   if (Settings.WarnDelete == 0 || recoverable.name.empty()) return true;
   const std::string shown =
       MakeDisplayText(LookupOriginal(command_.Directory(), recoverable.name), recoverable.name, recoverable.folder);
-  return MayReplace(DropQuestion(shown, asWritten));
+  return MayReplace(DropQuestion(shown, asWritten), recoverable.folder ? Replaced::Folder : Replaced::File);
 }
 
 // The file is in place; its entry is what makes it recoverable to where it was. Without one,
@@ -169,7 +169,7 @@ Dropped DropRun::MoveIntoRecoverDirectory(const std::string& asWritten, const st
   // would replace, is the very file at its destination: no question, and nothing moves.
   const EntryFacts there = EntryFactsAt(recover.Handle(), parts.name);
   if (SameInode(source_.facts, recoverItself_) || LeadToSameData(source, destination, there)) {
-    ShowExclamationWithPath(kMsgOntoItself, asWritten);
+    ShowExclamationWithPath(folder ? kMsgFolderOntoItself : kMsgOntoItself, asWritten);
     return Dropped::Failed;
   }
   // The index cannot tell names apart by case, so another spelling of this key that is

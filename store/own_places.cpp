@@ -104,10 +104,23 @@ const std::vector<EntryFacts>& OwnDirectories() {
   return KeptOnceThere(directories, complete, LookUpOwnDirectories);
 }
 
-// The folder is one of the places, or lies above one.
+// Every directory on the place's path as written, and what each leads to: a folder that holds
+// a link on the way holds the place too, as far as a move of it is concerned.
+std::vector<EntryFacts> WrittenPathAndAbove(const std::string& place) {
+  std::vector<EntryFacts> places;
+  for (std::size_t end = place.size(); end != std::string::npos && end > 0; end = place.rfind('/', end - 1)) {
+    const std::string prefix = place.substr(0, end);
+    places.push_back(PathFacts(prefix));
+    places.push_back(FollowedPathFacts(prefix));
+  }
+  return places;
+}
+
+// The folder is one of the places, or lies above one, as the path is written or as it leads.
 bool HoldsAny(const EntryFacts& folder, const std::vector<std::string>& places) {
   for (const std::string& place : places) {
-    if (!place.empty() && IsAnyOf(folder, PlaceAndAbove(place))) return true;
+    if (place.empty()) continue;
+    if (IsAnyOf(folder, PlaceAndAbove(place)) || IsAnyOf(folder, WrittenPathAndAbove(place))) return true;
   }
   return false;
 }

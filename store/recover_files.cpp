@@ -104,6 +104,10 @@ bool StillWanted(void* context) {
 // A folder goes back only to a free place: nothing that lies there is ever replaced.
 int RecoverFolder(const FilePlace& copy, const FilePlace& original, ListedFile& listed) {
   const EntryFacts there = EntryFactsAt(original.directory, original.name);
+  if (LeadToSameData(copy, original, there)) {
+    ShowExclamationWithPath(kMsgFolderOntoItself, copy.path);
+    return 1;
+  }
   if (original.directory != kNoDirectory && (there.kind != EntryKind::None || there.unknown)) {
     ShowExclamationFormatted(kFmtFolderPlaceTaken, original.path);
     return 1;

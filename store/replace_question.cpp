@@ -9,8 +9,9 @@
 #include "platform/text.h"
 #include "resources/texts.h"
 
-bool MayReplace(const std::string& question) {
-  return CtlMessageBox(Run.mainWindow, question, kCaptionFileExists, MB_YESNO | MB_ICONQUESTION) != IDNO;
+bool MayReplace(const std::string& question, Replaced replaced) {
+  const char* caption = replaced == Replaced::Folder ? kCaptionFolderExists : kCaptionFileExists;
+  return CtlMessageBox(Run.mainWindow, question, caption, MB_YESNO | MB_ICONQUESTION) != IDNO;
 }
 
 std::string RecoverQuestion(const std::string& name, const FileFacts& original, const FileFacts& copy) {

@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <string>
 
-// Yes unless the user says No to the question, asked in a "File exists" box owned by the main
-// window (none in a drop run). The caller asks only while the setting that guards the question
-// is on (WarnRecover for Recover, WarnDelete for a drop) and something lies there to be replaced.
-bool MayReplace(const std::string& question);
+// What lies where the new item would go, as the question's caption names it.
+enum class Replaced { File, Folder };
+
+// Yes unless the user says No to the question, asked in a "File exists" (or "Folder exists")
+// box owned by the main window (none in a drop run). The caller asks only while the setting
+// that guards the question is on (WarnRecover for Recover, WarnDelete for a drop) and something
+// lies there to be replaced.
+bool MayReplace(const std::string& question, Replaced replaced = Replaced::File);
 
 // What the Recover question shows of one file: its last-write time and its length.
 struct FileFacts {

@@ -61,7 +61,8 @@ void OpenSetDir(HWND dialog) {
   std::string lastDirectory;
   for (int index : SetDir.selection) {
     DisplayParts parts = SplitDisplayText(ListBoxText(SetDir.mainList, index));
-    names.push_back(parts.name);
+    // A folder as the main list shows it, with its "/".
+    names.push_back(parts.folder ? parts.name + "/" : parts.name);
     lastDirectory = parts.directory;
   }
   SetDlgItemText(dialog, IDC_NAMES, NamesText(names));

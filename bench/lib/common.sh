@@ -308,3 +308,13 @@ wanted() {
   done
   return 1
 }
+
+# arrived_sparse FILE BYTES GONE BLOCKS: as arrived, and FILE takes at most BLOCKS blocks on disk.
+arrived_sparse() {
+  local file=$1 blocks=$4 found
+  arrived "$1" "$2" "$3" || return 1
+  found=$(stat -c %b "$file")
+  [ "$found" -le "$blocks" ] && return 0
+  why="${file##*/} takes $found blocks, its source $blocks: holes written out"
+  return 1
+}

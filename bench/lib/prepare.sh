@@ -18,6 +18,10 @@
 #   prepare.sh again  TREE NAME       NAME, recovered by the last run, back in VOK's recover
 #                                     directory with its entry (the rest as that run left it)
 #   prepare.sh late   TREE N          as binned TREE N vok, and src/late to be dropped meanwhile
+#   prepare.sh master-kept DIR N      the same as master, every file and folder with an ACL and
+#                                     a user attribute
+#   prepare.sh sparse-master FILE MIB a sparse file of MIB MiB holding 8 KiB, made once
+#   prepare.sh sparse TREE SOURCE     a copy of SOURCE, holes kept, beside it as "image", bins empty
 #
 # A tree holds home, config (XDG_CONFIG_HOME), run (XDG_RUNTIME_DIR), data (XDG_DATA_HOME),
 # src (where files are dropped from and recovered to), bin (VOK's recover directory) and
@@ -101,6 +105,29 @@ case $mode in
     mkdir -p "$tree"
     (cd "$tree" && seq -f 'd%.0f' 0 9 | xargs mkdir &&
       awk -v n="$3" 'BEGIN { for (i = 1; i <= n; i++) { f = "d" (i % 10) "/f" i; printf "%0200d\n", i > f; close(f) } }')
+    ;;
+  master-kept)
+    "$0" master "$tree" "$3"
+    setfacl -R -m u:65534:r,g::r "$tree"
+    python3 - "$tree" <<'PY'
+import os, sys
+for top, folders, files in os.walk(sys.argv[1]):
+    for name in folders + files:
+        os.setxattr(os.path.join(top, name), "user.note", name.encode())
+PY
+    ;;
+  sparse-master)
+    rm -f "$tree"
+    truncate -s "${3}M" "$tree"
+    printf '%4096s' start | dd of="$tree" conv=notrunc status=none
+    printf '%4096s' middle | dd of="$tree" bs=1M seek=$(($3 / 2)) conv=notrunc status=none
+    ;;
+  sparse)
+    reset_tree
+    write_ini
+    rm -f "$(dirname "$3")/image"
+    cp --sparse=always "$3" "$(dirname "$3")/image"
+    sync -f "$tree"
     ;;
   folder)
     reset_tree

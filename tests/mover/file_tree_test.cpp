@@ -22,7 +22,6 @@ using test_files::PathExists;
 using test_files::ReadWholeFile;
 using test_files::WriteWholeFile;
 
-bool Marked(const std::string& path) { return lgetxattr(path.c_str(), "user.vok.partial", nullptr, 0) > 0; }
 
 int OpenDescriptors() {
   int count = 0;
@@ -51,6 +50,13 @@ class FileTreeTest : public ::testing::Test {
   DirHandle Open(const std::string& path) {
     handles_.push_back(OpenDirectory(path));
     return handles_.back();
+  }
+  // A configuration directory for the journal of a child (as root, or as nobody, whose own it is).
+  std::string JournalHome(bool asNobody) const {
+    const std::string config = near_ + (asNobody ? "journal-nobody" : "journal-root");
+    mkdir(config.c_str(), 0700);
+    if (asNobody) chown(config.c_str(), 65534, 65534);
+    return config;
   }
   std::string Place(bool far, const std::string& name) const {
     const std::string path = (far ? far_ : near_) + name;
@@ -90,10 +96,10 @@ TEST_F(FileTreeTest, ATreeIsCopiedWholePlacedAndItsSourceRemoved) {
     PartialTree partial;
     const TreeFailure failure = CopyToPartialTree(Open(from), "tree", Open(to), "tree", &partial);
     ASSERT_FALSE(failure.failed()) << static_cast<int>(failure.fault) << " at " << failure.path;
-    // Until it is placed the copy lies under its hidden name only, marked as VOK's.
+    // Until it is placed the copy lies under its hidden name only, which the journal lists.
     EXPECT_EQ(HiddenOfVok(to), std::vector<std::string>{partial.hiddenName});
     EXPECT_FALSE(PathExists(to + "tree"));
-    EXPECT_TRUE(Marked(to + partial.hiddenName));
+    EXPECT_EQ(SweepJournal(Open(to)), std::vector<std::string>{partial.hiddenName});
 
     ASSERT_EQ(PlacePartialTree(&partial, "tree"), RenameResult::Renamed);
     // The copy has its source's access time (the copy's own reads leave the source's alone).
@@ -104,7 +110,7 @@ TEST_F(FileTreeTest, ATreeIsCopiedWholePlacedAndItsSourceRemoved) {
     // Read before the source goes, as a file indexer might: that changes nothing.
     EXPECT_EQ(Fingerprint(to + "tree"), before);
     EXPECT_TRUE(HiddenOfVok(to).empty());
-    EXPECT_FALSE(Marked(to + "tree"));
+    EXPECT_TRUE(SweepJournal(Open(to)).empty());
 
     EXPECT_TRUE(RemoveCopiedTree(Open(from), "tree", partial, "tree"));
     EXPECT_FALSE(PathExists(from + "tree"));
@@ -310,6 +316,7 @@ TEST_F(FileTreeTest, AFailedCopyLeavesNothingAndNamesWhereItFailed) {
   chmod(near_.c_str(), 0755);  // for the other user
   for (const CopyFault& c : kCopyFaults) {
     SCOPED_TRACE(c.label);
+    const std::string config = JournalHome(c.child.asNobody);
     const std::string from = Place(false, c.label), to = from + "to/";  // labels are plain names
     mkdir(to.c_str(), 0700);
     file_trees::MakeSampleTree(from + "tree");
@@ -317,6 +324,7 @@ TEST_F(FileTreeTest, AFailedCopyLeavesNothingAndNamesWhereItFailed) {
     const bool ran = InChild(
         c.child,
         [&] {
+          setenv("XDG_CONFIG_HOME", config.c_str(), 1);
           const std::string before = Fingerprint(from + "tree");
           const DirHandle source = OpenDirectory(from), destination = OpenDirectory(to);
           PartialTree partial;
@@ -372,6 +380,45 @@ TEST_F(FileTreeTest, ADeepTreeIsCopiedAndRemovedWhole) {
   EXPECT_FALSE(PathExists(from + "tree"));
   EXPECT_TRUE(RemoveTreeAt(Open(to), "tree"));
   EXPECT_FALSE(PathExists(to + "tree"));
+}
+
+}  // namespace
+
+namespace {
+
+// A user who is not in a file's group cannot give its copy that group: the copy is then closed
+// to the group and to others (the user's own group must not read what group 2000 alone could),
+// and its set-id bits go; the user's own file in the user's group keeps all of its mode.
+TEST_F(FileTreeTest, AGroupThatCannotBeKeptClosesTheCopyInsteadOfWideningIt) {
+  REQUIRE_TWO_FILE_SYSTEMS();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as another user";
+  const std::string from = Place(true, "from"), to = Place(false, "to");
+  for (const std::string& dir : {near_, far_, from, to}) chmod(dir.c_str(), 0777);
+  mkdir((from + "tree").c_str(), 0755);
+  WriteWholeFile(from + "tree/foreign", "group 2000 only");
+  WriteWholeFile(from + "tree/own", "mine");
+  file_trees::GiveToNobody(from + "tree");
+  chown((from + "tree/foreign").c_str(), 65534, 2000);
+  chmod((from + "tree/foreign").c_str(), 02640);
+  chmod((from + "tree/own").c_str(), 04750);
+  const std::string result = near_ + "result";
+  const std::string config = JournalHome(true);
+  const bool ran = InChild({false, true}, [&] {
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    PartialTree partial;
+    const bool copied = !CopyToPartialTree(OpenDirectory(from), "tree", OpenDirectory(to), "tree", &partial).failed() &&
+                        PlacePartialTree(&partial, "tree") == RenameResult::Renamed;
+    struct stat foreign {}, own {};
+    lstat((to + "tree/foreign").c_str(), &foreign);
+    lstat((to + "tree/own").c_str(), &own);
+    char text[128];
+    std::snprintf(text, sizeof text, "%d %o %u %o %u", copied, foreign.st_mode & 07777, foreign.st_gid,
+                  own.st_mode & 07777, own.st_gid);
+    WriteWholeFile(result, text);
+    return true;
+  });
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(ReadWholeFile(result), "1 600 65534 4750 65534");
 }
 
 }  // namespace

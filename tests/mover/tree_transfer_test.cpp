@@ -63,7 +63,7 @@ TEST_F(TreeMoveTest, AReplacedFolderGoesOnlyOnceTheNewOneIsInPlace) {
       return true;
     }));
     if (fails) {
-      EXPECT_EQ(ReadTextFile(result), "1|" + Formatted(kFmtProblemsWriting, recoverDir_ + "photos/sub/b.bin"));
+      EXPECT_EQ(ReadTextFile(result), "1|" + Formatted(kFmtProblemsWritingFolder, recoverDir_ + "photos/sub/b.bin"));
       EXPECT_EQ(Fingerprint(recoverDir_ + "photos"), oldTree);
       EXPECT_EQ(Fingerprint(source), newTree);
     } else {

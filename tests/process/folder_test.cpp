@@ -209,7 +209,7 @@ TEST_F(FolderRun, AFolderOfTheSameNameIsReplacedOnlyAfterYes) {
     options.input = answer;
     const vok_test::Result r = RunVok(tree, {tree.src + "/new/photos"}, options);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "File exists: \"" + tree.src + "/old/photos/\" is recoverable.\n\nReplace with \"" + tree.src +
+    EXPECT_EQ(r.err, "Folder exists: \"" + tree.src + "/old/photos/\" is recoverable.\n\nReplace with \"" + tree.src +
                          "/new/photos\"?\n");
     const bool replaced = answer[0] == 'y';
     EXPECT_EQ(test_files::PathExists(tree.bin + "photos/inside"), replaced);
@@ -247,6 +247,13 @@ const Refusal kRefusals[] = {
        chmod((t.src + "/holder/bin").c_str(), 0700);
        t.WriteIni("[VOK]\nVOKDirectory=" + t.src + "/holder/bin/\n");
        return std::pair{t.src + "/holder", Said(kFmtFolderHoldsRecoverDirectory, t.src + "/holder")}; }},
+    {"a folder that holds a link on the recover directory's path", [](const Tree& t) {
+       fs::create_directories(t.root + "/stick/r");
+       chmod((t.root + "/stick/r").c_str(), 0700);
+       fs::create_directories(t.src + "/Shortcuts");
+       symlink((t.root + "/stick").c_str(), (t.src + "/Shortcuts/usb").c_str());
+       t.WriteIni("[VOK]\nVOKDirectory=" + t.src + "/Shortcuts/usb/r/\n");
+       return std::pair{t.src + "/Shortcuts", Said(kFmtFolderHoldsRecoverDirectory, t.src + "/Shortcuts")}; }},
     {"the recover directory itself", [](const Tree& t) {
        return std::pair{t.bin, Said(kFmtFolderHoldsRecoverDirectory, t.root + "/bin")}; }},
     {"VOK's configuration directory", [](const Tree& t) {

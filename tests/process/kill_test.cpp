@@ -9,6 +9,7 @@
 #include <chrono>
 #include <random>
 
+#include "file_systems.h"
 #include "helper_support.h"
 #include "rel_support.h"
 #include "store/recover_index.h"
@@ -22,8 +23,23 @@ using Clock = std::chrono::steady_clock;
 using rel::Home;
 
 constexpr int kFiles = 50;
-constexpr int kDropTrials = 300;
-constexpr int kWindowTrials = 300;
+constexpr int kTrials = 300;
+// On the file systems a test makes of its own, where a run costs more.
+constexpr int kMountedTrials = 60;
+
+// Where the recover directory lies: beside the files, on /dev/shm, or on a file system made for
+// the test (where FAT and unnamed files refused make VOK's copies take hidden names).
+enum class Where { Beside, Shm, Mounted };
+struct KillPlace {
+  const char* name;
+  Where where;
+  rel::FileSystemKind kind = rel::FileSystemKind::Ext4;
+};
+const KillPlace kOneFileSystem{"OneFileSystem", Where::Beside};
+const KillPlace kAcross{"AcrossFileSystems", Where::Shm};
+const KillPlace kOntoRamfs{"OntoRamfs", Where::Mounted, rel::FileSystemKind::Ramfs};
+const KillPlace kOntoFat{"OntoFat", Where::Mounted, rel::FileSystemKind::Fat};
+const KillPlace kWithoutTmpfile{"WithoutTmpfile", Where::Mounted, rel::FileSystemKind::NoTmpfile};
 
 // Sizes from empty to several copy chunks, so that a kill can land inside one file's copy.
 std::size_t SizeOf(int i) { return i == 0 ? 0 : static_cast<std::size_t>((i % 7) * 45000 + i * 11); }
@@ -39,23 +55,41 @@ const std::string& ContentOf(int i) {
 
 // The two places of the files: where they were and the recover directory, on one file system
 // or on two.
-class KillTest : public ::testing::TestWithParam<bool> {
+class KillTest : public ::testing::TestWithParam<KillPlace> {
  protected:
   void SetUp() override {
-    acrossFileSystems_ = GetParam();
+    const KillPlace& place = GetParam();
+    acrossFileSystems_ = place.where != Where::Beside;
     src_ = home_.dir.path + "src/";
     rel::fs::create_directories(src_);
-    if (acrossFileSystems_) {
+    if (place.where == Where::Shm) {
       std::string other = rel::OtherFileSystem();
       if (other.empty()) GTEST_SKIP() << "only one writable file system here: /dev/shm is missing or not separate";
       far_ = std::make_unique<rel::TempDir>(other);
       bin_ = far_->path + "bin/";
+    } else if (place.where == Where::Mounted) {
+      std::string why;
+      mounted_ = rel::MountedFileSystem::Make(place.kind, &why);
+      if (!mounted_) GTEST_SKIP() << rel::NameOf(place.kind) << ": " << why;
+      bin_ = mounted_->root() + "bin/";
+      trials_ = kMountedTrials;
+      hiddenNames_ = place.kind != rel::FileSystemKind::Ramfs;
     } else {
       bin_ = home_.dir.path + "bin/";
     }
     rel::fs::create_directories(bin_);
+    chmod(bin_.c_str(), 0700);
     vokSection_ = Home::VokSection(bin_);
-    random_.seed(20261222u + (acrossFileSystems_ ? 1u : 0u));
+    random_.seed(20261222u + static_cast<unsigned>(place.where) * 7u + static_cast<unsigned>(place.kind));
+    // The listing done here reads the runs' own journal.
+    setenv("XDG_CONFIG_HOME", home_.config.c_str(), 1);
+  }
+
+  // A run's launch, with what the file system of the recover directory asks of it.
+  rel::Launch Launching(std::vector<std::string> args) const {
+    rel::Launch launch = rel::WithArgs(std::move(args));
+    if (mounted_) mounted_->AddTo(&launch);
+    return launch;
   }
 
   // Puts each file at src (drop) or in the recover directory with its entry (Recover, Empty),
@@ -102,13 +136,14 @@ class KillTest : public ::testing::TestWithParam<bool> {
 
   // A copy is written without a name and named only once it is whole, and none of these
   // copies has a destination that is taken, so a kill at any moment leaves no file of VOK's
-  // anywhere: no partial copy in either directory.
+  // anywhere: no partial copy in either directory. Where unnamed files cannot be made (FAT, or
+  // refused), a copy has its hidden name all along, and the next run removes what a kill left.
   int CheckPartials(const std::string& dir) {
     int partials = 0;
     for (const std::string& name : rel::Names(dir)) {
       if (!rel::IsPartialName(name)) continue;
       ++partials;
-      ADD_FAILURE() << "a partial copy was left behind: " << dir << name;
+      if (!hiddenNames_) ADD_FAILURE() << "a partial copy was left behind: " << dir << name;
     }
     return partials;
   }
@@ -129,7 +164,10 @@ class KillTest : public ::testing::TestWithParam<bool> {
         EXPECT_EQ(text.find(".vok-partial-"), std::string::npos) << "listed: " << text;
       }
     }
-    for (const std::string& name : rel::Names(bin_)) EXPECT_FALSE(rel::IsPartialName(name)) << "not removed: " << name;
+    for (const std::string& dir : {bin_, src_}) {
+      for (const std::string& name : rel::Names(dir)) EXPECT_FALSE(rel::IsPartialName(name)) << "not removed: " << dir << name;
+      EXPECT_TRUE(file_trees::HiddenOfVok(dir).empty()) << "a hidden folder was not removed from " << dir;
+    }
   }
 
   // Where file i is now; a file that is neither at src nor in the recover directory is lost.
@@ -180,6 +218,7 @@ class KillTest : public ::testing::TestWithParam<bool> {
 
   rel::Child StartWindowHelper(const std::string& command) {
     rel::Launch launch = rel::WindowHelperLaunch(command);
+    if (mounted_) mounted_->AddTo(&launch);
     launch.pipeOutput = true;
     return rel::Start(home_, launch);
   }
@@ -196,7 +235,7 @@ class KillTest : public ::testing::TestWithParam<bool> {
     if (command == "recover") {
       for (int i = 0; i < kFiles; ++i) args.push_back(NameOf(i));
     }
-    return rel::Start(home_, rel::WithArgs(args));
+    return rel::Start(home_, Launching(args));
   }
 
   // A kill that came while some files had been handled and others not.
@@ -215,6 +254,9 @@ class KillTest : public ::testing::TestWithParam<bool> {
   Home home_;
   rel::StandInBar bar_{home_};
   std::unique_ptr<rel::TempDir> far_;
+  std::unique_ptr<rel::MountedFileSystem> mounted_;
+  int trials_ = kTrials;
+  bool hiddenNames_ = false;  // a kill may leave a hidden copy, for the next run to remove
   std::string src_, bin_, vokSection_, iniBefore_;
   bool acrossFileSystems_ = false;
   std::mt19937 random_;
@@ -223,12 +265,12 @@ class KillTest : public ::testing::TestWithParam<bool> {
 
 TEST_P(KillTest, ADropRunKilledAnywhereLosesNothing) {
   Lay(false);
-  const auto span = TimeWholeRun([&] { return rel::Start(home_, rel::WithArgs(DropArguments())); }, false) * 11 / 10;
+  const auto span = TimeWholeRun([&] { return rel::Start(home_, Launching(DropArguments())); }, false) * 11 / 10;
   int ranOut = 0, partials = 0, midway = 0;
-  for (int trial = 0; trial < kDropTrials && !HasFailure(); ++trial) {
+  for (int trial = 0; trial < trials_ && !HasFailure(); ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     Lay(false);
-    ranOut += KillAtRandom(rel::Start(home_, rel::WithArgs(DropArguments())), span);
+    ranOut += KillAtRandom(rel::Start(home_, Launching(DropArguments())), span);
     midway += Midway(bin_);
     std::map<std::string, std::string> entries = CheckIni();
     int unrecorded = 0;
@@ -244,7 +286,7 @@ TEST_P(KillTest, ADropRunKilledAnywhereLosesNothing) {
     CheckPartials(src_);
     CheckNextRunRemovesPartials(trial);
   }
-  Report("drop", kDropTrials, ranOut, midway, partials);
+  Report("drop", trials_, ranOut, midway, partials);
 }
 
 TEST_P(KillTest, RecoverKilledAnywhereLosesNothing) {
@@ -253,7 +295,7 @@ TEST_P(KillTest, RecoverKilledAnywhereLosesNothing) {
     Lay(true);
     const auto span = TimeWholeRun([&] { return StartCommand("recover", window); }, false) * 11 / 10;
     int ranOut = 0, partials = 0, midway = 0;
-    for (int trial = 0; trial < kWindowTrials && !HasFailure(); ++trial) {
+    for (int trial = 0; trial < trials_ && !HasFailure(); ++trial) {
       SCOPED_TRACE("trial " + std::to_string(trial));
       Lay(true);
       ranOut += KillAtRandom(StartCommand("recover", window), span);
@@ -269,8 +311,9 @@ TEST_P(KillTest, RecoverKilledAnywhereLosesNothing) {
       }
       partials += CheckPartials(src_);
       CheckPartials(bin_);
+      if (hiddenNames_) CheckNextRunRemovesPartials(trial);
     }
-    Report(window ? "Recover" : "vok --recover", kWindowTrials, ranOut, midway, partials);
+    Report(window ? "Recover" : "vok --recover", trials_, ranOut, midway, partials);
   }
 }
 
@@ -278,6 +321,9 @@ TEST_P(KillTest, RecoverKilledAnywhereLosesNothing) {
 // and re-spelled in one write, so no moment leaves the recover directory holding the new file
 // alone without its entry, or any file without one.
 TEST_P(KillTest, ACaseVariantDropKilledAnywhereKeepsTheFileRecorded) {
+  if (mounted_ && mounted_->kind() == rel::FileSystemKind::Fat) {
+    GTEST_SKIP() << "FAT's names do not differ by case: the two spellings are one file there";
+  }
   const std::string oldName = "REPORT.TXT", newName = "Report.txt";
   auto lay = [&] {
     for (const std::string& name : rel::Names(bin_)) unlink((bin_ + name).c_str());
@@ -287,12 +333,12 @@ TEST_P(KillTest, ACaseVariantDropKilledAnywhereKeepsTheFileRecorded) {
     home_.WriteIni(vokSection_ + "[RECOVER]\n" + oldName + "=" + src_ + "\n");
   };
   lay();
-  const auto span = TimeWholeRun([&] { return rel::Start(home_, rel::WithArgs({src_ + newName})); }, false) * 11 / 10;
+  const auto span = TimeWholeRun([&] { return rel::Start(home_, Launching({src_ + newName})); }, false) * 11 / 10;
   int ranOut = 0, caught = 0;
-  for (int trial = 0; trial < kDropTrials && !HasFailure(); ++trial) {
+  for (int trial = 0; trial < trials_ && !HasFailure(); ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     lay();
-    ranOut += KillAtRandom(rel::Start(home_, rel::WithArgs({src_ + newName})), span);
+    ranOut += KillAtRandom(rel::Start(home_, Launching({src_ + newName})), span);
     std::map<std::string, std::string> entries = CheckIni();
     const std::vector<std::string> names = rel::Names(bin_);
     const bool moved = !rel::Exists(src_ + newName);
@@ -306,7 +352,7 @@ TEST_P(KillTest, ACaseVariantDropKilledAnywhereKeepsTheFileRecorded) {
     }
     caught += moved && names.size() == 2;
   }
-  Report("case-variant drop", kDropTrials, ranOut, caught, 0);
+  Report("case-variant drop", trials_, ranOut, caught, 0);
 }
 
 // Empty only deletes, so it is killed on one file system only.
@@ -318,7 +364,7 @@ TEST_P(EmptyKillTest, EmptyKilledAnywhereLeavesWholeFilesAndAWholeIndex) {
     Lay(true);
     const auto span = TimeWholeRun([&] { return StartCommand("empty", window); }, false) * 11 / 10;
     int ranOut = 0, midway = 0;
-    for (int trial = 0; trial < kWindowTrials && !HasFailure(); ++trial) {
+    for (int trial = 0; trial < trials_ && !HasFailure(); ++trial) {
       SCOPED_TRACE("trial " + std::to_string(trial));
       Lay(true);
       ranOut += KillAtRandom(StartCommand("empty", window), span);
@@ -334,20 +380,22 @@ TEST_P(EmptyKillTest, EmptyKilledAnywhereLeavesWholeFilesAndAWholeIndex) {
       }
       CheckPartials(bin_);
     }
-    Report(window ? "Empty" : "vok --empty", kWindowTrials, ranOut, midway, 0);
+    Report(window ? "Empty" : "vok --empty", trials_, ranOut, midway, 0);
   }
 }
 
 // ---- a folder -------------------------------------------------------------------------------
 
-constexpr const char* kFolder = "album \xE9";
+// A name that is not UTF-8, where the file system takes any bytes; FAT takes only characters.
+constexpr const char* kFolderAnyBytes = "album \xE9";
+constexpr const char* kFolderOnFat = "album \xC3\xA9";
 
 // A tree of some two hundred files in nested folders, from empty to 60 KB, with a
-// link, a FIFO and a hostile name; laid with the same times every time, so that its fingerprint
-// tells a whole copy from a cut one.
-void MakeFolder(const std::string& root) {
+// link, a FIFO and a hostile name (where the file system can hold them); laid with the same
+// times every time, so that its fingerprint tells a whole copy from a cut one.
+void MakeFolder(const std::string& root, bool withSpecials) {
   std::vector<std::string> folders;
-  for (const char* folder : {"", "/a", "/a/b", "/a/b/c", "/d", "/odd\nname"}) {
+  for (const char* folder : {"", "/a", "/a/b", "/a/b/c", "/d", withSpecials ? "/odd\nname" : "/odd name"}) {
     folders.push_back(root + folder);
     rel::fs::create_directories(folders.back());
   }
@@ -360,8 +408,10 @@ void MakeFolder(const std::string& root) {
       file_trees::SetTimes(path, stamp++, 1000);
     }
   }
-  symlink("../file-1", (root + "/a/link").c_str());
-  mkfifo((root + "/d/fifo").c_str(), 0600);
+  if (withSpecials) {
+    symlink("../file-1", (root + "/a/link").c_str());
+    mkfifo((root + "/d/fifo").c_str(), 0600);
+  }
   file_trees::SetTimes(root + "/a/link", stamp++, 0);
   file_trees::SetTimes(root + "/d/fifo", stamp++, 0);
   for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) file_trees::SetTimes(*folder, stamp++, 0);
@@ -382,10 +432,18 @@ class FolderKillTest : public KillTest {
   void SetUp() override {
     KillTest::SetUp();
     if (IsSkipped()) return;
-    MakeFolder(src_ + kFolder);
-    whole_ = file_trees::Fingerprint(src_ + kFolder);
+    withSpecials_ = !(mounted_ && mounted_->kind() == rel::FileSystemKind::Fat);
+    folder_ = withSpecials_ ? kFolderAnyBytes : kFolderOnFat;
+    MakeFolder(src_ + folder_, withSpecials_);
+    whole_ = file_trees::Fingerprint(src_ + folder_);
     items_ = ItemLines(whole_);
     std::sort(items_.begin(), items_.end());
+    // The folder as the recover directory's file system holds it (FAT: its own modes, coarser times).
+    MakeFolder(bin_ + "reference", withSpecials_);
+    wholeInBin_ = file_trees::Fingerprint(bin_ + "reference");
+    itemsInBin_ = ItemLines(wholeInBin_);
+    std::sort(itemsInBin_.begin(), itemsInBin_.end());
+    test_files::RemoveTree(bin_ + "reference");
   }
 
   // The folder whole at src (a drop) or in the recover directory with its entry (Recover).
@@ -393,8 +451,9 @@ class FolderKillTest : public KillTest {
     for (const std::string& dir : {src_, bin_}) {
       for (const auto& entry : rel::fs::directory_iterator(dir)) test_files::RemoveTree(entry.path());
     }
-    MakeFolder((inBin ? bin_ : src_) + kFolder);
-    home_.WriteIni(vokSection_ + (inBin ? std::string("[RECOVER]\n") + kFolder + "=" + src_ + "\n" : ""));
+    MakeFolder((inBin ? bin_ : src_) + folder_, withSpecials_);
+    laidInBin_ = inBin;
+    home_.WriteIni(vokSection_ + (inBin ? std::string("[RECOVER]\n") + folder_ + "=" + src_ + "\n" : ""));
   }
 
   // After a kill: the folder whole in at least one place; where it can be seen at its
@@ -403,22 +462,23 @@ class FolderKillTest : public KillTest {
   // was left at the destination.
   bool CheckFolder(const std::string& from, const std::string& to, bool binIsTo) {
     const std::map<std::string, std::string> entries = CheckIni();
-    const bool atFrom = rel::Exists(from + kFolder), atTo = rel::Exists(to + kFolder);
-    const bool fromWhole = atFrom && file_trees::Fingerprint(from + kFolder) == whole_;
-    const bool toWhole = atTo && file_trees::Fingerprint(to + kFolder) == whole_;
+    const bool atFrom = rel::Exists(from + folder_), atTo = rel::Exists(to + folder_);
+    const bool fromWhole = atFrom && file_trees::Fingerprint(from + folder_) == WholeAt(from);
+    const bool toWhole = atTo && file_trees::Fingerprint(to + folder_) == WholeAt(to);
     EXPECT_TRUE(!atTo || toWhole) << "a cut folder is in sight at " << to;
     EXPECT_TRUE(fromWhole || toWhole) << "the folder is lost";
     if (atFrom && !fromWhole) {
       EXPECT_TRUE(toWhole);
-      std::vector<std::string> left = ItemLines(file_trees::Fingerprint(from + kFolder));
+      std::vector<std::string> left = ItemLines(file_trees::Fingerprint(from + folder_));
       std::sort(left.begin(), left.end());
-      EXPECT_TRUE(std::includes(items_.begin(), items_.end(), left.begin(), left.end())) << "a cut file at " << from;
+      const std::vector<std::string>& items = BinForm(from) ? itemsInBin_ : items_;
+      EXPECT_TRUE(std::includes(items.begin(), items.end(), left.begin(), left.end())) << "a cut file at " << from;
     }
     if (!acrossFileSystems_) {
       EXPECT_FALSE(atFrom && atTo);
     }
     const bool inBin = binIsTo ? atTo : atFrom;
-    EXPECT_TRUE(!inBin || entries.count(kFolder) != 0) << "a recoverable folder without its entry";
+    EXPECT_TRUE(!inBin || entries.count(folder_) != 0) << "a recoverable folder without its entry";
     EXPECT_TRUE(file_trees::HiddenOfVok(from).empty()) << "a hidden item of VOK's at " << from;
     return !file_trees::HiddenOfVok(to).empty();
   }
@@ -435,58 +495,64 @@ class FolderKillTest : public KillTest {
     return shortest * 11 / 10;
   }
 
-  std::string whole_;
-  std::vector<std::string> items_;
+  // A folder laid in the recover directory, or copied there, has the form it has there, and
+  // keeps it when it is copied back.
+  bool BinForm(const std::string& dir) const { return dir == bin_ || laidInBin_; }
+  const std::string& WholeAt(const std::string& dir) const { return BinForm(dir) ? wholeInBin_ : whole_; }
+
+  bool laidInBin_ = false;
+  std::string whole_, wholeInBin_;
+  std::vector<std::string> items_, itemsInBin_;
+  bool withSpecials_ = true;
+  std::string folder_;
 };
 
 TEST_P(FolderKillTest, AFolderDropKilledAnywhereLosesNothing) {
-  const std::vector<std::string> args{src_ + kFolder};
-  const auto span = ShortestRun([&] { return rel::Start(home_, rel::WithArgs(args)); }, false, false);
+  const std::vector<std::string> args{src_ + folder_};
+  const auto span = ShortestRun([&] { return rel::Start(home_, Launching(args)); }, false, false);
   int ranOut = 0, midway = 0, hidden = 0;
-  for (int trial = 0; trial < kDropTrials && !HasFailure(); ++trial) {
+  for (int trial = 0; trial < trials_ && !HasFailure(); ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     LayFolder(false);
-    ranOut += KillAtRandom(rel::Start(home_, rel::WithArgs(args)), span);
-    midway += rel::Exists(src_ + kFolder) && rel::Exists(bin_ + kFolder);
+    ranOut += KillAtRandom(rel::Start(home_, Launching(args)), span);
+    midway += rel::Exists(src_ + folder_) && rel::Exists(bin_ + folder_);
     hidden += CheckFolder(src_, bin_, true);
     CheckNextRunRemovesPartials(trial);
     EXPECT_TRUE(file_trees::HiddenOfVok(bin_).empty()) << "the next run left VOK's hidden folder";
   }
-  Report("folder drop", kDropTrials, ranOut, midway, hidden);
+  Report("folder drop", trials_, ranOut, midway, hidden);
 }
 
 TEST_P(FolderKillTest, AFolderRecoverKilledAnywhereLosesNothing) {
   const auto span = ShortestRun([&] { return StartWindowHelper("recover"); }, true, true);
   int ranOut = 0, midway = 0, hidden = 0;
-  for (int trial = 0; trial < kWindowTrials && !HasFailure(); ++trial) {
+  for (int trial = 0; trial < trials_ && !HasFailure(); ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     LayFolder(true);
     rel::Child helper = StartWindowHelper("recover");
     ASSERT_TRUE(rel::ReadUntilLine(helper.output, "ready")) << "the window helper did not start";
     ranOut += KillAtRandom(helper, span);
-    midway += rel::Exists(src_ + kFolder) && rel::Exists(bin_ + kFolder);
+    midway += rel::Exists(src_ + folder_) && rel::Exists(bin_ + folder_);
     if (!CheckFolder(bin_, src_, false)) continue;
     ++hidden;
-    // A hidden folder left at the original place goes with the next Recover into it.
-    if (rel::Exists(src_ + kFolder)) continue;
+    // A hidden folder left at the original place goes with the next run, whatever it does.
+    CheckNextRunRemovesPartials(trial);
+    if (rel::Exists(src_ + folder_)) continue;
     rel::Child again = StartWindowHelper("recover");
     EXPECT_TRUE(rel::ReadUntilLine(again.output, "ready"));
     EXPECT_EQ(rel::Wait(again).code, 0);
-    EXPECT_EQ(file_trees::Fingerprint(src_ + kFolder), whole_);
+    EXPECT_EQ(file_trees::Fingerprint(src_ + folder_), WholeAt(src_));
     EXPECT_TRUE(file_trees::HiddenOfVok(src_).empty()) << "the next Recover left VOK's hidden folder";
   }
-  Report("folder Recover", kWindowTrials, ranOut, midway, hidden);
+  Report("folder Recover", trials_, ranOut, midway, hidden);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, FolderKillTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("AcrossFileSystems") : std::string("OneFileSystem");
-                         });
-INSTANTIATE_TEST_SUITE_P(FileSystems, KillTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("AcrossFileSystems") : std::string("OneFileSystem");
-                         });
-INSTANTIATE_TEST_SUITE_P(FileSystems, EmptyKillTest, ::testing::Values(false),
-                         [](const ::testing::TestParamInfo<bool>&) { return std::string("OneFileSystem"); });
+std::string PlaceName(const ::testing::TestParamInfo<KillPlace>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, FolderKillTest,
+                         ::testing::Values(kOneFileSystem, kAcross, kOntoRamfs, kOntoFat, kWithoutTmpfile), PlaceName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, KillTest,
+                         ::testing::Values(kOneFileSystem, kAcross, kOntoRamfs, kOntoFat, kWithoutTmpfile), PlaceName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, EmptyKillTest, ::testing::Values(kOneFileSystem), PlaceName);
 
 }  // namespace

@@ -170,6 +170,18 @@ const PlaceCase kPlaces[] = {
 };
 
 
+// A folder whose place is where it lies already is not "already there": it is the folder itself.
+TEST_F(FolderRecoverTest, AFolderRecoveredOntoItselfSaysSo) {
+  PutFolder("photos", recoverDir_);
+  const std::string tree = Fingerprint(recoverDir_ + "photos");
+  boxes_.clear();
+  StoreCommand command;
+  EXPECT_EQ(RecoverFiles(command, ListRecoverable(command)).failed, 1);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, kMsgFolderOntoItself + QuoteForTerminal(recoverDir_ + "photos"));
+  EXPECT_EQ(Fingerprint(recoverDir_ + "photos"), tree);
+}
+
 TEST_F(FolderRecoverTest, AFolderGoesBackOnlyWhereNothingLies) {
   for (const bool across : {false, true}) {
     if (across && far_.empty()) continue;
@@ -210,18 +222,14 @@ TEST_F(FolderRecoverTest, AFolderGoesBackOnlyWhereNothingLies) {
 // merely has such a name.
 TEST_F(FolderRecoverTest, TheNextCopyIntoADirectoryRemovesAKilledCopysLeftover) {
   if (far_.empty()) GTEST_SKIP() << "skipped: /dev/shm is not a second file system";
-  pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  const std::string leftover = ".vok-partial-photos-" + std::to_string(child);
-  const std::string users = ".vok-partial-mine-" + std::to_string(child);
-  for (const std::string& name : {leftover, users}) mkdir((far_ + name).c_str(), 0700);
-  test_files::WriteWholeFile(far_ + leftover + "/half", "cut sho");
+  const std::string leftover = ".vok-partial-photos-1";
+  const std::string users = ".vok-partial-mine-2";
+  ASSERT_TRUE(journal_items::PutHidden(far_, leftover, [](const std::string& path) {
+    mkdir(path.c_str(), 0700);
+    test_files::WriteWholeFile(path + "/half", "cut sho");
+  }));
+  mkdir((far_ + users).c_str(), 0700);
   test_files::WriteWholeFile(far_ + users + "/letter", "dear");
-  const std::string value = std::to_string(child);
-  if (setxattr((far_ + leftover).c_str(), "user.vok.partial", value.data(), value.size(), 0) != 0) {
-    GTEST_SKIP() << "skipped: this file system keeps no extended attributes";
-  }
   PutFolder("photos", far_);
   StoreCommand command;
   EXPECT_EQ(RecoverFiles(command, ListRecoverable(command)).failed, 0);

@@ -23,6 +23,7 @@
 #include "store/store_command.h"
 #include "store_fixture.h"
 #include "tests/support/store_looks.h"
+#include "tests/support/journal_items.h"
 
 namespace {
 
@@ -158,70 +159,70 @@ TEST_F(StoreTest, ForgetRecoveredSparesAFileThatIsBackAndRewritesOnce) {
   EXPECT_EQ(ReadTextFile(IniPath()), "[RECOVER]\nB.TXT=/srv/\nOTHER=/elsewhere/\n");
 }
 
-// A copy is VOK's own only when it carries VOK's mark as well as the hidden name: marked ones
-// are never listed, and those no copy will finish (process gone, or untouched for an hour) are
-// removed. A user's file that merely has such a name is an ordinary recoverable file.
-TEST_F(StoreTest, OnlyMarkedPartialCopiesAreSetAsideAndStaleOnesGo) {
-  pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  auto mark = [&](const std::string& name, pid_t pid) {
-    const std::string value = std::to_string(pid);
-    return setxattr((recoverDir_ + name).c_str(), "user.vok.partial", value.data(), value.size(), 0) == 0;
-  };
-  const std::string dead = ".vok-partial-A.TXT-" + std::to_string(child);
-  const std::string live = ".vok-partial-B.TXT-" + std::to_string(getppid());
-  const std::string old = ".vok-partial-C.TXT-" + std::to_string(getppid());
+// A copy is VOK's own only when VOK's journal lists it: listed ones are never listed as
+// recoverable, and those whose run is gone are removed. A user's file that merely has such a
+// name, or also carries the mark VOK once gave its copies, is an ordinary recoverable file.
+TEST_F(StoreTest, OnlyJournalledPartialCopiesAreSetAsideAndStaleOnesGo) {
+  const std::string dead = ".vok-partial-A.TXT-1";
+  const std::string live = ".vok-partial-B.TXT-2";
   const std::string users = ".vok-partial-notes-999999";
-  for (const std::string& name : {dead, live, old, users}) PutRecoverable(name);
-  if (!mark(dead, child) || !mark(live, getppid()) || !mark(old, getppid())) {
-    GTEST_SKIP() << "skipped: this file system keeps no extended attributes";
-  }
-  struct utimbuf hourAgo {
-    time(nullptr) - 3600, time(nullptr) - 3600
-  };
-  utime((recoverDir_ + old).c_str(), &hourAgo);
+  const std::string forged = ".vok-partial-C.TXT-3";
+  auto put = [this](const std::string& path) { PutRecoverable(path.substr(recoverDir_.size())); };
+  JournalEntry running;
+  ASSERT_TRUE(journal_items::PutHidden(recoverDir_, dead, put));
+  ASSERT_TRUE(journal_items::PutHidden(recoverDir_, live, put, &running));
+  PutRecoverable(users);
+  PutRecoverable(forged);
+  const std::string pid = "1";
+  setxattr((recoverDir_ + forged).c_str(), "user.vok.partial", pid.data(), pid.size(), 0);
   RecordOriginal(users, "/home/ann/");
 
-  EXPECT_EQ(store_looks::ListedNow(), std::vector<std::string>{"/home/ann/" + users});
+  EXPECT_EQ(store_looks::ListedNow(), (std::vector<std::string>{"/home/ann/" + users, "/" + forged}));
   EXPECT_FALSE(PathExists(recoverDir_ + dead));
-  EXPECT_FALSE(PathExists(recoverDir_ + old));
   EXPECT_TRUE(PathExists(recoverDir_ + live));
-  EXPECT_EQ(store_looks::CountedNow(), 1);
+  EXPECT_EQ(store_looks::CountedNow(), 2);
   EXPECT_TRUE(PathExists(recoverDir_ + users));
+  EXPECT_TRUE(PathExists(recoverDir_ + forged));
   EXPECT_EQ(store_looks::OriginalOf(users), "/home/ann/");
+  // Once its run ends the live one is stale too, and goes with the next look.
+  running = JournalEntry();
+  EXPECT_EQ(store_looks::CountedNow(), 2);
+  EXPECT_FALSE(PathExists(recoverDir_ + live));
 }
 
 // ---- folders ---------------------------------------------------------------------------------
 
-// Recoverable folders are those with an entry of their own spelling; VOK's hidden folders of
-// killed runs go, one of a run still going on stays, and both stay out of sight.
+// Recoverable folders are those with an entry of their own spelling; VOK's hidden folders (those
+// its journal lists) of killed runs go, one of a run still going on stays, and both stay out of
+// sight. A folder named and marked as VOK's used to mark them, which anyone may do, is the
+// user's and stays.
 TEST_F(FolderStoreTest, OnlyFoldersWithTheirOwnEntryAreListedCountedAndKept) {
-  pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
   PutFolder("photos", "/home/ann/");
   PutFolder("plain", "");
   PutFolder("Other", "");
   RecordOriginal("OTHER", "/home/bob/");  // another spelling: not this folder's entry
   PutRecoverable("notes.txt");
-  const std::string dead = ".vok-partial-photos-" + std::to_string(child);
-  const std::string live = ".vok-partial-docs-1";
-  // Made, not yet marked, when its run was killed: empty. One that holds anything is not VOK's.
-  const std::string unmarked = ".vok-partial-music-" + std::to_string(child);
-  const std::string users = ".vok-partial-letters-" + std::to_string(child);
-  mkdir((recoverDir_ + unmarked).c_str(), 0700);
+  const std::string dead = ".vok-partial-photos-1";
+  const std::string live = ".vok-partial-docs-2";
+  // Made, not yet identified in the journal, when its run was killed: empty. One that holds
+  // anything is not known to be VOK's.
+  const std::string unidentified = ".vok-partial-music-3";
+  const std::string users = ".vok-partial-letters-4";
+  JournalEntry running;
+  ASSERT_TRUE(PutHiddenFolder(dead));
+  ASSERT_TRUE(PutHiddenFolder(live, &running));
+  ASSERT_TRUE(journal_items::PutHidden(recoverDir_, unidentified, [](const std::string& path) {
+    mkdir(path.c_str(), 0700);
+  }));
   PutFolder(users, "/home/cy/");
-  PutFolder(dead, "");
-  PutFolder(live, "");
-  utimensat(AT_FDCWD, (recoverDir_ + live).c_str(), nullptr, 0);  // a copy going on touches its folder
-  if (!Mark(dead, child) || !Mark(live, 1)) GTEST_SKIP() << "skipped: this file system keeps no extended attributes";
+  const std::string pid = "1";
+  setxattr((recoverDir_ + users).c_str(), "user.vok.partial", pid.data(), pid.size(), 0);
 
   EXPECT_EQ(Sorted(store_looks::ListedNow()),
             (std::vector<std::string>{"/home/ann/photos/", "/home/cy/" + users + "/", "/notes.txt"}));
   EXPECT_EQ(store_looks::CountedNow(), 3);
   EXPECT_FALSE(PathExists(recoverDir_ + dead));
-  EXPECT_FALSE(PathExists(recoverDir_ + unmarked));
+  EXPECT_FALSE(PathExists(recoverDir_ + unidentified));
   EXPECT_TRUE(PathExists(recoverDir_ + users + "/a.txt"));
   EXPECT_TRUE(PathExists(recoverDir_ + live + "/sub/b.bin"));
   EXPECT_TRUE(PathExists(recoverDir_ + "plain/a.txt"));

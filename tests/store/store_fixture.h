@@ -14,6 +14,7 @@
 #include "store/recover_index.h"
 #include "store/settings.h"
 #include "tests/support/file_trees.h"
+#include "tests/support/journal_items.h"
 #include "tests/support/private_home.h"
 
 class StoreTest : public PrivateHomeTest {
@@ -52,9 +53,10 @@ class FolderStoreTest : public StoreTest {
     file_trees::MakeSampleTree(recoverDir_ + name);
     if (!origin.empty()) RecordOriginal(name, origin);
   }
-  // VOK's mark of a partial copy, as run pid puts it; false where no extended attributes are kept.
-  bool Mark(const std::string& name, pid_t pid) {
-    const std::string value = std::to_string(pid);
-    return setxattr((recoverDir_ + name).c_str(), "user.vok.partial", value.data(), value.size(), 0) == 0;
+  // A hidden folder of VOK's under name, listed in its journal as a run (live: one still going on)
+  // would list it.
+  bool PutHiddenFolder(const std::string& name, JournalEntry* live = nullptr) {
+    return journal_items::PutHidden(recoverDir_, name, [](const std::string& path) { file_trees::MakeSampleTree(path); },
+                                    live);
   }
 };

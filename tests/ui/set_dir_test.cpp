@@ -63,6 +63,18 @@ TEST_F(SetDirTest, OkWithoutBrowsingGivesEveryFileTheLastOnesDirectory) {
   EXPECT_EQ(store_looks::OriginalOf("z.txt"), docs);
 }
 
+// A folder is named with its "/", as the main list shows it.
+TEST_F(SetDirTest, AFolderIsNamedAsTheMainListShowsIt) {
+  mkdir((recoverDir + "Photos").c_str(), 0700);
+  RecordOriginal("Photos", docs);
+  AddRecoverable("x.txt", docs);
+  OpenMainWindow();
+  RunSetDir({docs + "Photos/"}, [&](HWND dialog) {
+    EXPECT_EQ(Names(dialog), "Photos/ ");
+    SendMessage(dialog, WM_COMMAND, Command(IDC_CANCEL), 0);
+  });
+}
+
 TEST_F(SetDirTest, TheNamesTextStopsGrowingWithDots) {
   char name[32];
   std::vector<std::string> selected;
