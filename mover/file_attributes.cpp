@@ -143,6 +143,6 @@ void KeepAttributes(const AttributePlace& source, const AttributePlace& copy, co
   if (!kept.group) mode &= ~077u;
   if (!refusedAcl.empty()) mode = ModeNoWiderThanAcl(refusedAcl, mode);
   // Refused where the file system keeps no modes (FAT): the copy stays as it was made.
-  if (copy.fd >= 0) ::fchmod(copy.fd, static_cast<mode_t>(mode));
-  else ::fchmodat(copy.directory, copy.name, static_cast<mode_t>(mode), 0);
+  [[maybe_unused]] const int given = copy.fd >= 0 ? ::fchmod(copy.fd, static_cast<mode_t>(mode))
+                                                 : ::fchmodat(copy.directory, copy.name, static_cast<mode_t>(mode), 0);
 }
