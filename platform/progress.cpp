@@ -250,6 +250,8 @@ void EndProgress() {
   state = Progress{};
 }
 
+bool ProgressCancelled() { return state.depth > 0 && state.cancelled; }
+
 void ClearProgressLine() {
   if (!state.lineShown) return;
   state.lineShown = false;

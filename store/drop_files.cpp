@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "profile/profile.h"
 #include "platform/progress.h"
 #include "platform/text.h"
@@ -243,6 +244,14 @@ Dropped DropOne(const std::string& asWritten, DropRun& run) {
   return MoveIntoRecoverDirectory(asWritten, name, folder, run);
 }
 
+// After a Cancel, the user learns which of the names stayed where they were.
+void SayWhatStayed(const std::vector<std::string>& names, std::size_t firstLeft) {
+  if (firstLeft >= names.size()) return;
+  std::string text = std::string(kMsgDropCancelled) + "\n";
+  for (std::size_t i = firstLeft; i < names.size(); ++i) text += "  " + QuoteForTerminal(names[i]) + "\n";
+  WriteStandardError(text);
+}
+
 }  // namespace
 
 int DropFiles(const std::vector<std::string>& names) {
@@ -259,11 +268,23 @@ int DropFiles(const std::vector<std::string>& names) {
   // after its file arrives: a file then costs its own work and one write, not a lock and a look
   // at VOK.INI of its own.
   ProfileLockStretch stretch(kProfileFile);
+  std::size_t firstLeft = names.size();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!ReportProgress(names[i], i)) break;
+    if (!ReportProgress(names[i], i)) {
+      firstLeft = i;
+      break;
+    }
     if (run.profileWritable) stretch.Keep();
-    if (DropOne(names[i], run) == Dropped::Failed) ++failures;
+    if (DropOne(names[i], run) == Dropped::Failed) {
+      ++failures;
+      // A Cancel in the middle of a copy leaves that name where it was, with the rest.
+      if (ProgressCancelled()) {
+        firstLeft = i;
+        break;
+      }
+    }
   }
   EndProgress();
+  SayWhatStayed(names, firstLeft);
   return failures;
 }
