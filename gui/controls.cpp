@@ -86,7 +86,8 @@ class BorButton : public QAbstractButton, public ControlBehaviour {
       QFont font = this->font();
       if (ratio != 1.0) font.setPointSizeF(font.pointSizeF() * ratio);
       QImage face =
-          ComposeFace(record_->id, record_->text, kind, pixels, font, {.isDefault = isDefault, .enabled = enabled});
+          ComposeFace(record_->id, record_->text, kind, pixels, font,
+                      {.isDefault = isDefault, .enabled = enabled, .scale = ratio});
       face.setDevicePixelRatio(ratio);
       it = faces_.emplace(key, face).first;
     }

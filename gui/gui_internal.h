@@ -136,6 +136,7 @@ void NameByLabels(HWND window);
 struct FaceLook {
   bool isDefault = false;
   bool enabled = true;
+  qreal scale = 1;  // the face's pixels to a pixel of the window (the screen's device pixel ratio)
 };
 QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, FaceLook look);
 QImage RenderIcon(const char* name, QSize size);

@@ -97,43 +97,6 @@ TEST_F(HelpTest, AModalDialogBlocksItsOwnerButNotTheHelpWindow) {
   DestroyWindow(owner);
 }
 
-// WCAG's contrast of two colours: 1 for the same, 21 for black on white.
-double Contrast(QRgb a, QRgb b) {
-  auto luminance = [](QRgb rgb) {
-    auto channel = [](int value) {
-      double c = value / 255.0;
-      return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-  };
-  const double la = luminance(a);
-  const double lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The contrast of the text in one block of the page, read off the screenshot: the colour that
-// covers most of the block is its background, and the text is the colour of at least a few of
-// its pixels that stands out from it most. The block is taken a little inside its edges.
-double TextContrast(const QImage& shot, const QRect& block) {
-  std::map<QRgb, int> counts;
-  const QRect inside = block.adjusted(2, 2, -2, -2).intersected(shot.rect());
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) ++counts[shot.pixel(x, y) | 0xFF000000u];
-  QRgb background = 0;
-  int most = -1;
-  for (const auto& [colour, count] : counts) {
-    if (count > most) {
-      most = count;
-      background = colour;
-    }
-  }
-  double best = 1;
-  for (const auto& [colour, count] : counts) {
-    if (count >= 3) best = std::max(best, Contrast(colour, background));
-  }
-  return best;
-}
-
 // Under a dark palette every block of every page (headings, the first-run note, body text and
 // links) reads at 4.5 to 1 or better, measured in the help window's own pixels.
 TEST_F(HelpTest, UnderADarkPaletteEveryTextOfThePagesStandsOutFromItsBackground) {
@@ -158,7 +121,8 @@ TEST_F(HelpTest, UnderADarkPaletteEveryTextOfThePagesStandsOutFromItsBackground)
       const QRect place = layout->blockBoundingRect(block).toRect().translated(0, -help->verticalScrollBar()->value());
       if (!shot.rect().contains(place)) continue;
       ++blocks;
-      EXPECT_GE(TextContrast(shot, place), 4.5) << block.text().left(60).toStdString();
+      // A little inside the block's edges, where a note's own background may meet the page's.
+      EXPECT_GE(TextContrast(shot, place.adjusted(2, 2, -2, -2), 3), 4.5) << block.text().left(60).toStdString();
     }
     EXPECT_GT(blocks, 5);
   }
