@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,9 @@ const KeyCase kCases[] = {
      1,
      "<none>"},
 };
+
+// A case is told by what it does, in test names and failures.
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.what; }
 
 class KeyboardTest : public UiTest, public ::testing::WithParamInterface<KeyCase> {};
 
