@@ -10,8 +10,9 @@
 
 #include "dropper_fixture.h"
 
-using dropper_test::Finished;
+using dropper_test::IndexOfId;
 using dropper_test::RunProgram;
+using dropper_test::Stacking;
 using dropper_test::Tree;
 using dropper_test::WaitUntil;
 using dropper_test::Watched;
@@ -53,13 +54,9 @@ class WindowDesktop : public ::testing::Test {
   QStringList Named(const QString& name) {
     return Xdo({"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(name) + "$"}).split('\n', Qt::SkipEmptyParts);
   }
-  // Client ids from bottom to top, as the window manager stacks them.
-  QList<qulonglong> Stacking() {
-    const QString out = RunProgram("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}, env).out;
-    QList<qulonglong> ids;
-    for (const auto& match : QRegularExpression("0x[0-9a-f]+").globalMatch(out)) ids.append(match.captured(0).toULongLong(nullptr, 16));
-    return ids;
-  }
+  // Where a window (by the decimal id xdotool gives) stands in the window manager's stacking,
+  // from the bottom.
+  qsizetype Height(qulonglong id) { return IndexOfId(Stacking(env), "0x" + QString::number(id, 16)); }
 
   XServer x_;
   Watched wm_;
@@ -129,11 +126,11 @@ TEST_F(WindowDesktop, ASecondWindowRunBringsTheOpenWindowForward) {
   ASSERT_TRUE(cover.Start("xmessage", {"-geometry", "700x500+0+0", "covering VOK"}, env));
   ASSERT_TRUE(BecomesActive("xmessage"));
   const qulonglong coverId = Named("xmessage").value(0).toULongLong();
-  ASSERT_GT(Stacking().indexOf(coverId), Stacking().indexOf(mainId));
+  ASSERT_GT(Height(coverId), Height(mainId));
 
   Watched second;
   ASSERT_TRUE(second.Start(VOK_BINARY, {}, env));
-  EXPECT_TRUE(WaitUntil([&] { return Stacking().indexOf(mainId) > Stacking().indexOf(coverId); }, 10000))
+  EXPECT_TRUE(WaitUntil([&] { return Height(mainId) > Height(coverId); }, 10000))
       << "the open window stayed beneath";
   // The box comes too, with the main window's caption, and Enter ends that run.
   ASSERT_TRUE(WaitUntil([&] { return Named(kMain).size() == 2; }, 10000));
