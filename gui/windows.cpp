@@ -132,8 +132,19 @@ class TopLevel : public QWidget {
   }
 
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::WindowActivate) BringModalForward();
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate) {
+      ShowFocus();
+      BringModalForward();
+    }
+    return handled;
+  }
+
+  // The focus shows from the start, as a dialog manager shows it: a keyboard user sees where
+  // the keyboard is before the first Tab.
+  void ShowFocus() {
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget* focused = focusWidget()) focused->update();
   }
 
   // A window under a modal dialog or box takes no input. When the window system makes it active
