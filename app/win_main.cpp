@@ -179,6 +179,8 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the locks answer*/
       NotifyHost();
       return 0;
     case RunOutcome::SecondInstance:
+      // The open window comes to the front first, so the user sees where it is.
+      AskOpenWindowForward();
       ShowStartMessage(kMsgAlreadyRunning);
       return 1;
     case RunOutcome::WindowRun:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The control classes the templates name: BorBtn, BorShade, borradio, LISTBOX, STATIC and EDIT.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHelpEvent>
@@ -44,7 +45,7 @@ class BorButton : public QAbstractButton, public ControlBehaviour {
     switch (message) {
       case BM_SETSTYLE:
         record_->style = (record_->style & ~0x0Fu) | (static_cast<std::uint32_t>(wParam) & 0x0Fu);
-        if (lParam != 0) update();
+        if (lParam != 0) UpdateButtons();
         return 0;
       case BM_CLICK:
         click();
@@ -56,9 +57,26 @@ class BorButton : public QAbstractButton, public ControlBehaviour {
   void TextChanged() override { update(); }
 
  protected:
+  // Which button Enter presses follows the focus: every button of the window shows it anew.
+  void focusInEvent(QFocusEvent* event) override {
+    QAbstractButton::focusInEvent(event);
+    UpdateButtons();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QAbstractButton::focusOutEvent(event);
+    UpdateButtons();
+  }
+  void UpdateButtons() {
+    if (!IsLive(record_->owner)) return;
+    for (HWND control : record_->owner->controls) {
+      if (control->className == "borbtn" && control->widget) control->widget->update();
+    }
+  }
+
   void paintEvent(QPaintEvent*) override {
     FaceKind kind = isDown() ? FaceKind::Pressed : hasFocus() ? FaceKind::Focused : FaceKind::Normal;
-    bool isDefault = (record_->style & 0x0F) == BS_DEFPUSHBUTTON;
+    // The thick frame is on the button that Enter presses now.
+    bool isDefault = ButtonForEnter(record_->owner) == record_;
     bool enabled = isEnabled();
     qreal ratio = devicePixelRatioF();
     QSize pixels = (QSizeF(size()) * ratio).toSize();
@@ -68,7 +86,8 @@ class BorButton : public QAbstractButton, public ControlBehaviour {
       QFont font = this->font();
       if (ratio != 1.0) font.setPointSizeF(font.pointSizeF() * ratio);
       QImage face =
-          ComposeFace(record_->id, record_->text, kind, pixels, font, {.isDefault = isDefault, .enabled = enabled});
+          ComposeFace(record_->id, record_->text, kind, pixels, font,
+                      {.isDefault = isDefault, .enabled = enabled, .scale = ratio});
       face.setDevicePixelRatio(ratio);
       it = faces_.emplace(key, face).first;
     }
@@ -131,7 +150,9 @@ class Radio : public QRadioButton, public ControlBehaviour {
   Radio(HWND record, QWidget* parent) : QRadioButton(DisplayText(record->text), parent), record_(record) {
     record->behaviour = this;
     setAutoExclusive(false);
-    setFocusPolicy((record->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    // Every radio takes the focus, by the arrow keys within its group; Tab reaches a group at its
+    // checked radio (the dialog's key handling chooses it).
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractButton::clicked, this, [record] { Notify(record, BN_CLICKED); });
   }
 
@@ -238,6 +259,20 @@ class ListBox : public QListWidget, public ControlBehaviour {
       case LB_GETCURSEL:
         if (Multiple()) return currentRow() >= 0 ? currentRow() : LB_ERR;
         return selectedItems().isEmpty() ? LB_ERR : row(selectedItems().front());
+      case LB_GETCARETINDEX:
+        return currentRow() >= 0 ? currentRow() : LB_ERR;
+      case LB_SETCARETINDEX:
+        if (!ValidIndex(index)) return LB_ERR;
+        selectionModel()->setCurrentIndex(model()->index(index, 0), QItemSelectionModel::NoUpdate);
+        return 0;
+      case LB_GETTOPINDEX: {
+        QListWidgetItem* top = itemAt(QPoint(1, 1));
+        return top ? row(top) : 0;
+      }
+      case LB_SETTOPINDEX:
+        if (!ValidIndex(index)) return LB_ERR;
+        scrollToItem(item(index), QAbstractItemView::PositionAtTop);
+        return 0;
       case LB_SETCURSEL:
         if (Multiple()) return LB_ERR;
         if (!ValidIndex(index)) {
@@ -349,8 +384,9 @@ class ListBox : public QListWidget, public ControlBehaviour {
 };
 
 // Static text: left, centred or right. A box one line high shows its text on one line,
-// shortened in the middle when it is too long (a long path keeps both its ends); a taller box
-// wraps the text.
+// shortened in the middle when it is too long (a long path keeps both its ends), with the whole
+// text in its tooltip; a taller box wraps the text. An '&' marks a mnemonic unless the style
+// says SS_NOPREFIX (a path or a name that the program shows).
 class StaticText : public QWidget, public ControlBehaviour {
  public:
   StaticText(HWND record, QWidget* parent) : QWidget(parent), record_(record) {
@@ -360,14 +396,32 @@ class StaticText : public QWidget, public ControlBehaviour {
   }
   LRESULT Message(UINT, WPARAM, LPARAM) override { return 0; }
   void TextChanged() override {
-    setToolTip(QString());
+    Fit();
     update();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.setFont(fitted_);
+    painter.drawText(TextRect(), Flags(), shown_);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    Fit();
+  }
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) Fit();
+  }
+
+ private:
+  bool OneLine() const { return height() < 2 * QFontMetrics(font()).lineSpacing(); }
+
+  int Flags() const {
     Qt::Alignment align = Qt::AlignTop;
     switch (record_->style & 0x0F) {
       case SS_CENTER:
@@ -380,31 +434,57 @@ class StaticText : public QWidget, public ControlBehaviour {
         align |= Qt::AlignLeft;
         break;
     }
-    QString text = DisplayText(record_->text);
-    const bool oneLine = height() < 2 * QFontMetrics(font()).lineSpacing();
-    const int flags = static_cast<int>(align) | (oneLine ? 0 : Qt::TextWordWrap);
-    // A text a little too long for its box is set a little narrower; a much longer one (a long
-    // path) is shortened in the middle instead.
-    QFont fitted = font();
+    const int mnemonic = (record_->style & SS_NOPREFIX) ? 0 : Qt::TextShowMnemonic;
+    return static_cast<int>(align) | mnemonic | (OneLine() ? 0 : Qt::TextWordWrap);
+  }
+
+  // The text keeps off a frame drawn round it: a little room on the side it is aligned to.
+  QRect TextRect() const {
+    switch (record_->style & 0x0F) {
+      case SS_CENTER:
+        return rect();
+      case SS_RIGHT:
+        return rect().adjusted(0, 0, -kTextInset, 0);
+      default:
+        return rect().adjusted(kTextInset, 0, 0, 0);
+    }
+  }
+
+  // A text a little too long for its box is set a little narrower; a much longer one (a long
+  // path) is shortened in the middle instead, and the whole of it goes in the tooltip.
+  void Fit() {
+    const QString text = DisplayText(record_->text);
+    shown_ = text;
+    fitted_ = font();
     for (int stretch : {int(QFont::Unstretched), int(QFont::SemiCondensed), int(QFont::Condensed)}) {
-      fitted.setStretch(stretch);
-      if (Fits(fitted, text, flags)) {
-        painter.setFont(fitted);
-        painter.drawText(rect(), flags, text);
+      fitted_.setStretch(stretch);
+      if (Fits(fitted_, text)) {
+        ShowWhole(true);
         return;
       }
     }
-    QFontMetrics metrics(font());
-    painter.drawText(rect(), flags, oneLine ? metrics.elidedText(text, Qt::ElideMiddle, width()) : text);
+    fitted_ = font();
+    if (OneLine()) shown_ = QFontMetrics(fitted_).elidedText(text, Qt::ElideMiddle, TextRect().width());
+    ShowWhole(shown_ == text);
   }
 
-  bool Fits(const QFont& font, const QString& text, int flags) const {
-    QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, width(), 10000), flags, text);
-    return needed.width() <= width() && needed.height() <= height();
+  void ShowWhole(bool whole) {
+    setToolTip(whole ? QString() : PlainToolTip(DisplayText(record_->text)));
+    // Only a shortened text takes the mouse, for its tooltip; other texts let clicks through.
+    setAttribute(Qt::WA_TransparentForMouseEvents, whole);
   }
 
- private:
+  bool Fits(const QFont& font, const QString& text) const {
+    const QRect room = TextRect();
+    QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, room.width(), 10000), Flags(), text);
+    return needed.width() <= room.width() && needed.height() <= room.height();
+  }
+
+  static constexpr int kTextInset = 2;
+
   HWND record_;
+  QString shown_;
+  QFont fitted_;
 };
 
 // A static icon: the named icon, square, in the middle of its box.
@@ -580,6 +660,16 @@ void GroupRadios(HWND dialog) {
     if (group == nullptr) group = new QButtonGroup(dialog->widget);
     group->addButton(radio);
   }
+}
+
+HWND ButtonForEnter(HWND window) {
+  if (!IsLive(window) || !window->widget) return nullptr;
+  HWND focused = RecordOf(window->widget->focusWidget());
+  if (focused && focused->owner == window && focused->className == "borbtn") return focused;
+  for (HWND control : window->controls) {
+    if (control->className == "borbtn" && (control->style & 0x0F) == BS_DEFPUSHBUTTON) return control;
+  }
+  return nullptr;
 }
 
 void FinishGeometry(HWND control) {

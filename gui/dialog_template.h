@@ -12,6 +12,9 @@ struct ControlTemplate {
   const char* text;
   std::uint32_t style;    // WS_*, BS_*, SS_*, ES_*, LBS_* of platform/win_types.h; BorShade: 1 or 4 in the low bits
   int x, y, cx, cy;       // dialog units
+  // A label's: the id of the control it names. Its mnemonic moves the focus there, and a screen
+  // reader hears the label's text as that control's name. 0 for none.
+  int labelFor = 0;
 };
 
 struct DialogTemplate {

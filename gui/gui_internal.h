@@ -58,12 +58,14 @@ struct HWND__ {
   vokgui::Procedure dialogProc;  // a dialog's procedure
   HWND owner = nullptr;       // a dialog's owner, a control's dialog
   int id = -1;
+  int labelFor = 0;           // a label's: the id of the control it names
   std::string className;      // lower case
   std::string templateName;
   std::uint32_t style = 0;
   bool enabled = true;        // its own state, as the last EnableWindow left it
   bool alive = true;
   bool shown = false;         // shown at least once
+  bool showPending = false;   // ShowWindow is filling it before it goes on screen
   std::string text;           // the bytes last given, kept exactly
   std::vector<HWND> controls;
   vokgui::ControlBehaviour* behaviour = nullptr;
@@ -96,11 +98,17 @@ void SetRecordOf(QWidget* widget, HWND window);
 HWND FindControl(HWND dialog, int id);  // nullptr when the dialog has no such control
 bool OnWayland();
 bool CanRaise();  // false where the platform cannot stack windows (offscreen)
+// A window that ShowWindow is about to put on screen goes there now: a dialog or a box is
+// about to open over it.
+void ShowIfPending(HWND window);
 
 // Messages.
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void Notify(HWND control, UINT code);  // WM_COMMAND to the control's dialog
 void PressButton(HWND button);
+// The push button Enter presses in a window: the one that has the focus, else the one with the
+// default-button style; nullptr for none. It is the one drawn with the default frame.
+HWND ButtonForEnter(HWND window);
 
 // Controls.
 QWidget* CreateControl(HWND record, const ControlTemplate& control, QWidget* parent);
@@ -117,12 +125,18 @@ QString PlainToolTip(const QString& text);
 // readable on it.
 void PaintDialogColours(QWidget* widget);
 
+// What a screen reader hears: a window's or a control's interface, made as it is, and the names
+// that lists and edit boxes take from their labels, given once the window has all its controls.
+void MakeAccessible(HWND record);
+void NameByLabels(HWND window);
+
 // Pictures.
 // How a face is drawn besides its kind: the default button's thicker frame, a disabled button's
 // grey picture and label.
 struct FaceLook {
   bool isDefault = false;
   bool enabled = true;
+  qreal scale = 1;  // the face's pixels to a pixel of the window (the screen's device pixel ratio)
 };
 QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, FaceLook look);
 QImage RenderIcon(const char* name, QSize size);
@@ -197,6 +211,14 @@ HWND CreateModelessDialog(const DialogTemplate& tpl, HWND owner, Procedure proc)
 HWND OpenProgress(HWND owner, const char* title, GuiCancelProc cancel, void* context) noexcept;
 void UpdateProgress(HWND progress, const char* name, const char* amount, int permille) noexcept;
 void CloseProgress(HWND progress) noexcept;
+
+// Following other runs.
+void WatchPaths(HWND window, UINT message, WPARAM wParam, const char* const* paths, std::size_t count) noexcept;
+void WatchDescriptor(int fd, GuiReadableProc proc, void* context) noexcept;
+void BringWindowForward(HWND window) noexcept;
+// Whether one of VOK's window or dialog procedures is running now (the loop of a dialog or box
+// it opened included).
+bool InProcedure();
 
 // Message boxes.
 int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned flags) noexcept;

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // VOK's help window: its own pages in a browser window of their own, which VOK's modal
 // dialogs do not block.
+#include <QEvent>
 #include <QFile>
 #include <QRegularExpression>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
 
 #include "gui/gui_internal.h"
 #include "gui/translated.h"
@@ -12,6 +18,69 @@
 namespace vokgui {
 
 namespace {
+
+// Text must stand out from its background at least this much (the contrast ratio WCAG asks of
+// body text).
+constexpr double kLeastContrast = 4.5;
+// The caption blue of VOK's windows, for the headings where it reads well.
+const QColor kHeadingBlue(0, 0, 128);
+// The pale yellow of a note, where the text on it reads well.
+const QColor kNoteYellow(255, 255, 192);
+
+double Luminance(const QColor& colour) {
+  auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The first of the colours that reads on background; the last whatever it does.
+QColor Readable(const QColor& background, std::initializer_list<QColor> choices) {
+  for (const QColor& colour : choices) {
+    if (Contrast(colour, background) >= kLeastContrast) return colour;
+  }
+  return *std::prev(choices.end());
+}
+
+// The page's colours come from the palette the window is drawn with, light or dark: each
+// colour of the pages is set together with the background it stands on.
+QString PageColours(const QPalette& palette) {
+  const QColor base = palette.color(QPalette::Base);
+  const QColor text = palette.color(QPalette::Text);
+  const QColor heading = Readable(base, {kHeadingBlue, palette.color(QPalette::Link), text});
+  const QColor noteBackground = Readable(text, {kNoteYellow, palette.color(QPalette::AlternateBase), base});
+  return QStringLiteral("body { color: %1; background-color: %2; }\n"
+                        "h1, h2 { color: %3; }\n"
+                        ".note { color: %1; background-color: %4; }\n")
+      .arg(text.name(), base.name(), heading.name(), noteBackground.name());
+}
+
+// The pages in a window of their own; Escape closes it, and a change of palette (the desktop
+// switched to a dark theme) colours the page anew.
+class HelpBrowser : public QTextBrowser {
+ public:
+  HelpBrowser() { document()->setDefaultStyleSheet(PageColours(palette())); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      close();
+      return;
+    }
+    QTextBrowser::keyPressEvent(event);
+  }
+
+  void changeEvent(QEvent* event) override {
+    QTextBrowser::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange) return;
+    document()->setDefaultStyleSheet(PageColours(palette()));
+    if (!source().isEmpty()) reload();
+  }
+};
 
 QPointer<QTextBrowser>& HelpWindow() {
   static QPointer<QTextBrowser> window;
@@ -60,7 +129,7 @@ void Show(const QString& page) {
   if (!window) {
     // No parent: a window of its own, so that a modal dialog, which disables only its owner,
     // leaves it usable.
-    window = new QTextBrowser;
+    window = new HelpBrowser;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(TranslatedText("VOK Help"));
     window->setWindowIcon(IconByName("VOK1"));

@@ -142,6 +142,9 @@ const GuiApi kApi = {
     .OpenProgress = OpenProgress,
     .UpdateProgress = UpdateProgress,
     .CloseProgress = CloseProgress,
+    .WatchPaths = WatchPaths,
+    .WatchDescriptor = WatchDescriptor,
+    .BringWindowForward = BringWindowForward,
 };
 
 }  // namespace

@@ -111,14 +111,22 @@ struct Layout {
 
 enum class Arrangement { Side, Stacked, Bare };
 
-Layout Arrange(Arrangement arrangement, const QRect& inner, const QString& marked, const QFont& base) {
+// Room kept round a face's picture and label, in the face's pixels: more of them on a screen
+// of more pixels to the point, so the label keeps off the edge there too.
+struct Spacing {
+  int gap;      // between the picture and the label
+  int padding;  // the label's width less what its text may take
+};
+Spacing SpacingFor(qreal scale) { return {qRound(2 * scale), qRound(4 * scale)}; }
+
+Layout Arrange(Arrangement arrangement, const QRect& inner, const QString& marked, const QFont& base, Spacing spacing) {
   Layout layout;
   layout.text = marked;
   switch (arrangement) {
     case Arrangement::Side: {
       int side = std::min(inner.height(), inner.width() * 2 / 5);
       layout.picture = QRect(inner.left(), inner.top() + (inner.height() - side) / 2, side, side);
-      layout.label = inner.adjusted(side + 2, 0, 0, 0);
+      layout.label = inner.adjusted(side + spacing.gap, 0, 0, 0);
       break;
     }
     case Arrangement::Stacked: {
@@ -133,23 +141,23 @@ Layout Arrange(Arrangement arrangement, const QRect& inner, const QString& marke
       layout.label = inner;
       break;
   }
-  layout.font = FittingFont(base, layout.text, layout.label.size() - QSize(4, 0), &layout.points);
+  layout.font = FittingFont(base, layout.text, layout.label.size() - QSize(spacing.padding, 0), &layout.points);
   return layout;
 }
 
 // One arrangement for all faces of a size, so that a column of buttons looks alike: the picture at the left and the label at the right, as the
 // faces are drawn at full size; on small buttons the label under the picture on one line; a
 // library face may leave its picture out when nothing else keeps its label readable.
-Arrangement ChooseArrangement(const QRect& inner, const QFont& base, bool library) {
-  static std::map<std::tuple<int, int, bool, QString>, Arrangement> chosen;
-  auto key = std::make_tuple(inner.width(), inner.height(), library, base.toString());
+Arrangement ChooseArrangement(const QRect& inner, const QFont& base, bool library, Spacing spacing) {
+  static std::map<std::tuple<int, int, bool, QString, int>, Arrangement> chosen;
+  auto key = std::make_tuple(inner.width(), inner.height(), library, base.toString(), spacing.padding);
   if (auto it = chosen.find(key); it != chosen.end()) return it->second;
   auto smallest = [&](Arrangement arrangement) {
     qreal points = 100;
     for (const ButtonFace& face : AllButtonFaces()) {
       if (arrangement == Arrangement::Bare && !face.libraryFace) continue;
       QString marked = MarkedLabel(QString::fromUtf8(face.label), face.underline);
-      points = std::min(points, Arrange(arrangement, inner, marked, base).points);
+      points = std::min(points, Arrange(arrangement, inner, marked, base, spacing).points);
     }
     return points;
   };
@@ -191,12 +199,15 @@ QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, c
   const bool hasPicture = picturePath && renderer.load(QString::fromLatin1(picturePath));
 
   const int shift = kind == FaceKind::Pressed ? 2 : 0;
-  const int margin = all.height() < 30 ? 2 : 3;
+  const qreal scale = look.scale > 0 ? look.scale : 1;
+  const Spacing spacing = SpacingFor(scale);
+  const int margin = qRound((all.height() < 30 * scale ? 2 : 3) * scale);
   QRect inner = all.adjusted(outline + margin, outline + margin, -outline - margin, -outline - margin);
   // Decided on the plain outline, so that the default button looks like its neighbours.
   QRect plain = all.adjusted(1 + margin, 1 + margin, -1 - margin, -1 - margin);
-  Arrangement arrangement = hasPicture ? ChooseArrangement(plain, font, face->libraryFace) : Arrangement::Bare;
-  Layout layout = Arrange(arrangement, inner, MarkedLabel(label, underline), font);
+  Arrangement arrangement =
+      hasPicture ? ChooseArrangement(plain, font, face->libraryFace, spacing) : Arrangement::Bare;
+  Layout layout = Arrange(arrangement, inner, MarkedLabel(label, underline), font, spacing);
   if (hasPicture && !layout.picture.isEmpty()) {
     renderer.setAspectRatioMode(Qt::KeepAspectRatio);
     if (!enabled) p.setOpacity(0.35);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window of long work: the name under way, how much is done, a gauge and Cancel.
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
@@ -19,8 +21,8 @@ namespace {
 constexpr std::uint32_t kChild = WS_CHILD | WS_VISIBLE;
 
 constexpr ControlTemplate kProgressControls[] = {
-    {IDC_PROGRESS_NAME, "STATIC", "", kChild | SS_LEFT, 9, 8, 182, 10},
-    {IDC_PROGRESS_AMOUNT, "STATIC", "", kChild | SS_LEFT, 9, 19, 182, 10},
+    {IDC_PROGRESS_NAME, "STATIC", "", kChild | SS_LEFT | SS_NOPREFIX, 9, 8, 182, 10},
+    {IDC_PROGRESS_AMOUNT, "STATIC", "", kChild | SS_LEFT | SS_NOPREFIX, 9, 19, 182, 10},
     {IDC_PROGRESS_FRAME, "BorShade", "", kChild | 1, 5, 4, 190, 43},
     {IDC_CANCEL, "BorBtn", "&C", kChild | WS_TABSTOP | BS_PUSHBUTTON, 82, 50, 36, 24},
 };
@@ -49,7 +51,10 @@ class Gauge : public QWidget {
     if (permille == permille_) return;
     permille_ = permille;
     update();
+    QAccessibleValueChangeEvent changed(this, permille_ / 10);
+    QAccessible::updateAccessibility(&changed);
   }
+  int Permille() const { return permille_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -75,6 +80,30 @@ class Gauge : public QWidget {
 
  private:
   int permille_ = 0;
+};
+
+// A screen reader hears the gauge as a progress bar with the share done, in percent.
+class GaugeInterface : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit GaugeInterface(Gauge* gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar), gauge_(gauge) {}
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                               : QAccessibleWidget::interface_cast(type);
+  }
+  QString text(QAccessible::Text kind) const override {
+    // Named as its window is, by the work under way.
+    if (kind == QAccessible::Name) return gauge_->window()->windowTitle();
+    if (kind == QAccessible::Value) return QString::number(gauge_->Permille() / 10) + QLatin1Char('%');
+    return QAccessibleWidget::text(kind);
+  }
+  QVariant currentValue() const override { return gauge_->Permille() / 10; }
+  void setCurrentValue(const QVariant&) override {}
+  QVariant maximumValue() const override { return 100; }
+  QVariant minimumValue() const override { return 0; }
+  QVariant minimumStepSize() const override { return 1; }
+
+ private:
+  Gauge* gauge_;
 };
 
 struct ProgressData {
@@ -157,6 +186,7 @@ void SetTextIfChanged(HWND window, int id, const char* text) {
 // it still takes its answer.
 HWND OpenProgress(HWND owner, const char* title, GuiCancelProc cancel, void* context) noexcept {
   EnsureApplication();
+  ShowIfPending(owner);
   auto* data = new ProgressData{cancel, context};
   HWND window = CreateModelessDialog(kProgressTemplate, owner, Procedure{ProgressProc, data});
   if (window == nullptr) {
@@ -167,14 +197,18 @@ HWND OpenProgress(HWND owner, const char* title, GuiCancelProc cancel, void* con
   window->text = Text(title);
   widget->setWindowTitle(TitleText(window->text));
   data->gauge = new Gauge(widget);
+  QAccessible::registerAccessibleInterface(new GaugeInterface(data->gauge));
   data->gauge->setGeometry(UnitsToX(kGaugeX, window->charWidth), UnitsToY(kGaugeY, window->charHeight),
                            UnitsToX(kGaugeWidth, window->charWidth), UnitsToY(kGaugeHeight, window->charHeight));
   Place(widget, owner);
-  // The user goes on with other work while a drop is under way: the window never takes the focus.
-  widget->setAttribute(Qt::WA_ShowWithoutActivating);
   if (IsLive(owner)) widget->setWindowModality(Qt::WindowModal);
   widget->show();
   window->shown = true;
+  // The window takes the focus, on its Cancel, so that the keyboard can stop the work too
+  // (Space, Enter or Escape).
+  if (CanRaise()) widget->raise();
+  widget->activateWindow();
+  vokgui::GetDlgItem(window, IDC_CANCEL)->widget->setFocus(Qt::OtherFocusReason);
   return window;
 }
 

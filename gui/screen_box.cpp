@@ -28,6 +28,7 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned f
   const bool question = (flags & 0x0F) == MB_YESNO;
   QMessageBox::StandardButtons buttons = question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
   // Shown over the dialog the user is looking at, which may be one the owner has opened.
+  ShowIfPending(owner);
   QWidget* parent = TopmostVokWindow(owner);
   QMessageBox box(parent);
   PaintDialogColours(&box);

@@ -16,6 +16,8 @@ constexpr std::uint32_t kChild = WS_CHILD | WS_VISIBLE;
 constexpr std::uint32_t kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr std::uint32_t kDefButton = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON;
 constexpr std::uint32_t kLeftText = kChild | SS_LEFT;
+// A text the program sets (a path, a file's name): an '&' in it is part of the name.
+constexpr std::uint32_t kNameText = kChild | SS_LEFT | SS_NOPREFIX;
 constexpr std::uint32_t kCentredText = kChild | SS_CENTER;
 constexpr std::uint32_t kRightText = kChild | SS_RIGHT;
 constexpr std::uint32_t kIcon = kChild | SS_ICON;
@@ -23,11 +25,12 @@ constexpr std::uint32_t kFrame = kChild | 1;  // BorShade style 1: a frame round
 constexpr std::uint32_t kLine = kChild | 4;   // BorShade style 4: a horizontal line
 constexpr std::uint32_t kRadioFirst = kChild | WS_GROUP | BS_AUTORADIOBUTTON;
 constexpr std::uint32_t kRadioSecond = kChild | WS_TABSTOP | BS_AUTORADIOBUTTON;
-// The main list: sorted, notifying, and selecting several items with Shift and Ctrl.
-constexpr std::uint32_t kFileList = kChild | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY |
+// The main list: sorted, notifying, and selecting several items with Shift and Ctrl. Both lists
+// are tab stops, so that the keyboard reaches them.
+constexpr std::uint32_t kFileList = kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_NOTIFY |
                                     LBS_MULTIPLESEL | LBS_EXTENDEDSEL | LBS_HASSTRINGS;
 // The directory browsers of Options and Set Recover Directory.
-constexpr std::uint32_t kDirList = kChild | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY;
+constexpr std::uint32_t kDirList = kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_NOTIFY;
 // No ES_AUTOHSCROLL: the box takes only as much text as it shows.
 constexpr std::uint32_t kNameEdit = kChild | WS_BORDER | WS_TABSTOP | ES_LEFT;
 
@@ -63,6 +66,10 @@ constexpr const char* kOptionsCaption = "VOK for Quelmo Settings";
 constexpr const char* kSetDirCaption = "Set Recover Directory";
 constexpr const char* kAboutCaption = "About VOK";
 constexpr const char* kWarnCaption = "Missing VOK directory";
+// The labels of the lists and of the name box, with the letter that takes the keyboard there.
+constexpr const char* kFilesLabel = "Recoverable &files:";
+constexpr const char* kOptionsDirectoryLabel = "D&irectory:";
+constexpr const char* kNewDirectoryLabel = "&New directory:";
 
 // Each dialog in its two forms, control by control in template order (which is the tab order),
 // as a resource script gives them. Positions and sizes are dialog units.
@@ -75,9 +82,9 @@ constexpr ControlTemplate kVokMain[] = {
     {IDC_RECOVER, kBorBtn, "&R", kButton, 166, 141, 36, 24},
     {IDC_LIST, kListBox, "Files", kFileList, 7, 46, 151, 150},
     {kNoId, kStatic, kTitle, kRightText, 146, 8, 54, 10},
-    {IDC_DIRECTORY_LABEL, kStatic, "", kLeftText, 7, 16, 110, 12},
-    {kNoId, kStatic, "Recoverable files:", kCentredText, 6, 34, 64, 9},
-    {kNoId, kStatic, "Directory:", kLeftText, 7, 7, 39, 8},
+    {IDC_DIRECTORY_LABEL, kStatic, "", kNameText, 7, 16, 110, 12},
+    {kNoId, kStatic, kFilesLabel, kCentredText, 6, 34, 64, 9, IDC_LIST},
+    {kNoId, kStatic, "Directory:", kLeftText, 7, 7, 39, 8, IDC_DIRECTORY_LABEL},
     {kNoId, kStatic, "VOK1", kIcon, 125, 8, 18, 20},
     {kNoId, kStatic, kVersionShort, kRightText, 146, 17, 54, 10},
     {IDC_DIRECTORY_FRAME, kBorShade, "", kFrame, 6, 5, 114, 26},
@@ -95,9 +102,9 @@ constexpr ControlTemplate kVokMain_S[] = {
     {IDC_RECOVER, kBorBtn, "&R", kButton, 164, 125, 28, 20},
     {IDC_LIST, kListBox, "Files", kFileList, 7, 46, 151, 121},
     {kNoId, kStatic, kTitle, kRightText, 143, 8, 47, 10},
-    {IDC_DIRECTORY_LABEL, kStatic, "", kLeftText, 7, 16, 110, 12},
-    {kNoId, kStatic, "Recoverable files:", kCentredText, 6, 34, 60, 9},
-    {kNoId, kStatic, "Directory:", kLeftText, 7, 7, 36, 8},
+    {IDC_DIRECTORY_LABEL, kStatic, "", kNameText, 7, 16, 110, 12},
+    {kNoId, kStatic, kFilesLabel, kCentredText, 6, 34, 60, 9, IDC_LIST},
+    {kNoId, kStatic, "Directory:", kLeftText, 7, 7, 36, 8, IDC_DIRECTORY_LABEL},
     {kNoId, kStatic, "VOK1", kIcon, 125, 10, 16, 16},
     {kNoId, kStatic, kVersionShort, kRightText, 143, 17, 47, 10},
     {IDC_DIRECTORY_FRAME, kBorShade, "", kFrame, 6, 5, 114, 26},
@@ -122,9 +129,9 @@ constexpr ControlTemplate kOptions[] = {
     {IDC_MAKE_DIR, kBorBtn, "&M", kButton, 162, 59, 36, 24},
     {IDC_CANCEL, kBorBtn, "&C", kButton, 162, 86, 36, 24},
     {IDC_OK, kBorBtn, "", kDefButton, 162, 113, 36, 24},
-    {IDC_LIST, kListBox, "", kDirList | WS_TABSTOP, 6, 40, 73, 99},
-    {kNoId, kStatic, "Directory:", kLeftText, 6, 5, 72, 12},
-    {IDC_OPTIONS_DIRECTORY, kStatic, "", kLeftText, 6, 18, 72, 12},
+    {IDC_LIST, kListBox, "", kDirList, 6, 40, 73, 99},
+    {kNoId, kStatic, kOptionsDirectoryLabel, kLeftText, 6, 5, 72, 12, IDC_LIST},
+    {IDC_OPTIONS_DIRECTORY, kStatic, "", kNameText, 6, 18, 72, 12},
     {IDC_OPTIONS_FRAME, kBorShade, "", kFrame, 5, 4, 75, 32},
 };
 
@@ -146,14 +153,14 @@ constexpr ControlTemplate kOptions_S[] = {
     {IDC_MAKE_DIR, kBorBtn, "&M", kButton, 162, 60, 28, 20},
     {IDC_CANCEL, kBorBtn, "&C", kButton, 162, 88, 28, 20},
     {IDC_OK, kBorBtn, "", kDefButton, 162, 116, 28, 20},
-    {IDC_LIST, kListBox, "", kDirList | WS_TABSTOP, 6, 40, 73, 99},
-    {kNoId, kStatic, "Directory:", kLeftText, 6, 5, 72, 12},
-    {IDC_OPTIONS_DIRECTORY, kStatic, "", kLeftText, 6, 18, 72, 12},
+    {IDC_LIST, kListBox, "", kDirList, 6, 40, 73, 99},
+    {kNoId, kStatic, kOptionsDirectoryLabel, kLeftText, 6, 5, 72, 12, IDC_LIST},
+    {IDC_OPTIONS_DIRECTORY, kStatic, "", kNameText, 6, 18, 72, 12},
     {IDC_OPTIONS_FRAME, kBorShade, "", kFrame, 5, 4, 75, 32},
 };
 
 constexpr ControlTemplate kMakeDir[] = {
-    {kNoId, kStatic, "New directory:", kLeftText, 6, 4, 50, 10},
+    {kNoId, kStatic, kNewDirectoryLabel, kLeftText, 6, 4, 50, 10, IDC_NEW_NAME},
     {IDC_NEW_NAME, kEdit, "", kNameEdit, 6, 14, 103, 12},
     {IDC_NEW_NAME_FRAME, kBorShade, "", kFrame, 4, 3, 108, 27},
     {IDC_CANCEL, kBorBtn, kNoMnemonic, kButton, 15, 33, 36, 24},
@@ -162,7 +169,7 @@ constexpr ControlTemplate kMakeDir[] = {
 
 // OK comes before Cancel here.
 constexpr ControlTemplate kMakeDir_S[] = {
-    {kNoId, kStatic, "New directory:", kLeftText, 6, 4, 50, 10},
+    {kNoId, kStatic, kNewDirectoryLabel, kLeftText, 6, 4, 50, 10, IDC_NEW_NAME},
     {IDC_NEW_NAME, kEdit, "", kNameEdit, 6, 14, 103, 12},
     {IDC_NEW_NAME_FRAME, kBorShade, "", kFrame, 4, 3, 108, 27},
     {IDC_OK, kBorBtn, kNoMnemonic, kDefButton, 67, 33, 25, 16},
@@ -170,12 +177,12 @@ constexpr ControlTemplate kMakeDir_S[] = {
 };
 
 constexpr ControlTemplate kVokSetDir[] = {
-    {kNoId, kStatic, "File(s):", kLeftText, 6, 7, 25, 10},
+    {kNoId, kStatic, "File(s):", kLeftText, 6, 7, 25, 10, IDC_NAMES},
     {IDC_LIST, kListBox, "", kDirList, 5, 73, 78, 80},
-    {kNoId, kStatic, "New directory:", kLeftText, 6, 47, 48, 9},
-    {IDC_NEW_DIRECTORY, kStatic, "", kLeftText, 6, 56, 156, 12},
+    {kNoId, kStatic, kNewDirectoryLabel, kLeftText, 6, 47, 48, 9, IDC_LIST},
+    {IDC_NEW_DIRECTORY, kStatic, "", kNameText, 6, 56, 156, 12},
     {kNoId, kStatic, kSetDirHint, kLeftText, 90, 76, 74, 25},
-    {IDC_NAMES, kStatic, "", kLeftText, 6, 17, 159, 23},
+    {IDC_NAMES, kStatic, "", kNameText, 6, 17, 159, 23},
     {IDC_NAMES_FRAME, kBorShade, "", kFrame, 4, 4, 164, 39},
     {IDC_NEW_DIRECTORY_FRAME, kBorShade, "", kFrame, 4, 44, 164, 25},
     {IDC_HINT_FRAME, kBorShade, "", kFrame, 87, 72, 81, 33},
@@ -185,12 +192,12 @@ constexpr ControlTemplate kVokSetDir[] = {
 
 // No default button here.
 constexpr ControlTemplate kVokSetDir_S[] = {
-    {kNoId, kStatic, "File(s):", kLeftText, 6, 7, 25, 10},
+    {kNoId, kStatic, "File(s):", kLeftText, 6, 7, 25, 10, IDC_NAMES},
     {IDC_LIST, kListBox, "", kDirList, 5, 73, 78, 80},
-    {kNoId, kStatic, "New directory:", kLeftText, 6, 47, 48, 9},
-    {IDC_NEW_DIRECTORY, kStatic, "", kLeftText, 6, 56, 156, 12},
+    {kNoId, kStatic, kNewDirectoryLabel, kLeftText, 6, 47, 48, 9, IDC_LIST},
+    {IDC_NEW_DIRECTORY, kStatic, "", kNameText, 6, 56, 156, 12},
     {kNoId, kStatic, kSetDirHint, kLeftText, 90, 76, 72, 25},
-    {IDC_NAMES, kStatic, "", kLeftText, 6, 17, 159, 23},
+    {IDC_NAMES, kStatic, "", kNameText, 6, 17, 159, 23},
     {IDC_NAMES_FRAME, kBorShade, "", kFrame, 4, 4, 164, 39},
     {IDC_NEW_DIRECTORY_FRAME, kBorShade, "", kFrame, 4, 44, 164, 25},
     {IDC_HINT_FRAME, kBorShade, "", kFrame, 87, 72, 81, 33},

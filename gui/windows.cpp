@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Windows from templates, the message loop, sent and posted messages, modal dialogs and keys.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QEventLoop>
@@ -11,6 +13,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -45,6 +48,7 @@ struct ModuleState {
   GuiDialogShownProc shownHook = nullptr;
   void* shownContext = nullptr;
   Poster* poster = nullptr;
+  int procedureDepth = 0;  // VOK's procedures running now, one inside another
 };
 
 ModuleState& State() {
@@ -129,6 +133,44 @@ class TopLevel : public QWidget {
     ComeBack();
   }
 
+  bool event(QEvent* event) override {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate) {
+      ShowFocus();
+      BringModalForward();
+    }
+    return handled;
+  }
+
+  // The focus shows from the start, as a dialog manager shows it: a keyboard user sees where
+  // the keyboard is before the first Tab.
+  void ShowFocus() {
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget* focused = focusWidget()) focused->update();
+  }
+
+  // A window under a modal dialog or box takes no input. When the window system makes it active
+  // all the same (a click on it), the dialog comes forward instead and keeps the keyboard.
+  void BringModalForward() {
+    QPointer<QWidget> modal = QApplication::activeModalWidget();
+    if (modal.isNull() || modal == this || !modal->isVisible() || !IsBlockedBy(modal)) return;
+    QTimer::singleShot(0, modal, [modal] {
+      if (modal.isNull() || !modal->isVisible()) return;
+      if (CanRaise()) modal->raise();
+      modal->activateWindow();
+    });
+  }
+
+  // Whether this window is among those the modal one stands over (its owners, in turn).
+  bool IsBlockedBy(QWidget* modal) const {
+    const QWindow* own = windowHandle();
+    for (const QWindow* w = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr; w;
+         w = w->transientParent()) {
+      if (w == own) return true;
+    }
+    return false;
+  }
+
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     // A window disabled under a modal dialog takes no input, its close box included.
@@ -173,7 +215,65 @@ class TopLevel : public QWidget {
   bool away_ = false;  // minimised or hidden since it was last shown
 };
 
-// Keys a dialog handles itself: Enter, Escape and the Alt mnemonics of its buttons.
+// The dialog manager's view of the controls.
+
+bool Usable(HWND control) {
+  return control->enabled && control->widget && control->widget->isVisibleTo(control->widget->window());
+}
+bool IsRadio(HWND control) { return control != nullptr && control->className == "borradio"; }
+bool TakesFocus(HWND control) { return Usable(control) && control->widget->focusPolicy() != Qt::NoFocus; }
+
+// The radios of a control's group, in template order.
+std::vector<HWND> RadiosOfGroup(HWND radio) {
+  std::vector<HWND> members;
+  auto* button = qobject_cast<QAbstractButton*>(radio->widget.data());
+  QButtonGroup* group = button ? button->group() : nullptr;
+  for (HWND control : radio->owner->controls) {
+    auto* other = qobject_cast<QAbstractButton*>(control->widget.data());
+    if (control == radio || (group && other && other->group() == group)) members.push_back(control);
+  }
+  return members;
+}
+
+// Where the focus lands in a group of radios: its checked radio, else its tab stop. nullptr
+// when no radio of the group is a tab stop, or none can take the focus.
+HWND StopOfGroup(HWND radio) {
+  const std::vector<HWND> members = RadiosOfGroup(radio);
+  auto isTabStop = [](HWND member) { return (member->style & WS_TABSTOP) != 0; };
+  if (std::none_of(members.begin(), members.end(), isTabStop)) return nullptr;
+  for (HWND member : members) {
+    if (TakesFocus(member) && Send(member, BM_GETCHECK, 0, 0) == BST_CHECKED) return member;
+  }
+  for (HWND member : members) {
+    if (TakesFocus(member) && (member->style & WS_TABSTOP)) return member;
+  }
+  return nullptr;
+}
+
+// The controls Tab stops at, in template order: one for each group of radios.
+std::vector<HWND> TabStops(HWND window) {
+  std::vector<HWND> stops;
+  for (HWND control : window->controls) {
+    HWND stop = nullptr;
+    if (IsRadio(control)) {
+      stop = StopOfGroup(control);
+    } else if ((control->style & WS_TABSTOP) && TakesFocus(control)) {
+      stop = control;
+    }
+    if (stop && std::find(stops.begin(), stops.end(), stop) == stops.end()) stops.push_back(stop);
+  }
+  return stops;
+}
+
+// Where the focus goes when a dialog opens: its first tab stop (a group of radios at its checked
+// one, so that a Space there changes nothing).
+HWND FirstTabStop(HWND dialog) {
+  const std::vector<HWND> stops = TabStops(dialog);
+  return stops.empty() ? nullptr : stops.front();
+}
+
+// Keys a window handles itself, as a dialog manager does: Enter, Escape, Tab and Shift+Tab among
+// the tab stops in template order, the arrow keys within a group of radios, and the Alt mnemonics.
 class KeyFilter : public QObject {
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
@@ -188,63 +288,111 @@ class KeyFilter : public QObject {
  private:
   // target: the control the key went to, if any.
   static bool HandleKey(HWND window, HWND target, QKeyEvent* key) {
-    Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const int code = key->key();
+    if ((code == Qt::Key_Return || code == Qt::Key_Enter) && mods == Qt::NoModifier) {
       if (!IsDialog(window) || !OpenEntryOnEnter(target)) {
         PressDefault(window);
       }
       return true;
     }
-    if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+    if (code == Qt::Key_Escape && mods == Qt::NoModifier) {
       Send(window, WM_COMMAND, IDCANCEL, 0);
       return true;
     }
-    if (mods == Qt::AltModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
-      return PressMnemonic(window, 'A' + (key->key() - Qt::Key_A));
+    if (code == Qt::Key_Tab && mods == Qt::NoModifier) return MoveToTabStop(window, target, kForward);
+    if ((code == Qt::Key_Backtab || code == Qt::Key_Tab) && mods == Qt::ShiftModifier) {
+      return MoveToTabStop(window, target, kBackward);
     }
-    if (mods == Qt::AltModifier && key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9) {
-      return PressMnemonic(window, '0' + (key->key() - Qt::Key_0));
+    if (mods == Qt::NoModifier && IsRadio(target)) {
+      if (code == Qt::Key_Up || code == Qt::Key_Left) return MoveInGroup(target, kBackward);
+      if (code == Qt::Key_Down || code == Qt::Key_Right) return MoveInGroup(target, kForward);
+    }
+    if (mods == Qt::AltModifier && code >= Qt::Key_A && code <= Qt::Key_Z) {
+      return PressMnemonic(window, 'A' + (code - Qt::Key_A));
+    }
+    if (mods == Qt::AltModifier && code >= Qt::Key_0 && code <= Qt::Key_9) {
+      return PressMnemonic(window, '0' + (code - Qt::Key_0));
     }
     return false;
   }
 
-  static bool Usable(HWND control) {
-    return control->enabled && control->widget && control->widget->isVisibleTo(control->widget->window());
+  static constexpr int kForward = 1;
+  static constexpr int kBackward = -1;
+
+  static bool MoveToTabStop(HWND window, HWND target, int step) {
+    const std::vector<HWND> stops = TabStops(window);
+    if (stops.empty()) return true;
+    const HWND from = IsRadio(target) ? StopOfGroup(target) : target;
+    const auto at = std::find(stops.begin(), stops.end(), from);
+    const int n = static_cast<int>(stops.size());
+    int next = step > 0 ? 0 : n - 1;
+    if (at != stops.end()) next = (static_cast<int>(at - stops.begin()) + step + n) % n;
+    stops[static_cast<std::size_t>(next)]->widget->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
   }
 
-  // The button with the default-button style; without one the focused push button; without
-  // that the OK command, as a dialog manager gives it.
+  // An arrow key moves to the next radio of the group, round at its ends, and checks it.
+  static bool MoveInGroup(HWND radio, int step) {
+    std::vector<HWND> members = RadiosOfGroup(radio);
+    std::erase_if(members, [radio](HWND m) { return m != radio && !TakesFocus(m); });
+    const int n = static_cast<int>(members.size());
+    const int at = static_cast<int>(std::find(members.begin(), members.end(), radio) - members.begin());
+    HWND next = members[static_cast<std::size_t>((at + step + n) % n)];
+    next->widget->setFocus(Qt::OtherFocusReason);
+    if (next != radio) PressButton(next);
+    return true;
+  }
+
+  // The button Enter presses (the focused push button, else the default one); without one the
+  // OK command, as a dialog manager gives it.
   static void PressDefault(HWND window) {
-    for (HWND control : window->controls) {
-      if (control->className == "borbtn" && (control->style & 0x0F) == BS_DEFPUSHBUTTON) {
-        if (Usable(control)) PressButton(control);
-        return;
-      }
-    }
-    if (HWND focused = RecordOf(QApplication::focusWidget());
-        focused && focused->owner == window && focused->className == "borbtn" && Usable(focused)) {
-      PressButton(focused);
+    if (HWND button = ButtonForEnter(window)) {
+      if (Usable(button)) PressButton(button);
       return;
     }
     Send(window, WM_COMMAND, IDOK, 0);
   }
 
+  // The controls whose text can carry a mnemonic; a text the program shows as it is (a path, a
+  // name typed) carries none.
+  static bool HasMnemonic(HWND control, int letter) {
+    const std::string& kind = control->className;
+    const bool named = kind == "borbtn" || kind == "borradio" || kind == "borshade" ||
+                       (kind == "static" && !(control->style & SS_NOPREFIX));
+    return named && MnemonicOf(control->text) == letter;
+  }
+
+  // The control the focus goes to for a label's or a panel's mnemonic: the control the label
+  // names, else the next one in template order that takes the focus (a group at its stop).
+  static HWND FocusTargetAfter(HWND window, std::size_t index) {
+    HWND label = window->controls[index];
+    if (label->labelFor != 0) {
+      HWND named = FindControl(window, label->labelFor);
+      return named && TakesFocus(named) ? named : nullptr;
+    }
+    for (std::size_t j = index + 1; j < window->controls.size(); ++j) {
+      HWND next = window->controls[j];
+      if (IsRadio(next)) {
+        if (HWND stop = StopOfGroup(next)) return stop;
+      } else if (TakesFocus(next)) {
+        return next;
+      }
+    }
+    return nullptr;
+  }
+
   static bool PressMnemonic(HWND window, int letter) {
     for (std::size_t i = 0; i < window->controls.size(); ++i) {
       HWND control = window->controls[i];
-      if (MnemonicOf(control->text) != letter) continue;
-      if (control->className == "borbtn" || control->className == "borradio") {
-        if (Usable(control)) PressButton(control);
+      if (!HasMnemonic(control, letter)) continue;
+      if (control->className == "borbtn" || IsRadio(control)) {
+        if (!Usable(control)) return true;
+        if (IsRadio(control)) control->widget->setFocus(Qt::ShortcutFocusReason);
+        PressButton(control);
         return true;
       }
-      // A panel's or a label's mnemonic moves the focus to the next control that takes it.
-      for (std::size_t j = i + 1; j < window->controls.size(); ++j) {
-        HWND next = window->controls[j];
-        if (Usable(next) && next->widget->focusPolicy() != Qt::NoFocus) {
-          next->widget->setFocus(Qt::ShortcutFocusReason);
-          return true;
-        }
-      }
+      if (HWND target = FocusTargetAfter(window, i)) target->widget->setFocus(Qt::ShortcutFocusReason);
       return true;
     }
     return false;
@@ -259,14 +407,6 @@ Qt::WindowFlags FlagsFor(std::uint32_t style, Kind kind) {
 }
 
 void Register(HWND record) { State().live.insert(record); }
-
-// A control that takes the focus: visible, enabled and a tab stop.
-HWND FirstTabStop(HWND dialog) {
-  for (HWND control : dialog->controls) {
-    if ((control->style & WS_TABSTOP) && control->enabled && (control->style & WS_VISIBLE)) return control;
-  }
-  return nullptr;
-}
 
 // A window's outer size, its frame included. Before the window system has framed it, the frame
 // is taken to be a title bar of the style's height.
@@ -359,6 +499,7 @@ HWND BuildWindow(const DialogTemplate& tpl, HWND owner, Procedure proc, Kind kin
   auto* widget = new TopLevel(record);
   record->widget = widget;
   SetRecordOf(widget, record);
+  MakeAccessible(record);
   widget->setWindowFlags(FlagsFor(tpl.style, kind));
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
   widget->setFont(record->font);
@@ -382,6 +523,7 @@ bool AddControl(HWND window, const ControlTemplate& control) {
   child->style = control.style;
   child->text = Text(control.text);
   child->enabled = (control.style & WS_DISABLED) == 0;
+  child->labelFor = control.labelFor;
   child->font = window->font;
   child->charWidth = window->charWidth;
   child->charHeight = window->charHeight;
@@ -395,6 +537,7 @@ bool AddControl(HWND window, const ControlTemplate& control) {
   Register(child);
   child->widget = w;
   SetRecordOf(w, child);
+  MakeAccessible(child);
   window->controls.push_back(child);
   w->setGeometry(UnitsToX(control.x, window->charWidth), UnitsToY(control.y, window->charHeight),
                  UnitsToX(control.cx, window->charWidth), UnitsToY(control.cy, window->charHeight));
@@ -434,6 +577,7 @@ HWND CreateFromTemplate(const DialogTemplate* tpl, HWND owner, Procedure proc, K
     }
   }
   GroupRadios(window);
+  NameByLabels(window);
   // Panels are drawn beneath the controls they frame, whatever their place in the template.
   for (HWND control : window->controls) {
     if (control->className == "borshade") control->widget->lower();
@@ -489,16 +633,25 @@ void EnsureApplication() {
   EnsureApplication();
 }
 
+// Every role is set, in every state: a dark desktop palette would otherwise leave some of them
+// dark (a radio's dot, a scroll bar, the selection) on VOK's own light grey.
 void PaintDialogColours(QWidget* widget) {
   const QColor grey(192, 192, 192);
+  const QColor darkGrey(128, 128, 128);
   // Dark enough to read on the grey (five to one), light enough to tell from enabled black.
   const QColor disabledText(72, 72, 72);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, grey);
-  palette.setColor(QPalette::Button, grey);
+  QPalette palette(Qt::black, grey, Qt::white, darkGrey, QColor(160, 160, 160), Qt::black, Qt::white, Qt::white, grey);
+  palette.setColor(QPalette::Midlight, QColor(223, 223, 223));
+  palette.setColor(QPalette::Shadow, Qt::black);
+  palette.setColor(QPalette::AlternateBase, QColor(240, 240, 240));
+  palette.setColor(QPalette::Highlight, QColor(0, 0, 128));
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  palette.setColor(QPalette::Link, QColor(0, 0, 128));
+  palette.setColor(QPalette::LinkVisited, QColor(128, 0, 128));
+  palette.setColor(QPalette::PlaceholderText, QColor(96, 96, 96));
+  palette.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+  palette.setColor(QPalette::ToolTipText, Qt::black);
   for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-    palette.setColor(QPalette::Active, role, Qt::black);
-    palette.setColor(QPalette::Inactive, role, Qt::black);
     palette.setColor(QPalette::Disabled, role, disabledText);
   }
   widget->setPalette(palette);
@@ -538,10 +691,16 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window->kind == Kind::Control) {
     return window->behaviour ? window->behaviour->Message(message, wParam, lParam) : 0;
   }
-  if (window->windowProc) return window->windowProc(window, message, wParam, lParam);
-  if (window->dialogProc) return window->dialogProc(window, message, wParam, lParam);
-  return vokgui::CtlDefWindowProc(window, message, wParam, lParam);
+  const Procedure& proc = window->windowProc ? window->windowProc : window->dialogProc;
+  if (!proc) return vokgui::CtlDefWindowProc(window, message, wParam, lParam);
+  struct Depth {
+    Depth() { ++State().procedureDepth; }
+    ~Depth() { --State().procedureDepth; }
+  } depth;
+  return proc(window, message, wParam, lParam);
 }
+
+bool InProcedure() { return State().procedureDepth > 0; }
 
 void Notify(HWND control, UINT code) {
   if (!IsLive(control) || !IsLive(control->owner)) return;
@@ -561,8 +720,9 @@ HWND CtlCreateDialog(HINSTANCE, const char* templateName, HWND parent, GuiMessag
   HWND window = CreateFromTemplate(templateName, IsLive(parent) ? parent : nullptr, Procedure{proc, context},
                                    Kind::Window, ClassNeed::Registered);
   if (window && IsDialog(window)) {
-    HWND first = FirstTabStop(window);
-    if (Send(window, WM_INITDIALOG, 0, 0) != 0 && first && IsLive(window)) first->widget->setFocus();
+    if (Send(window, WM_INITDIALOG, 0, 0) != 0 && IsLive(window)) {
+      if (HWND first = FirstTabStop(window)) first->widget->setFocus();
+    }
   }
   return IsLive(window) ? window : nullptr;
 }
@@ -572,16 +732,21 @@ LRESULT CtlDialogBox(HINSTANCE, const char* templateName, HWND owner, GuiMessage
   HWND dialog = CreateFromTemplate(templateName, owner, Procedure{proc, context}, Kind::Dialog, ClassNeed::Registered);
   if (dialog == nullptr) return -1;
   const bool ownerWasEnabled = owner && owner->enabled;
+  // The control that had the focus gets it back when the dialog ends, as the user left it.
+  QPointer<QWidget> ownerFocus = owner && owner->widget ? owner->widget->focusWidget() : nullptr;
   if (ownerWasEnabled) SetEnabled(owner, false);
   State().modalStack.push_back(dialog);
+  // Modal to the window system too: the dialog stays above its owner and keeps the keyboard.
+  // It blocks only its owners, never the help window.
+  if (owner) dialog->widget->setWindowModality(Qt::WindowModal);
 
-  HWND first = FirstTabStop(dialog);
   LRESULT init = Send(dialog, WM_INITDIALOG, 0, 0);
   if (IsLive(dialog) && !dialog->ended) {
+    ShowIfPending(owner);
     dialog->widget->show();
     dialog->shown = true;
     Activate(dialog);
-    if (init != 0 && first && first->enabled) first->widget->setFocus(Qt::TabFocusReason);
+    if (HWND first = init != 0 ? FirstTabStop(dialog) : nullptr) first->widget->setFocus(Qt::TabFocusReason);
     QMetaObject::invokeMethod(ThePoster(), [dialog] { CallShownHook(dialog); }, Qt::QueuedConnection);
     QEventLoop loop;
     dialog->loop = &loop;
@@ -593,7 +758,10 @@ LRESULT CtlDialogBox(HINSTANCE, const char* templateName, HWND owner, GuiMessage
   std::erase(State().modalStack, dialog);
   if (ownerWasEnabled && IsLive(owner)) SetEnabled(owner, true);
   if (IsLive(dialog)) vokgui::DestroyWindow(dialog);
-  if (IsLive(owner)) Activate(owner);
+  if (IsLive(owner)) {
+    Activate(owner);
+    if (ownerFocus && ownerFocus->isEnabled() && ownerFocus->isVisible()) ownerFocus->setFocus(Qt::OtherFocusReason);
+  }
   return result;
 }
 
@@ -619,12 +787,25 @@ void ShowWindow(HWND window, int showCommand) noexcept {
     window->widget->hide();
     return;
   }
-  window->widget->show();
-  Activate(window);
+  // A window shown for the first time hears WM_SIZE before it goes on screen, so that it first
+  // appears with its contents (the main window with its list filled). A dialog or a box that
+  // this first WM_SIZE opens over it puts it on screen first.
   if (!window->shown && window->kind != Kind::Control) {
     window->shown = true;
+    window->showPending = true;
     SendSize(window);
+    if (!IsLive(window)) return;
   }
+  window->showPending = false;
+  window->widget->show();
+  Activate(window);
+}
+
+void ShowIfPending(HWND window) {
+  if (!IsLive(window) || !window->showPending || !window->widget) return;
+  window->showPending = false;
+  window->widget->show();
+  Activate(window);
 }
 
 int DestroyWindow(HWND window) noexcept {

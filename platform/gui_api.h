@@ -26,7 +26,7 @@ typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 
 /* The version this vok asks for; a later one only adds members at the end of the table. */
-#define GUI_API_VERSION 3
+#define GUI_API_VERSION 4
 
 /* A window or dialog procedure as the module calls it, with the context it was given. */
 typedef LRESULT (*GuiMessageProc)(void* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -34,6 +34,8 @@ typedef LRESULT (*GuiMessageProc)(void* context, HWND window, UINT message, WPAR
 typedef void (*GuiDialogShownProc)(void* context, HWND dialog, const char* templateName);
 /* Called once, from inside UpdateProgress, when the user asks a progress window to stop. */
 typedef void (*GuiCancelProc)(void* context);
+/* Called from the message loop each time a watched descriptor can be read. */
+typedef void (*GuiReadableProc)(void* context, int fd);
 
 /* Which of a picture button's three faces SaveButtonFaceImage draws. */
 enum GuiFace { GUI_FACE_NORMAL = 0, GUI_FACE_PRESSED = 1, GUI_FACE_FOCUSED = 2 };
@@ -103,13 +105,28 @@ struct GuiApi {
   int (*DialogBaseUnits)(const char* templateName, int* charWidth, int* charHeight);
 
   /* Since version 3: the progress window of long work. */
-  /* Shown at once without taking the focus, above owner (NULL for none), whose input it holds
-   * off while it is up; cancel is called when its Cancel is pressed. NULL when it cannot be made. */
+  /* Shown at once with the focus on its Cancel, above owner (NULL for none), whose input it
+   * holds off while it is up; cancel is called when its Cancel is pressed. NULL when it cannot
+   * be made. */
   HWND (*OpenProgress)(HWND owner, const char* title, GuiCancelProc cancel, void* context);
   /* Shows the name under way, the amount done ("120 MiB of 4.0 GiB") and the share done in
    * thousandths, then lets the events that wait run. */
   void (*UpdateProgress)(HWND progress, const char* name, const char* amount, int permille);
   void (*CloseProgress)(HWND progress);
+
+  /* Since version 4: a window that follows what other runs do. */
+  /* While window lives, a change to any of the paths (a directory: an entry made, removed or
+   * renamed; a file: written or replaced) sends it message with wParam and lParam 0, from the
+   * message loop once the changes have settled, and never while one of its procedures runs (a
+   * command, a dialog or a box under way): then it waits until that is over. A path that does
+   * not exist is not watched. Calling it again replaces the paths; count 0 stops watching. */
+  void (*WatchPaths)(HWND window, UINT message, WPARAM wParam, const char* const* paths, size_t count);
+  /* proc is called from the message loop each time fd can be read; proc NULL stops watching fd.
+   * The descriptor stays the caller's to read and close. */
+  void (*WatchDescriptor)(int fd, GuiReadableProc proc, void* context);
+  /* The window comes to the front and takes the keyboard, or the modal dialog or box over it
+   * does; a minimised window is restored first. */
+  void (*BringWindowForward)(HWND window);
 };
 
 #ifdef __cplusplus

@@ -269,6 +269,8 @@ void EndProgress() {
   state = Progress{};
 }
 
+bool ProgressCancelled() { return state.depth > 0 && state.cancelled; }
+
 void ClearProgressLine() {
   if (!state.lineShown) return;
   state.lineShown = false;

@@ -26,6 +26,8 @@ void BeginProgress(ProgressWork work, ProgressUnit unit, std::uint64_t total, HW
 // 50 ms or so.
 bool ReportProgress(std::string_view name, std::uint64_t done);
 void EndProgress();
+// Whether the user has pressed Cancel in the work under way (false once the outermost has ended).
+bool ProgressCancelled();
 
 // Takes the terminal line away before other text goes to standard error; the next report puts it
 // back.

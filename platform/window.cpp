@@ -4,7 +4,10 @@
 // without it while it is not loaded, so a drop run never starts Qt for them.
 #include "platform/window.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "platform/gui_api.h"
 #include "platform/gui_loader.h"
 #include "platform/host_link.h"
+#include "platform/instance.h"
 
 namespace {
 
@@ -80,6 +84,27 @@ bool TextFromModule(Fill fill, std::string* text) {
   }
   text->assign(buffer.data(), std::min(static_cast<std::size_t>(length), buffer.size() - 1));
   return true;
+}
+
+// The window that comes forward when asked, and the socket the requests come on.
+struct ForwardState {
+  HWND window = nullptr;
+  int fd = -1;
+};
+ForwardState forward;
+
+// Every datagram waiting is read; one request brings the window forward once.
+void ReadForwardRequests(void*, int fd) noexcept {
+  bool asked = false;
+  char datagram[64];
+  for (;;) {
+    const ssize_t length = ::recv(fd, datagram, sizeof datagram, MSG_DONTWAIT);
+    if (length < 0 && errno == EINTR) continue;
+    if (length < 0) break;
+    asked = asked || IsForwardRequest(datagram, length);
+  }
+  const GuiApi* gui = Loaded();
+  if (asked && gui && forward.window) gui->BringWindowForward(forward.window);
 }
 
 }  // namespace
@@ -242,4 +267,30 @@ std::string HelpPageShown() {
   std::string page;
   if (gui) TextFromModule([&](char* buffer, std::size_t size) { return gui->HelpPageShown(buffer, size); }, &page);
   return page;
+}
+
+void WatchForChanges(HWND window, UINT message, WPARAM wParam, const std::vector<std::string>& paths) {
+  const GuiApi* gui = Loaded();
+  if (gui == nullptr) return;
+  std::vector<const char*> texts;
+  texts.reserve(paths.size());
+  for (const std::string& path : paths) texts.push_back(path.c_str());
+  gui->WatchPaths(window, message, wParam, texts.data(), texts.size());
+}
+
+void ComeForwardWhenAsked(HWND window) {
+  StopComingForward();
+  const GuiApi* gui = Loaded();
+  if (gui == nullptr) return;
+  forward.fd = ListenForForwardRequests();
+  if (forward.fd < 0) return;
+  forward.window = window;
+  gui->WatchDescriptor(forward.fd, ReadForwardRequests, nullptr);
+}
+
+void StopComingForward() {
+  if (forward.fd < 0) return;
+  if (const GuiApi* gui = Loaded()) gui->WatchDescriptor(forward.fd, nullptr, nullptr);
+  StopListeningForForwardRequests(forward.fd);
+  forward = ForwardState{};
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -74,6 +75,15 @@ bool DlgDirSelect(HWND dialog, std::string* selection, int listId);
 
 // Help: "VOK.HLP" names VOK's own help pages. HELP_KEY takes a const char* keyword in data.
 bool WinHelp(HWND window, const char* helpFile, unsigned command, std::uintptr_t data);
+
+// A window that follows other runs. message, with wParam, comes to window from the message loop
+// once a change to one of the paths (a directory's entries, or a file) has settled, and never
+// while one of its procedures runs. An empty list stops the watching.
+void WatchForChanges(HWND window, UINT message, WPARAM wParam, const std::vector<std::string>& paths);
+// Until StopComingForward, a second window run's request (AskOpenWindowForward) brings window to
+// the front, or the dialog or box over it.
+void ComeForwardWhenAsked(HWND window);
+void StopComingForward();
 
 // For tests: called once a modal dialog has run WM_INITDIALOG and is shown, from inside its loop.
 using DialogShownHook = std::function<void(HWND dialog, const std::string& templateName)>;

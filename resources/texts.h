@@ -133,6 +133,8 @@ inline constexpr const char* kMsgDirectoryVanished =
     "Your VOK directory has been deleted or renamed. You must select a new directory.";
 inline constexpr const char* kFmtReplaceOnRecover =
     "Replace %s%s\n%u/%u/%u %02u:%02u:%02u (%ld byte%s)\n\nWith %s%s\n%u/%u/%u %02u:%02u:%02u (%ld byte%s)?";
+// A drop stopped by Cancel: the names it did not reach, one a line after this.
+inline constexpr const char* kMsgDropCancelled = "vok: cancelled; these stay where they were:";
 inline constexpr const char* kMsgEmptyQuestion = "All recoverable files will be lost.\nContinue?";
 inline constexpr const char* kMsgCannotCreateDirectory = "Cannot create directory: \"";
 

@@ -7,6 +7,7 @@
 #include "mover/tree_transfer.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/progress.h"
 #include "platform/run_state.h"
 #include "platform/text.h"
@@ -245,20 +246,44 @@ Dropped DropRun::Drop(const std::string& asWritten) {
   return MoveIntoRecoverDirectory(asWritten, name, folder);
 }
 
+namespace {
+
+// After a Cancel, the user learns which of the names stayed where they were.
+void SayWhatStayed(const std::vector<std::string>& names, std::size_t firstLeft) {
+  if (firstLeft >= names.size()) return;
+  std::string text = std::string(kMsgDropCancelled) + "\n";
+  for (std::size_t i = firstLeft; i < names.size(); ++i) text += "  " + QuoteForTerminal(names[i]) + "\n";
+  WriteStandardError(text);
+}
+
+}  // namespace
+
 int DropFiles(StoreCommand& command, const std::vector<std::string>& names, const DropHooks& hooks) {
   DropRun run(command, hooks);
   int failures = 0;
   // Many names, or a long copy among them, show how far the run has got; after a Cancel the
   // names not yet reached stay where they are.
   BeginProgress(ProgressWork::Moving, ProgressUnit::Files, names.size(), Run.mainWindow);
+  std::size_t firstLeft = names.size();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!ReportProgress(names[i], i)) break;
+    if (!ReportProgress(names[i], i)) {
+      firstLeft = i;
+      break;
+    }
     const Dropped dropped = run.Drop(names[i]);
-    if (dropped == Dropped::Failed) ++failures;
     if (dropped == Dropped::Done && hooks.dropped != nullptr) hooks.dropped(names[i], run.KeptAs(), hooks.context);
+    if (dropped == Dropped::Failed) {
+      ++failures;
+      // A Cancel in the middle of a copy leaves that name where it was, with the rest.
+      if (ProgressCancelled()) {
+        firstLeft = i;
+        break;
+      }
+    }
   }
   EndProgress();
   // The last stretch ends with the run.
   command.Lock().LetGo();
+  SayWhatStayed(names, firstLeft);
   return failures;
 }

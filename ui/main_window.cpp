@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/window.h"
+#include "profile/profile.h"
 #include "resources/ids.h"
 #include "resources/texts.h"
 #include "store/listing.h"
@@ -16,6 +19,7 @@
 #include "platform/run_state.h"
 #include "store/settings.h"
 #include "store/store_command.h"
+#include "trash/trash_info.h"
 #include "ui/dialogs.h"
 #include "ui/recover_empty.h"
 
@@ -24,8 +28,18 @@ namespace {
 struct MainWindowState {
   int Moved = 0;  // set by the first move; only a moved window saves its position
   Listing shown;  // what the list shows, kept from the refresh that listed it
+  bool followingChange = false;  // the refresh follows a change on disk: the focus stays put
 };
 MainWindowState Main;
+
+// What a refresh that follows a change on disk keeps: the items selected, the item the keyboard
+// is on, the first item in view, and the control that has the focus.
+struct ListView {
+  std::vector<std::string> selected;
+  std::string caret;
+  std::string top;
+  HWND focus = nullptr;
+};
 
 void PromptForDirectory(HWND window);
 void PlaceWindow(HWND window);
@@ -34,6 +48,10 @@ void CloseDown(HWND window);
 void RunCommand(HWND window, int id, LPARAM lParam);
 void RunDialogCommand(HWND window, int id, TemplateIndex which, DLGPROC proc);
 void EnableSelectionButtons(HWND window);
+void FollowChangesOnDisk(HWND window);
+ListView KeepListView(HWND window);
+void RestoreListView(HWND window, const ListView& view);
+void WatchRecoverStore(HWND window);
 
 }  // namespace
 
@@ -41,6 +59,7 @@ LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       PlaceWindow(window);
+      ComeForwardWhenAsked(window);
       return 1;
     case WM_DESTROY:
       CloseDown(window);
@@ -50,7 +69,9 @@ LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SIZE:
     case WM_REFRESHLIST:
-      if (Run.DirMissing) {
+      if (message == WM_REFRESHLIST && wParam == kRefreshAfterChange) {
+        FollowChangesOnDisk(window);
+      } else if (Run.DirMissing) {
         PromptForDirectory(window);
       } else {
         RefreshList(window);
@@ -79,7 +100,8 @@ void RefreshList(HWND window) {
     SendDlgItemMessage(window, IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
   EnableSelectionButtons(window);
-  SetFocus(GetDlgItem(window, IDC_EXIT));
+  if (!Main.followingChange) SetFocus(GetDlgItem(window, IDC_EXIT));
+  WatchRecoverStore(window);
 }
 
 const Listing& ShownListing() { return Main.shown; }
@@ -127,6 +149,8 @@ void CloseDown(HWND window) {
     SavePosition();
   }
   WinHelp(window, kHelpFile, HELP_QUIT, 0);
+  WatchForChanges(window, WM_REFRESHLIST, kRefreshAfterChange, {});
+  StopComingForward();
   PostQuitMessage(0);
 }
 
@@ -172,6 +196,57 @@ void EnableSelectionButtons(HWND window) {
   bool any = SendDlgItemMessage(window, IDC_LIST, LB_GETSELCOUNT, 0, 0) != 0;
   EnableWindow(GetDlgItem(window, IDC_SET_DIR), any);
   EnableWindow(GetDlgItem(window, IDC_RECOVER), any);
+}
+
+// Another run dropped, recovered or emptied: the list shows it, and the user's place in it
+// stays for the items still there.
+void FollowChangesOnDisk(HWND window) {
+  if (Run.DirMissing) return;  // the first run's prompt comes first
+  const ListView view = KeepListView(window);
+  Main.followingChange = true;
+  RefreshList(window);
+  Main.followingChange = false;
+  RestoreListView(window, view);
+}
+
+ListView KeepListView(HWND window) {
+  HWND list = GetDlgItem(window, IDC_LIST);
+  ListView view;
+  for (int index : SelectedItems(window)) view.selected.push_back(ListBoxText(list, index));
+  const LRESULT caret = SendMessage(list, LB_GETCARETINDEX, 0, 0);
+  if (caret != LB_ERR) view.caret = ListBoxText(list, static_cast<int>(caret));
+  if (SendMessage(list, LB_GETCOUNT, 0, 0) > 0) view.top = ListBoxText(list, static_cast<int>(SendMessage(list, LB_GETTOPINDEX, 0, 0)));
+  view.focus = GetFocus();
+  return view;
+}
+
+void RestoreListView(HWND window, const ListView& view) {
+  HWND list = GetDlgItem(window, IDC_LIST);
+  if (!view.selected.empty() || !view.caret.empty() || !view.top.empty()) {
+    const std::unordered_set<std::string> selected(view.selected.begin(), view.selected.end());
+    const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+      const std::string text = ListBoxText(list, i);
+      if (selected.count(text) != 0) SendMessage(list, LB_SETSEL, 1, i);
+      if (text == view.caret) SendMessage(list, LB_SETCARETINDEX, static_cast<WPARAM>(i), 0);
+      if (text == view.top) SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(i), 0);
+    }
+  }
+  EnableSelectionButtons(window);
+  if (view.focus != nullptr && IsWindowEnabled(view.focus)) SetFocus(view.focus);
+}
+
+// VOK.INI (its directory too, where it is replaced by a rename) and the recover directory (with
+// its trash's info/ folder when it is the desktop's Trash): what other runs change.
+void WatchRecoverStore(HWND window) {
+  const std::string config = GetWindowsDirectory();
+  std::vector<std::string> paths = {WithoutTrailingSlashes(config), config + kProfileFile};
+  if (Settings.VOKDirectory != WindowsDriveRoot) {
+    paths.push_back(WithoutTrailingSlashes(Settings.VOKDirectory));
+    const TrashPlace trash = TrashPlaceOf(Settings.VOKDirectory);
+    if (trash.isTrash && !trash.isLink) paths.push_back(trash.trashDirectory + "info");
+  }
+  WatchForChanges(window, WM_REFRESHLIST, kRefreshAfterChange, paths);
 }
 
 }  // namespace

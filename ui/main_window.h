@@ -8,6 +8,10 @@ class Listing;
 
 // The refresh request, always sent (wParam 0, lParam 0): the main window runs RefreshList to its end.
 constexpr UINT WM_REFRESHLIST = WM_USER;
+// Its wParam when it comes from the window's watch on VOK.INI and the recover directory (another
+// run dropped, recovered or emptied): the list is rebuilt, and what the user had selected and
+// where the keyboard was stay as they were for the items still there.
+constexpr WPARAM kRefreshAfterChange = 1;
 
 LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // What the refresh request does once a recover directory has been chosen (before that it

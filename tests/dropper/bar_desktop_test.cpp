@@ -11,6 +11,8 @@
 #include "platform/host_link.h"
 
 using dropper_test::Finished;
+using dropper_test::IndexOfId;
+using dropper_test::Stacking;
 using dropper_test::RunProgram;
 using dropper_test::Tree;
 using dropper_test::WaitUntil;
@@ -39,22 +41,6 @@ QPoint CornerOf(const QProcessEnvironment& env, const QString& window) {
   const auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(info);
   const auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info);
   return {x.captured(1).toInt(), y.captured(1).toInt()};
-}
-
-// Client ids from bottom to top, as the window manager stacks them.
-QStringList Stacking(const QProcessEnvironment& env) {
-  const QString out = RunProgram("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}, env).out;
-  QStringList ids;
-  for (const auto& match : QRegularExpression("0x[0-9a-f]+").globalMatch(out)) ids.append(match.captured(0));
-  return ids;
-}
-
-// Numbers as xwininfo prints them and as xprop does may differ in leading zeros.
-qsizetype IndexOfId(const QStringList& ids, const QString& id) {
-  for (qsizetype i = 0; i < ids.size(); ++i) {
-    if (ids[i].toULongLong(nullptr, 16) == id.toULongLong(nullptr, 16)) return i;
-  }
-  return -1;
 }
 
 // An X server of its own for each test, and the tree's environment pointed at it. Without a

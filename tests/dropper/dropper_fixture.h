@@ -11,6 +11,7 @@
 #include <QFileDevice>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -201,5 +202,21 @@ class XServer {
   QProcess server_;
   QString display_;
 };
+
+// Client ids from bottom to top, as the window manager stacks them.
+inline QStringList Stacking(const QProcessEnvironment& env) {
+  const QString out = RunProgram("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}, env).out;
+  QStringList ids;
+  for (const auto& match : QRegularExpression("0x[0-9a-f]+").globalMatch(out)) ids.append(match.captured(0));
+  return ids;
+}
+
+// Numbers as xwininfo prints them and as xprop does may differ in leading zeros.
+inline qsizetype IndexOfId(const QStringList& ids, const QString& id) {
+  for (qsizetype i = 0; i < ids.size(); ++i) {
+    if (ids[i].toULongLong(nullptr, 16) == id.toULongLong(nullptr, 16)) return i;
+  }
+  return -1;
+}
 
 }  // namespace dropper_test

@@ -149,15 +149,6 @@ TEST_F(ControlTest, LongPathsShowTheirFileNamesAndTheWholePathInATooltip) {
   QToolTip::hideText();
 }
 
-// Relative luminance and contrast as WCAG defines them.
-double Luminance(QRgb pixel) {
-  auto channel = [](int value) {
-    double c = value / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
-}
-
 // How well the darkest ink in a region stands out from the region's commonest colour.
 double InkContrast(const QImage& image, const QRect& region) {
   std::map<QRgb, int> counts;
@@ -213,6 +204,77 @@ TEST_F(ControlTest, DisabledTextsStayReadable) {
     EXPECT_GE(InkContrast(image, c.text(control).intersected(image.rect())), 4.5);
   }
   DestroyWindow(options);
+}
+
+// A dark desktop palette leaves VOK's windows in their own colours, every part readable on their
+// grey: a radio's dot against its empty circle, its label, a label's text and a selected item.
+TEST_F(ControlTest, UnderADarkPaletteEveryPartOfADialogStaysReadable) {
+  const QPalette kept = QApplication::palette();
+  QPalette dark(QColor(220, 220, 220), QColor(53, 53, 53), QColor(90, 90, 90), QColor(20, 20, 20),
+                QColor(60, 60, 60), QColor(240, 240, 240), Qt::white, QColor(30, 30, 30), QColor(45, 45, 45));
+  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  QApplication::setPalette(dark);
+  HWND options = CtlCreateDialog(nullptr, "OPTIONS", nullptr, RecordingProc);
+  ASSERT_NE(options, nullptr);
+  ShowWindow(options, SW_SHOWNORMAL);
+  SetDlgItemText(options, IDC_OPTIONS_DIRECTORY, "/home/user/bin");
+  DlgDirList(options, "/*.*", IDC_LIST, 0, DDL_EXCLUSIVE | DDL_DIRECTORY | DDL_DRIVES);
+  SendDlgItemMessage(options, IDC_LIST, LB_SETCURSEL, 0, 0);
+  Pump();
+
+  QWidget* radio = Widget(GetDlgItem(options, IDC_RECOVERABLE));
+  const int side = radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth);
+  const QRect circle(0, (radio->height() - side) / 2, side, side);
+  CheckRadioButton(options, IDC_DELETE, IDC_RECOVERABLE, IDC_DELETE);
+  const QImage empty = radio->grab().toImage().copy(circle);
+  CheckRadioButton(options, IDC_DELETE, IDC_RECOVERABLE, IDC_RECOVERABLE);
+  const QImage dotted = radio->grab().toImage().copy(circle);
+  double dot = 1;
+  for (int y = 0; y < empty.height(); ++y)
+    for (int x = 0; x < empty.width(); ++x) dot = std::max(dot, Contrast(empty.pixel(x, y), dotted.pixel(x, y)));
+  EXPECT_GE(dot, 3.0) << "the radio's dot";
+
+  auto radioLabel = [](QWidget* w) {
+    int at = w->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) + 4;
+    return QRect(at, 0, w->width() - at, w->height());
+  };
+  auto selectedItem = [](QWidget* w) {
+    auto* view = static_cast<QListWidget*>(w);
+    return view->visualItemRect(view->item(0)).translated(view->viewport()->pos());
+  };
+  auto whole = [](QWidget* w) { return w->rect(); };
+  struct Case {
+    const char* what;
+    int id;
+    std::function<QRect(QWidget*)> part;
+  };
+  const Case cases[] = {
+      {"a radio's label", IDC_DELETE, radioLabel},
+      {"the directory shown", IDC_OPTIONS_DIRECTORY, whole},
+      {"the selected entry", IDC_LIST, selectedItem},
+  };
+  for (const Case& c : cases) {
+    QWidget* control = Widget(GetDlgItem(options, c.id));
+    QImage image = control->grab().toImage();
+    const QRect part = c.part(control).intersected(image.rect());
+    ASSERT_FALSE(part.isEmpty()) << c.what;
+    EXPECT_GE(TextContrast(image, part), 4.5) << c.what;
+  }
+  DestroyWindow(options);
+  QApplication::setPalette(kept);
+}
+
+// A long directory is shortened in its label; the whole of it is in the label's tooltip.
+TEST_F(ControlTest, AShortenedDirectoryShowsWholeInItsTooltip) {
+  QWidget* label = Widget(GetDlgItem(window_, IDC_DIRECTORY_LABEL));
+  const std::string longPath = "/home/user/" + std::string(120, 'x') + "/bin";
+  SetDlgItemText(window_, IDC_DIRECTORY_LABEL, longPath);
+  QTextDocument tip;
+  tip.setHtml(label->toolTip());
+  EXPECT_EQ(tip.toPlainText().toStdString(), longPath);
+  EXPECT_FALSE(label->testAttribute(Qt::WA_TransparentForMouseEvents));  // it takes the hover
+  SetDlgItemText(window_, IDC_DIRECTORY_LABEL, "/home/user/bin");
+  EXPECT_TRUE(label->toolTip().isEmpty());
 }
 
 TEST_F(ControlTest, RadioButtonsAreGroupedFromOneGroupMarkToTheNext) {
@@ -317,6 +379,44 @@ TEST_F(FaceTest, FacesAreFoundByIdAndAButtonWithoutOneShowsItsText) {
   QImage unknown = Face(4242, GUI_FACE_NORMAL);
   ASSERT_FALSE(unknown.isNull());
   EXPECT_NE(unknown, Face(IDC_EXIT, GUI_FACE_NORMAL));
+}
+
+// The room between a button's label and its right edge, in the window's pixels: the interior
+// column furthest right that holds a dark pixel of the label, read off what the button shows.
+double LabelRoomAtRight(QWidget* button) {
+  const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const int edge = 5;  // the outline (two pixels on the default button) and the bevel
+  int rightmost = -1;
+  for (int x = edge; x < image.width() - edge; ++x)
+    for (int y = edge; y < image.height() - edge; ++y)
+      if (qGray(image.pixel(x, y)) < 150) rightmost = std::max(rightmost, x);
+  return (image.width() - 1 - rightmost) / image.devicePixelRatio();
+}
+
+// On a screen of two pixels to the point the labels keep off their buttons' edges as they do
+// on one of one: at least four of the window's pixels. Measured in a process of its own, with
+// the scale set before Qt starts.
+void LabelsKeepOffTheEdgeAtTwiceTheScale() {
+  HWND window = CreateMainWindow("VOKMAIN");
+  ShowWindow(window, SW_SHOWNORMAL);
+  Pump();
+  bool fits = true;
+  for (int id : {IDC_OPTIONS, IDC_MAIN_HELP, IDC_EMPTY, IDC_SET_DIR, IDC_RECOVER, IDC_EXIT}) {
+    QWidget* button = Widget(GetDlgItem(window, id));
+    const double room = LabelRoomAtRight(button);
+    if (button->devicePixelRatioF() < 2 || room < 4) {
+      std::fprintf(stderr, "button %d at %.1f: %.1f pixels from its edge\n", id, button->devicePixelRatioF(), room);
+      fits = false;
+    }
+  }
+  std::exit(fits ? 0 : 1);
+}
+
+TEST(FaceScaleTest, LabelsKeepOffTheEdgeAtTwiceTheScale) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("QT_SCALE_FACTOR", "2", 1);
+  EXPECT_EXIT(LabelsKeepOffTheEdgeAtTwiceTheScale(), ::testing::ExitedWithCode(0), "");
+  unsetenv("QT_SCALE_FACTOR");
 }
 
 }  // namespace

@@ -208,6 +208,35 @@ TEST_F(ProgressWindowTest, HoldsTheMainWindowsInputButNotAQuestionsAnswer) {
   EXPECT_EQ(LOWORD(static_cast<LPARAM>(RecordedOf(WM_COMMAND)[0].wParam)), IDC_EXIT);
 }
 
+// The window takes the keyboard, on its Cancel: Space, Enter or Escape there asks to stop, in a
+// drop run as in a window run. The keys come as the window system brings them, to the window
+// the system has made active.
+TEST_F(ProgressWindowTest, TheKeyboardCanCancelIt) {
+  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape}) {
+    for (HWND owner : {window_, static_cast<HWND>(nullptr)}) {
+      SCOPED_TRACE(std::to_string(key) + (owner ? " over the window" : " in a drop run"));
+      // No terminal, so that a drop run shows the window too.
+      const int keptInput = ::dup(STDIN_FILENO);
+      const int devNull = ::open("/dev/null", O_RDONLY);
+      ::dup2(devNull, STDIN_FILENO);
+      ::close(devNull);
+      BeginAtZero(ProgressWork::Moving, ProgressUnit::Files, 10, owner);
+      ReportAt(0, 0);
+      ReportAt(1000, 1);
+      ::dup2(keptInput, STDIN_FILENO);
+      ::close(keptInput);
+      HWND progress = ProgressWindowShown();
+      ASSERT_NE(progress, nullptr);
+      Pump();
+      EXPECT_EQ(QApplication::activeWindow(), Widget(progress));
+      EXPECT_EQ(QApplication::focusWidget(), Widget(GetDlgItem(progress, IDC_CANCEL)));
+      QTest::keyClick(Widget(progress)->windowHandle(), key);
+      EXPECT_FALSE(ReportAt(1100, 2));
+      EndProgress();
+    }
+  }
+}
+
 // A drop run with a display and no terminal: a window of its own, holding nothing else off.
 TEST_F(ProgressWindowTest, ADropRunWithoutATerminalGetsAWindowOfItsOwn) {
   const int keptInput = ::dup(STDIN_FILENO);

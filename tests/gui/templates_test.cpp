@@ -12,6 +12,7 @@
 
 #include "platform/win_types.h"
 #include "gui/dialog_template.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -177,14 +178,15 @@ TEST(Templates, TabOrder) {
   struct Case { const char* name; std::vector<int> tabStops; };
   const std::vector<int> options = {401, 406, 410, 412, 408, 998, 405, 2, 1, 100};
   const Case kCases[] = {
-      {"VOKMAIN", {101, 105, 102, 106, 104, 99}},
-      {"VOKMAIN_S", {99, 101, 105, 102, 106, 104}},
+      // The lists are tab stops too, for the keyboard.
+      {"VOKMAIN", {101, 105, 102, 106, 104, 100, 99}},
+      {"VOKMAIN_S", {99, 101, 105, 102, 106, 104, 100}},
       {"OPTIONS", options},
       {"OPTIONS_S", options},
       {"MAKEDIR", {300, 2, 1}},
       {"MAKEDIR_S", {300, 1, 2}},
-      {"VOKSETDIR", {2, 1}},
-      {"VOKSETDIR_S", {2, 1}},
+      {"VOKSETDIR", {100, 2, 1}},
+      {"VOKSETDIR_S", {100, 2, 1}},
       {"VOKABOUT", {1}},
       {"VOKABOUT_S", {1}},
       {"VOKWARN", {998, 1}},
@@ -261,9 +263,9 @@ TEST(Templates, StaticAlignmentAndIcons) {
   struct Case { const char* name; const char* text; std::uint32_t kind; };
   const Case kCases[] = {
       {"VOKMAIN", "VOK for Quelmo", SS_RIGHT},      {"VOKMAIN", "Ver 1.51", SS_RIGHT},
-      {"VOKMAIN", "Recoverable files:", SS_CENTER}, {"VOKMAIN", "Directory:", SS_LEFT},
-      {"VOKMAIN", "VOK1", SS_ICON},                 {"VOKABOUT", "VOK1", SS_ICON},
-      {"VOKABOUT", "Version 1.51", SS_CENTER},      {"OPTIONS", "Directory:", SS_LEFT},
+      {"VOKMAIN", "Recoverable &files:", SS_CENTER}, {"VOKMAIN", "Directory:", SS_LEFT},
+      {"VOKMAIN", "VOK1", SS_ICON},                  {"VOKABOUT", "VOK1", SS_ICON},
+      {"VOKABOUT", "Version 1.51", SS_CENTER},       {"OPTIONS", "D&irectory:", SS_LEFT},
   };
   for (const Case& c : kCases) {
     for (const std::string& name : {std::string(c.name), std::string(c.name) + "_S"}) {
@@ -274,6 +276,37 @@ TEST(Templates, StaticAlignmentAndIcons) {
           EXPECT_EQ(ct.style & 0xF, c.kind) << name << " " << c.text;
         }
       EXPECT_EQ(found, 1) << name << " " << c.text;
+    }
+  }
+}
+
+// Each label names one control: the one its mnemonic moves the focus to and that a screen reader
+// calls by the label's text. The texts the program sets (paths, names) carry no mnemonic.
+TEST(Templates, LabelsNameTheirControlsAndShownNamesHaveNoMnemonic) {
+  struct Case { const char* name; const char* label; int labelFor; };
+  const Case kCases[] = {
+      {"VOKMAIN", "Recoverable &files:", IDC_LIST},  {"VOKMAIN", "Directory:", IDC_DIRECTORY_LABEL},
+      {"OPTIONS", "D&irectory:", IDC_LIST},          {"MAKEDIR", "&New directory:", IDC_NEW_NAME},
+      {"VOKSETDIR", "&New directory:", IDC_LIST},    {"VOKSETDIR", "File(s):", IDC_NAMES},
+  };
+  for (const Case& c : kCases) {
+    for (const std::string& name : {std::string(c.name), std::string(c.name) + "_S"}) {
+      std::vector<int> named;
+      for (const ControlTemplate& ct : Get(name).controls)
+        if (std::string(ct.text) == c.label) named.push_back(ct.labelFor);
+      EXPECT_EQ(named, std::vector<int>{c.labelFor}) << name << " " << c.label;
+    }
+  }
+  struct Shown { const char* name; int id; };
+  const Shown kShown[] = {{"VOKMAIN", IDC_DIRECTORY_LABEL}, {"OPTIONS", IDC_OPTIONS_DIRECTORY},
+                          {"VOKSETDIR", IDC_NEW_DIRECTORY}, {"VOKSETDIR", IDC_NAMES}};
+  for (const Shown& c : kShown) {
+    for (const std::string& name : {std::string(c.name), std::string(c.name) + "_S"}) {
+      for (const ControlTemplate& ct : Get(name).controls) {
+        if (ct.id == c.id) {
+          EXPECT_NE(ct.style & SS_NOPREFIX, 0u) << name << " " << c.id;
+        }
+      }
     }
   }
 }

@@ -50,6 +50,37 @@ TEST_F(WindowTest, MainWindowComesFromItsTemplateHiddenWithItsClassProcedure) {
   DestroyWindow(window);
 }
 
+// The first WM_SIZE (the main window's first refresh, which fills its list) comes before the
+// window goes on screen, so it never shows unpainted; a dialog or a box that WM_SIZE opens puts
+// the window on screen first, beneath it.
+TEST_F(WindowTest, TheWindowGoesOnScreenFilledOrBeneathWhatItsFirstSizeOpens) {
+  for (bool opensDialog : {false, true}) {
+    SCOPED_TRACE(opensDialog ? "a dialog from WM_SIZE" : "a plain refresh");
+    ResetRecording();
+    HWND window = CreateMainWindow();
+    ASSERT_NE(window, nullptr);
+    bool visibleAtSize = true;
+    bool ownerVisibleUnderDialog = false;
+    Answer = [&](HWND w, UINT message, WPARAM, LPARAM) -> LRESULT {
+      if (message != WM_SIZE || w != window) return 0;
+      visibleAtSize = Widget(window)->isVisible();
+      if (opensDialog) {
+        SetDialogShownHook([&](HWND dialog, const std::string&) {
+          ownerVisibleUnderDialog = Widget(window)->isVisible();
+          EndDialog(dialog, 0);
+        });
+        CtlDialogBox(nullptr, "VOKWARN", window, RecordingProc);
+      }
+      return 0;
+    };
+    ShowWindow(window, SW_SHOWNORMAL);
+    EXPECT_FALSE(visibleAtSize);
+    EXPECT_EQ(ownerVisibleUnderDialog, opensDialog);
+    EXPECT_TRUE(Widget(window)->isVisible());
+    DestroyWindow(window);
+  }
+}
+
 // Every return of the window tells it its size again, as the window system would: un-minimised,
 // or shown after it was hidden. Nothing else does.
 TEST_F(WindowTest, EveryRestoreSendsWMSizeOnce) {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window offscreen: its list, its buttons, the vanished directory and its position.
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "tests/support/store_looks.h"
+#include "ui/dialogs.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -13,6 +15,11 @@ namespace {
 class MainWindowTest : public UiTest {
  protected:
   std::string docs() { return home + "/docs/"; }
+  std::vector<std::string> SelectedItems() {
+    std::vector<std::string> texts;
+    for (int index : ::SelectedItems(window)) texts.push_back(ListBoxText(GetDlgItem(window, IDC_LIST), index));
+    return texts;
+  }
 };
 
 TEST_F(MainWindowTest, RefreshListsTheFilesSortedUnderTheirOriginalPaths) {
@@ -102,6 +109,61 @@ TEST_F(MainWindowTest, CancelledDialogsStillResetTheButtons) {
   EXPECT_EQ(shown, (std::vector<std::string>{"OPTIONS", "VOKSETDIR"}));
   EXPECT_EQ(store_looks::OriginalOf("a.txt"), docs());
   EXPECT_EQ(IniValue(kSectionVok, "VOKDirectory"), "<none>");
+}
+
+// Another run drops, recovers or empties while the window is open: within a second the list
+// shows it, and the selection, the current item and the focus stay for the items still there.
+TEST_F(MainWindowTest, TheListFollowsChangesOnDiskKeepingTheUsersPlace) {
+  AddRecoverable("a.txt", docs());
+  AddRecoverable("b.txt", docs());
+  AddRecoverable("c.txt", docs());
+  OpenMainWindow();
+  // Its own refreshes change nothing on disk: an idle window is not woken again and again.
+  int followed = 0;
+  AfterMainMessage = [&](HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_REFRESHLIST && wParam == kRefreshAfterChange) ++followed;
+  };
+  QTest::qWait(600);
+  EXPECT_EQ(followed, 0);
+  HWND list = GetDlgItem(window, IDC_LIST);
+  SetFocus(list);
+  Select({docs() + "b.txt", docs() + "c.txt"});
+  SendMessage(list, LB_SETCARETINDEX, static_cast<WPARAM>(IndexOf(window, docs() + "c.txt")), 0);
+
+  AddRecoverable("new.txt", docs());  // as a drop run writes it
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Items(window).size() == 4; }, 1000)) << "the drop was not shown";
+  EXPECT_EQ(SelectedItems(), (std::vector<std::string>{docs() + "b.txt", docs() + "c.txt"}));
+  EXPECT_EQ(ListBoxText(list, static_cast<int>(SendMessage(list, LB_GETCARETINDEX, 0, 0))), docs() + "c.txt");
+  EXPECT_EQ(GetFocus(), list);
+
+  // c goes (recovered by another run): b stays selected, and Recover with it.
+  ASSERT_EQ(unlink((recoverDir + "c.txt").c_str()), 0);
+  ForgetOriginal("c.txt");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Items(window).size() == 3; }, 1000)) << "the recover was not shown";
+  EXPECT_EQ(SelectedItems(), std::vector<std::string>{docs() + "b.txt"});
+  EXPECT_TRUE(Enabled(window, IDC_RECOVER));
+  EXPECT_EQ(GetFocus(), list);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_LE(followed, 4);  // one or two for each change, as it settles
+}
+
+// While a dialog is open the list stays as it was, since the dialog works on what it shows
+// (Set Dir keeps the positions of the selected items): the change shows once it has ended.
+TEST_F(MainWindowTest, AChangeOnDiskWaitsForTheDialogToEnd) {
+  AddRecoverable("a.txt", docs());
+  AddRecoverable("b.txt", docs());
+  OpenMainWindow();
+  Select({docs() + "b.txt"});
+  std::vector<std::string> duringDialog;
+  scripts["VOKSETDIR"] = [&](HWND dialog) {
+    AddRecoverable("0first.txt", docs());  // sorts before the selected b.txt
+    QTest::qWait(500);
+    duringDialog = Items(window);
+    SendMessage(dialog, WM_COMMAND, Command(IDC_CANCEL), 0);
+  };
+  SendMessage(window, WM_COMMAND, Command(IDC_SET_DIR), 0);
+  EXPECT_EQ(duringDialog, (std::vector<std::string>{docs() + "a.txt", docs() + "b.txt"}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Items(window).size() == 3; }, 1000)) << "the drop was never shown";
 }
 
 TEST_F(MainWindowTest, HelpAndExit) {
