@@ -111,9 +111,10 @@ int ImmediateCommand(const Options& options) {
 }
 
 // A terminal command: a run like a drop run (an open window does not block it), whose
-// questions stay in the terminal, and which ends by telling the bar.
+// questions stay in the terminal, and which ends by telling the bar. Started where nobody could
+// answer on standard input (the bar's or the launcher's "Empty VOK"), it asks on screen instead.
 int TerminalCommand(const Options& options) {
-  KeepBoxesOffScreen(true);
+  KeepBoxesOffScreen(!StandardInputIsNothing());
   int status = 1;
   if (options.command == Command::List) status = ListCommand(options);
   if (options.command == Command::Recover) status = RecoverCommand(options);
