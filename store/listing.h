@@ -37,7 +37,7 @@ class Listing {
     std::string originalPath;  // as its info gives it; "" for an orphan
     std::string deletionDate;  // as its info gives it
     bool folder = false;
-    EntryFacts facts;          // of files/NAME when it was listed
+    EntryFacts facts;          // of its info file as it was read; of files/NAME for an orphan
   };
 
   // Starts a listing made at this moment of the lock (a moment without a turn: not under it).

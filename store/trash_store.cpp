@@ -108,8 +108,9 @@ TrashDirectory* TrashAt(const RecoverDirectory& recover, const std::string& path
   return nullptr;
 }
 
-// The item lies as it was listed: the same file under its name, with the same info (a place and
-// a date, or none); nothing restored and trashed again meanwhile stands in for it.
+// The item lies as it was listed: under its name, with the same info file giving the same place
+// and date (an orphan: the same file, still without one); nothing restored and trashed again
+// meanwhile stands in for it.
 bool StillAsListed(const TrashDirectory& trash, const Shown& shown) {
   TrashItem now;
   if (!ReadTrashItem(trash, shown.name, &now)) return false;
@@ -117,7 +118,8 @@ bool StillAsListed(const TrashDirectory& trash, const Shown& shown) {
     return false;
   }
   if ((now.kind == TrashItemKind::Folder) != shown.folder) return false;
-  return SameInode(EntryFactsAt(trash.Files(), shown.name), shown.facts);
+  if (shown.originalPath.empty()) return SameInode(EntryFactsAt(trash.Files(), shown.name), shown.facts);
+  return SameUnchangedInode(now.info, shown.facts);
 }
 
 // The listed item of text in a trash of this command, when it is still as listed; else nullptr,
@@ -216,7 +218,8 @@ std::vector<std::string> ListTrashItems(StoreCommand& command) {
     for (TrashItem& item : ItemsOf(trash)) {
       Shown one;
       one.trash = trash.Path();
-      one.facts = EntryFactsAt(trash.Files(), item.name);
+      // An item is known again by its info file, read already; an orphan by itself.
+      one.facts = item.IsOrphan() ? EntryFactsAt(trash.Files(), item.name) : item.info;
       one.name = std::move(item.name);
       one.originalPath = std::move(item.originalPath);
       one.deletionDate = std::move(item.deletionDate);
