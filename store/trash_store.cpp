@@ -3,6 +3,7 @@
 #include "store/trash_store.h"
 
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 
@@ -40,39 +41,40 @@ std::string ShownDate(const std::string& date) {
   return shown;
 }
 
-// How much an item's text says: its place; with its date; with where it is kept.
-enum class Detail { Place, Date, KeptAt };
+// How much an item's text says: its place; with its date; with its name in files/; with the
+// whole path it is kept at (which only it can have).
+enum class Detail { Place, Date, KeptAs, KeptAt };
+constexpr Detail kDetails[] = {Detail::Place, Detail::Date, Detail::KeptAs, Detail::KeptAt};
 
 std::string TextOf(const Shown& item, Detail detail) {
+  const std::string kept = detail == Detail::KeptAt ? KeptAt(item) : item.name;
   if (item.originalPath.empty()) {
     const std::string name = item.folder ? item.name + "/" : item.name;
-    if (detail == Detail::Place) return FormatText(Translate(kFmtTrashOrphan), name.c_str());
-    return FormatText(Translate(kFmtTrashOrphanKeptAs), name.c_str(), KeptAt(item).c_str());
+    if (detail == Detail::Place || detail == Detail::Date) return FormatText(Translate(kFmtTrashOrphan), name.c_str());
+    return FormatText(Translate(kFmtTrashOrphanKeptAs), name.c_str(), kept.c_str());
   }
   const std::string place = item.folder ? item.originalPath + "/" : item.originalPath;
   if (detail == Detail::Place) return place;
   const std::string date = ShownDate(item.deletionDate);
   if (detail == Detail::Date) return FormatText(Translate(kFmtTrashDeletedAt), place.c_str(), date.c_str());
-  return FormatText(Translate(kFmtTrashDeletedKeptAs), place.c_str(), date.c_str(), KeptAt(item).c_str());
+  return FormatText(Translate(kFmtTrashDeletedKeptAs), place.c_str(), date.c_str(), kept.c_str());
 }
 
-// Each item gets the shortest text no other item has: its place, else its date too, else where
-// it is kept (which only it can be).
+// Each item gets the shortest text no other item has: its place, else its date too, else its
+// name in files/, else where it is kept.
 void GiveTexts(std::vector<Shown>* items) {
-  std::vector<Detail> detail(items->size(), Detail::Place);
-  for (Detail level : {Detail::Place, Detail::Date, Detail::KeptAt}) {
+  std::vector<std::size_t> detail(items->size(), 0);
+  for (std::size_t level = 0; level < std::size(kDetails); ++level) {
     std::unordered_map<std::string, int> uses;
     for (std::size_t i = 0; i < items->size(); ++i) {
       Shown& item = (*items)[i];
-      if (detail[i] == level) item.text = TextOf(item, level);
+      if (detail[i] == level) item.text = TextOf(item, kDetails[level]);
       ++uses[item.text];
     }
-    if (level == Detail::KeptAt) break;
-    const Detail next = level == Detail::Place ? Detail::Date : Detail::KeptAt;
     bool shared = false;
-    for (std::size_t i = 0; i < items->size(); ++i) {
+    for (std::size_t i = 0; i < items->size() && level + 1 < std::size(kDetails); ++i) {
       if (detail[i] == level && uses[(*items)[i].text] > 1) {
-        detail[i] = next;
+        detail[i] = level + 1;
         shared = true;
       }
     }

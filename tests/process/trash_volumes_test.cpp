@@ -143,9 +143,9 @@ TEST_F(TrashVolumes, ASharedTrashWithoutTheStickyBitOrALinkIsNotUsed) {
     WriteWholeFile(file, "n");
     ASSERT_EQ(Vok({file}).exitCode, 0);
     EXPECT_TRUE(fs::exists(vol + ".Trash-" + Uid() + "/files/n.txt"));
-    EXPECT_EQ(ReadWholeFile(vol + "old-trash/" + Uid() + "/files/s.txt").size() +
-                  ReadWholeFile(elsewhere + Uid() + "/files/s.txt").size(),
-              std::string(c.name) == "a link" ? 2u : 1u);
+    // The refused trash's own item is left as it was.
+    const std::string refused = std::string(c.name) == "a link" ? elsewhere : vol + ".Trash/";
+    EXPECT_EQ(ReadWholeFile(refused + Uid() + "/files/s.txt"), "s");
     fs::remove_all(vol + ".Trash-" + Uid());
   }
 }
