@@ -135,26 +135,8 @@ const Shown* ListedItem(StoreCommand& command, const std::string& text, TrashDir
   return nullptr;
 }
 
-// The user's directories items go back into, each opened once while items for it follow.
-struct OpenedDirectory {
-  std::string path;
-  DirHandle handle = kNoDirectory;
-  ~OpenedDirectory() { CloseDirectory(handle); }
-  DirHandle Open(const std::string& directory) {
-    if (directory != path) {
-      CloseDirectory(handle);
-      path = directory;
-      handle = OpenDirectory(directory);
-    }
-    return handle;
-  }
-};
-
 // One item back at its place, which must be free: nothing lying there is ever replaced.
-bool RecoverTrashItem(const TrashDirectory& trash, const Shown& shown, OpenedDirectory& target) {
-  const PathParts parts = SplitAtLastSlash(shown.originalPath);
-  const FilePlace copy{trash.Files(), shown.name, KeptAt(shown)};
-  const FilePlace original{target.Open(parts.directory), parts.name, shown.originalPath};
+bool MoveBack(const TrashDirectory& trash, const Shown& shown, const FilePlace& original) {
   if (original.directory == kNoDirectory) {
     ShowExclamationWithPath(kMsgCannotCreate, original.path);
     return false;
@@ -164,10 +146,18 @@ bool RecoverTrashItem(const TrashDirectory& trash, const Shown& shown, OpenedDir
     ShowExclamationFormatted(kFmtTrashPlaceTaken, original.path);
     return false;
   }
-  TreeMove move(copy, original);
+  TreeMove move({trash.Files(), shown.name, KeptAt(shown)}, original);
   if (move.Place(AtDestination::Refuse) != 0) return false;
   move.Finish();
   return true;
+}
+
+bool RecoverTrashItem(const TrashDirectory& trash, const Shown& shown) {
+  const PathParts parts = SplitAtLastSlash(shown.originalPath);
+  const DirHandle directory = OpenDirectory(parts.directory);
+  const bool recovered = MoveBack(trash, shown, {directory, parts.name, shown.originalPath});
+  CloseDirectory(directory);
+  return recovered;
 }
 
 // The names that left each trash, by its path.
@@ -281,7 +271,6 @@ RecoverableSpace MeasureTrashItems(const RecoverDirectory& recover) {
 RecoverOutcome RecoverTrashItems(StoreCommand& command, const std::vector<std::string>& displayTexts) {
   const RecoverDirectory& recover = command.Directory();
   RecoverOutcome outcome;
-  OpenedDirectory target;
   GoneByTrash recovered;
   BeginProgress(ProgressWork::Recovering, ProgressUnit::Files, displayTexts.size(), Run.mainWindow);
   for (std::size_t done = 0; done < displayTexts.size(); ++done) {
@@ -301,7 +290,7 @@ RecoverOutcome RecoverTrashItems(StoreCommand& command, const std::vector<std::s
       ++outcome.failed;
       continue;
     }
-    if (RecoverTrashItem(*trash, *shown, target)) {
+    if (RecoverTrashItem(*trash, *shown)) {
       recovered[trash->Path()].push_back(shown->name);
     } else {
       ++outcome.failed;
