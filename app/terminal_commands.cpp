@@ -117,6 +117,9 @@ struct Recoverable {
 
  private:
   std::string MostRecentInTrash(const std::string& path) const {
+    if (path.find('/') == std::string::npos || path.find('/') + 1 == path.size()) {
+      if (std::string orphan = OrphanTextNamed(command.Seen(), path); !orphan.empty()) return orphan;
+    }
     const std::string absolute = path.starts_with('/') ? path : AbsoluteName(path);
     if (absolute.empty() || absolute.front() != '/') return std::string();
     const TrashPathMatch match = MostRecentTrashItemAt(command.Seen(), absolute);

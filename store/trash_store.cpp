@@ -249,6 +249,14 @@ TrashPathMatch MostRecentTrashItemAt(const Listing& listing, const std::string& 
   return match;
 }
 
+std::string OrphanTextNamed(const Listing& listing, const std::string& name) {
+  const std::string wanted = WithoutTrailingSlashes(name);
+  for (const Shown& item : listing.TrashItems()) {
+    if (item.originalPath.empty() && item.name == wanted && (wanted.size() == name.size() || item.folder)) return item.text;
+  }
+  return std::string();
+}
+
 int CountTrashItems(const RecoverDirectory& recover) {
   int count = 0;
   for (const TrashDirectory& trash : recover.Trashes().All()) {

@@ -30,6 +30,10 @@ struct TrashPathMatch {
 };
 TrashPathMatch MostRecentTrashItemAt(const Listing& listing, const std::string& path);
 
+// The text of the orphan of that name in files/ (a folder's with or without its "/"); "" when
+// the listing has none.
+std::string OrphanTextNamed(const Listing& listing, const std::string& name);
+
 // Every item of every trash, orphans included, and the disk space they take.
 int CountTrashItems(const RecoverDirectory& recover);
 RecoverableSpace MeasureTrashItems(const RecoverDirectory& recover);

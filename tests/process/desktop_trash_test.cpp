@@ -286,11 +286,12 @@ TEST_F(DesktopTrash, OrphansShowAsSuchAndNeverGoToTheRoot) {
   Result list = Vok({"--list"});
   EXPECT_EQ(list.out, "big (origin unknown)\ndots (origin unknown)\nfifo (origin unknown)\nlink (origin unknown)\n"
                       "none (origin unknown)\nnul (origin unknown)\n");
-  for (const char* name : {"big", "fifo", "link", "nul"}) {
-    Result r = Vok({"--recover", std::string(name) + " (origin unknown)"});
+  for (const std::string named : {"big (origin unknown)", "fifo (origin unknown)", "link", "nul"}) {
+    const std::string name = named.substr(0, named.find(' '));
+    Result r = Vok({"--recover", named});
     EXPECT_EQ(r.exitCode, 1) << name;
     EXPECT_NE(r.err.find("Give it one with Set Dir"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(std::string("/") + name)) << name;
+    EXPECT_FALSE(fs::exists("/" + name)) << name;
   }
   EXPECT_NE(Vok({"--status"}).out.find("items: 6\n"), std::string::npos);
   ASSERT_EQ(Vok({"--empty"}).exitCode, 0);

@@ -80,6 +80,18 @@ TEST(TrashWindow, TheWindowShowsTheTrashAsItIsAndSetDirPlacesAnOrphan) {
   EXPECT_FALSE(fs::exists(trash + "info/lost.trashinfo"));
   EXPECT_EQ(window.Items().size(), 2u);
   EXPECT_TRUE(window.boxes.empty()) << window.boxes.front().text;
+
+  // Another client restores the older item and trashes another file under its name meanwhile:
+  // Recover acts on what the list showed, so the newcomer stays where it is, and says so.
+  rel::WriteFile(trash + "info/a.txt.trashinfo",
+                 "[Trash Info]\nPath=" + target + "/other.txt\nDeletionDate=2024-05-01T10:00:00\n");
+  window.SelectWhere([&](const std::string& item) { return item == shown[0]; });
+  window.Press(IDC_RECOVER);
+  EXPECT_FALSE(fs::exists(src + "/a.txt"));
+  EXPECT_FALSE(fs::exists(target + "/other.txt"));
+  EXPECT_EQ(rel::ReadFile(trash + "files/a.txt"), "a.txt");
+  ASSERT_EQ(window.boxes.size(), 1u);
+  EXPECT_NE(window.boxes[0].text.find("has changed since the list was shown"), std::string::npos) << window.boxes[0].text;
 }
 
 }  // namespace
