@@ -21,7 +21,9 @@
 #include "store/recover_index.h"
 #include "platform/run_state.h"
 #include "store/settings.h"
+#include "store/own_places.h"
 #include "store/store_command.h"
+#include "store/trash_store.h"
 
 namespace {
 
@@ -65,6 +67,10 @@ bool RecoverDirectoryChosen() {
 // False, after saying why, when the command has no recover directory to work on.
 bool RecoverDirectoryOpen(const StoreCommand& command) {
   if (command.Directory().Handle() != kNoDirectory) return true;
+  if (const std::string why = WhyNotRecoverDirectory(Settings.VOKDirectory); !why.empty()) {
+    WriteStandardError("vok: " + why + "\n");
+    return false;
+  }
   CtlMessageBox(nullptr, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
   return false;
 }
@@ -83,7 +89,9 @@ struct Recoverable {
     return [this](std::size_t i) { return DisplayTextName(listed[i]); };
   }
 
-  explicit Recoverable(StoreCommand& command) : listed(ListRecoverable(command)) {
+  const StoreCommand& command;
+
+  explicit Recoverable(StoreCommand& from) : listed(ListRecoverable(from)), command(from) {
     texts.Reserve(listed.size());
     names.Reserve(listed.size());
     for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -93,9 +101,14 @@ struct Recoverable {
   }
   // A path as --list printed it, the path itself, the path relative to the working directory
   // (a folder's with or without its "/"), or the name in the recover directory; "" for none.
+  // In the desktop's Trash a path that several items share names the one deleted last, and the
+  // user is told that the older ones stay.
   std::string TextFor(const std::string& argument) const {
     for (const std::string& candidate : {argument, NewlinesUnescaped(argument)}) {
       if (const std::size_t at = FindText(candidate); at != ExactNameTable::kNone) return listed[at];
+      if (command.Directory().IsTrash()) {
+        if (std::string text = MostRecentInTrash(candidate); !text.empty()) return text;
+      }
       if (candidate.find('/') != std::string::npos) continue;
       if (const std::size_t at = names.Find(candidate, NameAt()); at != ExactNameTable::kNone) return listed[at];
     }
@@ -103,6 +116,19 @@ struct Recoverable {
   }
 
  private:
+  std::string MostRecentInTrash(const std::string& path) const {
+    if (path.find('/') == std::string::npos || path.find('/') + 1 == path.size()) {
+      if (std::string orphan = OrphanTextNamed(command.Seen(), path); !orphan.empty()) return orphan;
+    }
+    const std::string absolute = path.starts_with('/') ? path : AbsoluteName(path);
+    if (absolute.empty() || absolute.front() != '/') return std::string();
+    const TrashPathMatch match = MostRecentTrashItemAt(command.Seen(), absolute);
+    if (match.older > 0) {
+      const char* format = TranslatePlural(kFmtOlderItemsStay, kFmtOlderItemsStayPlural, static_cast<unsigned long>(match.older));
+      WriteStandardError(FormatText(format, QuoteForTerminal(absolute).c_str(), match.deletionDate.c_str(), match.older) + "\n");
+    }
+    return match.text;
+  }
   std::size_t FindText(const std::string& path) const {
     const std::size_t asGiven = texts.Find(path, TextAt());
     if (asGiven != ExactNameTable::kNone || path.starts_with('/')) return asGiven;
@@ -166,10 +192,14 @@ int RecoverCommand(const Options& options) {
       return 1;
     }
     // As Set Dir does: the new place is recorded first, and the files then go back there.
-    std::vector<std::string> names;
-    for (const std::string& text : texts) names.push_back(SplitDisplayText(text).name);
-    RecordOriginals(names, WithTrailingSlash(to));
-    texts = DisplayTextsOf(command.Directory(), names);
+    if (command.Directory().IsTrash()) {
+      texts = PlaceTrashItems(command, texts, WithTrailingSlash(to));
+    } else {
+      std::vector<std::string> names;
+      for (const std::string& text : texts) names.push_back(SplitDisplayText(text).name);
+      RecordOriginals(names, WithTrailingSlash(to));
+      texts = DisplayTextsOf(command.Directory(), names);
+    }
   }
   failures += RecoverFiles(command, texts).failed;
   return failures > 0 ? 1 : 0;

@@ -145,6 +145,16 @@ inline constexpr const char* kFmtTrashIsALink =
     "%s lies in a trash directory that is a link; choose the directory it leads to.";
 inline constexpr const char* kFmtTrashNoteNotWritten =
     "Cannot write the desktop Trash's note of where %s came from, so it stays where it was.";
+// A trash directory that cannot be used: the folder, the step that failed and why.
+inline constexpr const char* kFmtTrashNotUsable =
+    N_("%s lies in a trash directory that cannot be used: %s %s.");
+inline constexpr const char* kWordTrashMissing = N_("is missing");
+inline constexpr const char* kWordTrashLink = N_("is a link");
+inline constexpr const char* kWordTrashNotDirectory = N_("is no directory");
+inline constexpr const char* kWordTrashNotYours = N_("belongs to another user");
+inline constexpr const char* kWordTrashOpenToOthers = N_("may be written by others");
+inline constexpr const char* kWordTrashNotSticky = N_("is shared without the sticky bit");
+inline constexpr const char* kWordTrashCannotOpen = N_("cannot be opened");
 inline constexpr const char* kFmtHoldsHome = "%s holds your home directory; it cannot be the recover directory.";
 inline constexpr const char* kFmtVoksOwnDirectory = "%s is VOK's own directory; it cannot be the recover directory.";
 inline constexpr const char* kFmtInVoksOwnDirectory =
@@ -185,6 +195,26 @@ inline constexpr const char* kFmtFolderPlaceTaken =
 inline constexpr const char* kFmtCannotHoldThere =
     "%s cannot be kept where the folder goes: that file system holds no links or special files. Nothing was moved.";
 inline constexpr const char* kFmtFolderNotDeleted = "%s could not be deleted whole; what is left of it stays where it was.";
+
+// The desktop's Trash: how its items show in the list, and what its drop, Recover, Set Dir
+// and Empty say.
+inline constexpr const char* kFmtTrashOrphan = N_("%s (origin unknown)");
+inline constexpr const char* kFmtTrashOrphanKeptAs = N_("%s (origin unknown, kept as %s)");
+inline constexpr const char* kFmtTrashDeletedAt = N_("%s (deleted %s)");
+inline constexpr const char* kFmtTrashDeletedKeptAs = N_("%s (deleted %s, kept as %s)");
+inline constexpr const char* kWordUnknownDate = N_("at an unknown time");
+inline constexpr const char* kFmtNoTrashFor = N_("No trash can take %s, so it stays where it was.");
+inline constexpr const char* kFmtTrashOwnFile = N_("%s is one of the trash's own files; VOK does not take it.");
+inline constexpr const char* kFmtTrashPlaceTaken =
+    N_("%s already exists, so the item was not recovered; it stays in the Trash. Give it another place with Set Dir.");
+inline constexpr const char* kFmtOlderItemsStay =
+    N_("vok: %s: taking the item deleted last (%s); %d older item of that path stays in the Trash.");
+inline constexpr const char* kFmtOlderItemsStayPlural =
+    N_("vok: %s: taking the item deleted last (%s); %d older items of that path stay in the Trash.");
+inline constexpr const char* kFmtTrashPlaceNotWritten = N_("Cannot give %s its new place in the Trash.");
+inline constexpr const char* kFmtStatusTrash = N_("trash: %s\n");
+inline constexpr const char* kFmtStatusTrashNotUsed = N_("not used as a trash: %s %s\n");
+inline constexpr const char* kFmtWindowTrashLabel = N_("%s (the desktop's Trash)");
 
 inline constexpr const char* kProfileFile = "VOK.INI";
 inline constexpr const char* kSectionVok = "VOK";

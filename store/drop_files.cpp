@@ -18,7 +18,7 @@
 #include "store/replace_question.h"
 #include "store/settings.h"
 #include "store/store_command.h"
-#include "trash/desktop_trash.h"
+#include "store/trash_drop.h"
 
 namespace {
 
@@ -165,6 +165,8 @@ Dropped DropRun::MoveIntoRecoverDirectory(const std::string& asWritten, const st
   const PathParts parts = SplitAtLastSlash(name);
   if (parts.name.empty()) return Dropped::Failed;
   const FilePlace source{source_.Open(parts.directory), parts.name, asWritten};
+  // In the desktop's Trash the item goes into its volume's trash, replacing nothing.
+  if (recover.IsTrash()) return DropIntoTrash(recover, asWritten, name, source, folder, &keptAs_);
   const FilePlace destination{recover.Handle(), parts.name, Settings.VOKDirectory + parts.name};
   // A file that already lies in the recover directory, or a link that leads to the file it
   // would replace, is the very file at its destination: no question, and nothing moves.
@@ -182,27 +184,15 @@ Dropped DropRun::MoveIntoRecoverDirectory(const std::string& asWritten, const st
     return Dropped::Failed;
   }
   const bool sameName = existing.name == parts.name;
-  // In the desktop's Trash the item's info file comes first, as the Trash specification asks.
-  TrashNote note;
-  if (!BeginTrashNote(recover.Trash(), &note, parts.name, name, sameName)) {
-    ShowExclamationFormatted(kFmtTrashNoteNotWritten, asWritten);
-    return Dropped::Failed;
-  }
   const Dropped dropped = folder || (sameName && existing.folder)
                               ? DropTree(asWritten, parts.directory, source, destination, sameName)
                               : DropFile(asWritten, parts.directory, source, destination);
-  if (dropped != Dropped::Done) {
-    TrashNoteFailed(&note);
-    return dropped;
-  }
-  TrashNoteArrived(&note);
+  if (dropped != Dropped::Done) return dropped;
   keptAs_ = destination.path;
   if (!existing.name.empty() && !sameName) {
     const FilePlace variant{recover.Handle(), existing.name, Settings.VOKDirectory + existing.name};
     // A case-blind file system gave the new item the old one's name: nothing else lies there.
-    if (!LeadToSameData(destination, variant) && RemoveTreeAt(recover.Handle(), existing.name)) {
-      ForgetTrashNote(recover.Trash(), existing.name);
-    }
+    if (!LeadToSameData(destination, variant)) RemoveTreeAt(recover.Handle(), existing.name);
   }
   return dropped;
 }
@@ -237,6 +227,9 @@ Dropped DropRun::Drop(const std::string& asWritten) {
     ShowExclamationFormatted(kFmtReadOnly, asWritten);
     return Dropped::Failed;
   }
+  // A trash's own files (its info/, an info file) are never dropped either.
+  const RecoverDirectory& recover = command_.Directory();
+  if (recover.IsTrash() && RefusedByTrashes(recover, asWritten, itself, source_.facts)) return Dropped::Failed;
   if (!Exists(itself, directory, parts.name)) return Dropped::Failed;
   if (hooks_.mayDrop != nullptr && !hooks_.mayDrop(asWritten, folder, hooks_.context)) return Dropped::Skipped;
   if (Settings.SafeDelete == 0) {

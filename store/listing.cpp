@@ -16,6 +16,8 @@ std::size_t TextHash(std::string_view text) { return std::hash<std::string_view>
 void Listing::Begin(const ProfileLock::Moment& moment, std::size_t count) {
   items_.clear();
   byName_ = ExactNameTable{};
+  trashItems_.clear();
+  byText_ = ExactNameTable{};
   moment_ = moment;
   items_.reserve(count);
   byName_.Reserve(count);
@@ -26,6 +28,17 @@ void Listing::Add(const RecoverDirectory& directory, std::string name, const std
   const EntryFacts facts = later ? EntryFacts{} : EntryFactsAt(directory.Handle(), name);
   items_.push_back({std::move(name), facts, TextHash(text), ownEntry, later});
   byName_.Insert(items_.size() - 1, [this](std::size_t at) -> std::string_view { return items_[at].name; });
+}
+
+void Listing::AddTrashItem(TrashItemShown item) {
+  trashItems_.push_back(std::move(item));
+  byText_.Insert(trashItems_.size() - 1, [this](std::size_t at) -> std::string_view { return trashItems_[at].text; });
+}
+
+const Listing::TrashItemShown* Listing::FindTrashItem(std::string_view text) const {
+  const std::size_t at =
+      byText_.Find(text, [this](std::size_t i) -> std::string_view { return trashItems_[i].text; });
+  return at == ExactNameTable::kNone ? nullptr : &trashItems_[at];
 }
 
 void Listing::NoteFacts(const RecoverDirectory& directory, const ProfileLock& lock) {

@@ -28,10 +28,26 @@ class Listing {
     bool factsLater = false;  // facts not looked at yet: the turn it was made in still lasts
   };
 
+  // In trash mode, one item of one of the user's trashes as the list showed it: the listing
+  // keeps what each text stands for, since an item's name in files/ is not its original name.
+  struct TrashItemShown {
+    std::string text;
+    std::string trash;         // its trash directory, with "/"
+    std::string name;          // its name in that trash's files/
+    std::string originalPath;  // as its info gives it; "" for an orphan
+    std::string deletionDate;  // as its info gives it
+    bool folder = false;
+    EntryFacts facts;          // of its info file as it was read; of files/NAME for an orphan
+  };
+
   // Starts a listing made at this moment of the lock (a moment without a turn: not under it).
   void Begin(const ProfileLock::Moment& moment, std::size_t count);
   // One item and the text it is listed with; its facts looked at now unless the lock is held.
   void Add(const RecoverDirectory& directory, std::string name, const std::string& text, bool ownEntry);
+  void AddTrashItem(TrashItemShown item);
+  // The trash item the list showed with this text; nullptr when none.
+  const TrashItemShown* FindTrashItem(std::string_view text) const;
+  const std::vector<TrashItemShown>& TrashItems() const { return trashItems_; }
   // Looks at the files left for later, while the turn the listing was made in still lasts.
   void NoteFacts(const RecoverDirectory& directory, const ProfileLock& lock);
 
@@ -48,5 +64,7 @@ class Listing {
 
   std::vector<Item> items_;
   ExactNameTable byName_;
+  std::vector<TrashItemShown> trashItems_;
+  ExactNameTable byText_;
   ProfileLock::Moment moment_;
 };

@@ -14,13 +14,13 @@
 #include "profile/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
-#include "trash/desktop_trash.h"
 #include "store/display_text.h"
 #include "store/index_entries.h"
 #include "store/listing.h"
 #include "store/recover_directory.h"
 #include "store/settings.h"
 #include "store/store_command.h"
+#include "store/trash_store.h"
 
 namespace {
 
@@ -28,19 +28,9 @@ bool Recoverable(DirHandle directory, const std::string& name) {
   return EntryFactsAt(directory, name).kind != EntryKind::None;
 }
 
-// A directory as the list shows it: with its "/". An item without an entry lies under the
-// directory its desktop Trash info gives (trashed there by another program), else the root.
-std::string ShownDirectory(const RecoverDirectory& directory, const IndexEntry* entry, const std::string& name) {
-  if (entry != nullptr) return WithTrailingSlash(entry->directory);
-  std::string trashed;
-  return TrashOriginalDirectory(directory.Trash(), name, &trashed) ? trashed : CurrentDriveRoot;
-}
-
-// A folder is recoverable with an entry of its own spelling, or, in the desktop's Trash, with
-// an info file of another program's.
-bool RecoverableFolder(const RecoverDirectory& directory, const std::string& name, bool hasOwnEntry) {
-  std::string trashed;
-  return hasOwnEntry || TrashOriginalDirectory(directory.Trash(), name, &trashed);
+// A directory as the list shows it: with its "/". An item without an entry lies under the root.
+std::string ShownDirectory(const IndexEntry* entry) {
+  return entry != nullptr ? WithTrailingSlash(entry->directory) : CurrentDriveRoot;
 }
 
 // [RECOVER] read once, and only when something needs it.
@@ -81,15 +71,15 @@ std::vector<RecoverableItem> ListRecoverDirectory(const RecoverDirectory& direct
   std::vector<RecoverableItem> items;
   items.reserve(entries.size());
   for (DirectoryEntry& entry : entries) {
-    if (entry.isDirectory && !RecoverableFolder(directory, entry.name, index.HasOwnEntry(entry.name))) continue;
+    if (entry.isDirectory && !index.HasOwnEntry(entry.name)) continue;
     items.push_back({std::move(entry.name), entry.isDirectory});
   }
   return items;
 }
 
 // A display text from the item's entry (nullptr: none), built in one piece.
-std::string DisplayTextFor(const RecoverDirectory& directory, const IndexEntry* entry, const RecoverableItem& item) {
-  if (entry == nullptr) return MakeDisplayText(ShownDirectory(directory, nullptr, item.name), item.name, item.folder);
+std::string DisplayTextFor(const IndexEntry* entry, const RecoverableItem& item) {
+  if (entry == nullptr) return MakeDisplayText(ShownDirectory(nullptr), item.name, item.folder);
   std::string text;
   text.reserve(entry->directory.size() + item.name.size() + 2);
   text = entry->directory;
@@ -99,8 +89,8 @@ std::string DisplayTextFor(const RecoverDirectory& directory, const IndexEntry* 
   return text;
 }
 
-std::vector<std::string> DisplayTextsFrom(const RecoverDirectory& directory, const std::vector<RecoverableItem>& items,
-                                          IndexSnapshot& index, std::vector<bool>* ownEntry = nullptr) {
+std::vector<std::string> DisplayTextsFrom(const std::vector<RecoverableItem>& items, IndexSnapshot& index,
+                                          std::vector<bool>* ownEntry = nullptr) {
   // The entry spelled as the item is, else, for a file, one of another spelling whose own
   // item is not among these.
   const std::vector<IndexEntry>& entries = index.Entries();
@@ -137,15 +127,7 @@ std::vector<std::string> DisplayTextsFrom(const RecoverDirectory& directory, con
       const std::size_t other = otherSpelling(item.name);
       if (other != CaseBlindTable::kNone && !isListed(entries[other].name)) entry = &entries[other];
     }
-    if (item.folder && entry == nullptr) {
-      // Recoverable only by its Trash info, which also gives its directory: read once for both.
-      std::string trashed;
-      texts.push_back(TrashOriginalDirectory(directory.Trash(), item.name, &trashed)
-                          ? MakeDisplayText(trashed, item.name, true)
-                          : std::string());
-    } else {
-      texts.push_back(DisplayTextFor(directory, entry, item));
-    }
+    texts.push_back(item.folder && entry == nullptr ? std::string() : DisplayTextFor(entry, item));
   }
   return texts;
 }
@@ -154,11 +136,9 @@ std::vector<std::string> DisplayTextsFrom(const RecoverDirectory& directory, con
 
 std::string LookupOriginal(const RecoverDirectory& directory, const std::string& name) {
   IndexEntry entry;
-  if (!Index().read(name, &entry)) return ShownDirectory(directory, nullptr, name);
-  if (entry.name != name && Recoverable(directory.Handle(), entry.name)) {
-    return ShownDirectory(directory, nullptr, name);
-  }
-  return ShownDirectory(directory, &entry, name);
+  if (!Index().read(name, &entry)) return ShownDirectory(nullptr);
+  if (entry.name != name && Recoverable(directory.Handle(), entry.name)) return ShownDirectory(nullptr);
+  return ShownDirectory(&entry);
 }
 
 bool RecordOriginal(const std::string& name, const std::string& directory) {
@@ -214,9 +194,9 @@ bool RestoreOriginal(const std::string& name, const SavedOriginal& saved) {
   return saved.present ? RecordOriginal(saved.name, saved.directory) : ForgetOriginal(name);
 }
 
-std::vector<std::string> DisplayTextsOf(const RecoverDirectory& directory, const std::vector<RecoverableItem>& items) {
+std::vector<std::string> DisplayTextsOf(const RecoverDirectory& /*directory*/, const std::vector<RecoverableItem>& items) {
   IndexSnapshot index;
-  return DisplayTextsFrom(directory, items, index);
+  return DisplayTextsFrom(items, index);
 }
 
 std::vector<std::string> DisplayTextsOf(const RecoverDirectory& directory, const std::vector<std::string>& names) {
@@ -229,11 +209,12 @@ std::vector<std::string> DisplayTextsOf(const RecoverDirectory& directory, const
 }
 
 std::vector<std::string> ListRecoverable(StoreCommand& command) {
+  if (command.Directory().IsTrash()) return ListTrashItems(command);
   const RecoverDirectory& directory = command.Directory();
   IndexSnapshot index;
   std::vector<RecoverableItem> items = ListRecoverDirectory(directory, index);
   std::vector<bool> ownEntry;
-  std::vector<std::string> texts = DisplayTextsFrom(directory, items, index, &ownEntry);
+  std::vector<std::string> texts = DisplayTextsFrom(items, index, &ownEntry);
   Listing& listing = command.OwnListing();
   listing.Begin(command.Lock().Now(), items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -249,6 +230,7 @@ std::vector<std::string> ListRecoverableInOrder(StoreCommand& command) {
 }
 
 int CountRecoverable(const RecoverDirectory& directory) {
+  if (directory.IsTrash()) return CountTrashItems(directory);
   return static_cast<int>(RecoverableItems(directory).size());
 }
 
@@ -271,12 +253,12 @@ RecoverableItem RecoverableItemAt(const RecoverDirectory& directory, const std::
   return RecoverableItemFrom(directory, name, EntryFactsAt(directory.Handle(), name));
 }
 
-RecoverableItem RecoverableItemFrom(const RecoverDirectory& directory, const std::string& name,
+RecoverableItem RecoverableItemFrom(const RecoverDirectory& /*directory*/, const std::string& name,
                                     const EntryFacts& facts) {
   if (facts.kind == EntryKind::None) return {};
   if (facts.kind != EntryKind::Directory) return {name, false};
   IndexEntry entry;
-  if (RecoverableFolder(directory, name, Index().read(name, &entry) && entry.name == name)) return {name, true};
+  if (Index().read(name, &entry) && entry.name == name) return {name, true};
   return {};
 }
 

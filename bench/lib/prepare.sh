@@ -9,7 +9,9 @@
 #   prepare.sh binned TREE N trash    N files in the freedesktop trash, each with its .trashinfo
 #   prepare.sh binned TREE N plain    N files in TREE/bin and nothing else
 #   prepare.sh binned TREE N trash-put  N files trashed from TREE/src by trash-put itself: the
-#                                     home trash as the peer leaves it, infos and all
+#                                     home trash as the peer leaves it, infos and all, and
+#                                     VOK.INI naming its files/ folder as the recover directory
+#   prepare.sh far-trash TREE VOLUME  VOLUME/src/big back from VOLUME's trash, every trash empty
 #   prepare.sh big    TREE SOURCE     a copy of the file SOURCE beside it as "big", bins empty
 #   prepare.sh master DIR N           a folder DIR of N small files in ten subfolders, made once
 #   prepare.sh folder TREE MASTER AT  a copy of MASTER as AT/folder, bins empty, TREE flushed
@@ -95,9 +97,19 @@ case $mode in
       vok) write_ini "$3"; make_files "$tree/bin" "$3" ;;
       trash) write_ini; make_trash "$3" ;;
       plain) write_ini; make_files "$tree/bin" "$3" ;;
-      trash-put) write_ini; trash_put_files "$3" ;;
+      trash-put) write_ini 0 "$tree/data/Trash/files/"; trash_put_files "$3" ;;
       *) echo "prepare.sh: unknown kind $4" >&2; exit 2 ;;
     esac
+    ;;
+  far-trash)
+    # The big file goes back from whichever trash the last run left it in (VOK's or gio's
+    # rename put it in the volume's), and every trash is emptied.
+    far=$3/.Trash-$(id -u)
+    if [ -e "$far/files/big" ]; then mv "$far/files/big" "$3/src/big"; fi
+    rm -rf "$far" "$tree/data/Trash"
+    mkdir -p "$tree/data/Trash/files" "$tree/data/Trash/info" "$tree/config/vok"
+    chmod -R 700 "$tree/data/Trash"
+    write_ini 0 "$tree/data/Trash/files/"
     ;;
   master)
     # Named by mode, tree and count like the others: here tree is the folder to fill.
