@@ -9,12 +9,13 @@
 #include "platform/text.h"
 #include "platform/translate.h"
 #include "resources/texts.h"
+#include "store/limits.h"
 
 namespace {
 
 enum class Key {
-  List, Null, Recover, To, Empty, Status, RecoverDir, Yes, No, Force, Interactive, Verbose, Folders,
-  Help, Version, EndOfOptions,
+  List, Null, Recover, To, Empty, OlderThan, LargerThan, Status, Undo, RecoverDir, Yes, No, Force, Interactive,
+  Verbose, Folders, Help, Version, EndOfOptions,
 };
 
 struct OptionSpec {
@@ -32,7 +33,10 @@ constexpr OptionSpec kOptions[] = {
     {Key::Recover, "", "recover", nullptr, kHelpRecover},
     {Key::To, "", "to", kValueDirectory, kHelpTo},
     {Key::Empty, "", "empty", nullptr, kHelpEmpty},
+    {Key::OlderThan, "", "older-than", kValueDays, kHelpOlderThan},
+    {Key::LargerThan, "", "larger-than", kValueSize, kHelpLargerThan},
     {Key::Status, "", "status", nullptr, kHelpStatus},
+    {Key::Undo, "", "undo", nullptr, kHelpUndo},
     {Key::RecoverDir, "", "recover-dir", kValueDirectory, kHelpRecoverDir},
     {Key::Yes, "", "yes", nullptr, kHelpYes},
     {Key::No, "", "no", nullptr, kHelpNo},
@@ -134,8 +138,13 @@ class Parser {
 
   void ApplyWithNextValue(const Found& found) {
     if (found.spec->value == nullptr) return Apply(found, "");
-    if (next_ >= args_.size()) return Mistake(FormatText(Translate(kFmtNeedsDirectory), found.name.c_str()));
+    if (next_ >= args_.size()) return Mistake(NeedsValue(found));
     Apply(found, args_[next_++]);
+  }
+
+  static std::string NeedsValue(const Found& found) {
+    if (found.spec->value == kValueDirectory) return FormatText(Translate(kFmtNeedsDirectory), found.name.c_str());
+    return FormatText(Translate(kFmtNeedsValue), found.name.c_str(), Translate(found.spec->value));
   }
 
   // An exact name, or the one long option that begins so; several that do are a mistake, named.
@@ -181,6 +190,19 @@ class Parser {
       case Key::Recover: return SetCommand(Command::Recover, found.name);
       case Key::Empty: return SetCommand(Command::Empty, found.name);
       case Key::Status: return SetCommand(Command::Status, found.name);
+      case Key::Undo: return SetCommand(Command::Undo, found.name);
+      case Key::OlderThan:
+        options_.haveOlderThan = true;
+        if (!ParseDays(value, &options_.olderThanDays)) {
+          Mistake(FormatText(Translate(kFmtNotDays), Shown(value).c_str()));
+        }
+        return;
+      case Key::LargerThan:
+        options_.haveLargerThan = true;
+        if (!ParseSize(value, &options_.largerThanBytes)) {
+          Mistake(FormatText(Translate(kFmtNotSize), Shown(value).c_str()));
+        }
+        return;
       case Key::RecoverDir:
         options_.recoverDirectory = value;
         return SetCommand(Command::RecoverDir, found.name);
@@ -246,6 +268,10 @@ class Parser {
       return Refused(FormatText(Translate(kFmtGoesWith), "--to", "--recover"));
     }
     if (o.haveTo && o.to.empty()) return Refused(FormatText(Translate(kFmtNeedsDirectory), "--to"));
+    if ((o.haveOlderThan || o.haveLargerThan) && o.command != Command::Empty) {
+      const char* name = o.haveOlderThan ? "--older-than" : "--larger-than";
+      return Refused(FormatText(Translate(kFmtGoesWith), name, "--empty"));
+    }
     if (o.command == Command::RecoverDir && o.recoverDirectory.empty()) {
       return Refused(FormatText(Translate(kFmtNeedsDirectory), "--recover-dir"));
     }

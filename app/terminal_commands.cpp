@@ -55,20 +55,6 @@ std::string NewlinesUnescaped(const std::string& text) {
   return out;
 }
 
-// False, after saying why, when no recover directory has been chosen.
-bool RecoverDirectoryChosen() {
-  if (!Run.DirMissing) return true;
-  WriteStandardError(std::string(Translate(kMsgNoRecoverDirectory)) + "\n");
-  return false;
-}
-
-// False, after saying why, when the command has no recover directory to work on.
-bool RecoverDirectoryOpen(const StoreCommand& command) {
-  if (command.Directory().Handle() != kNoDirectory) return true;
-  CtlMessageBox(nullptr, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
-  return false;
-}
-
 // The recoverable files as the window lists them, and how an argument names one of them.
 // The tables hold places in the list, not copies of its texts.
 struct Recoverable {
@@ -114,6 +100,18 @@ struct Recoverable {
 };
 
 }  // namespace
+
+bool RecoverDirectoryChosen() {
+  if (!Run.DirMissing) return true;
+  WriteStandardError(std::string(Translate(kMsgNoRecoverDirectory)) + "\n");
+  return false;
+}
+
+bool RecoverDirectoryOpen(const StoreCommand& command) {
+  if (command.Directory().Handle() != kNoDirectory) return true;
+  CtlMessageBox(nullptr, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
+  return false;
+}
 
 int ListCommand(const Options& options) {
   if (!RecoverDirectoryChosen()) return 1;

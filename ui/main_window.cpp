@@ -21,6 +21,7 @@
 #include "store/store_command.h"
 #include "trash/trash_info.h"
 #include "ui/dialogs.h"
+#include "ui/limits_view.h"
 #include "ui/recover_empty.h"
 
 namespace {
@@ -102,6 +103,7 @@ void RefreshList(HWND window) {
   EnableSelectionButtons(window);
   if (!Main.followingChange) SetFocus(GetDlgItem(window, IDC_EXIT));
   WatchRecoverStore(window);
+  ShowWhatLimitsSee(window);
 }
 
 const Listing& ShownListing() { return Main.shown; }
