@@ -23,7 +23,7 @@ struct OptionSpec {
   const char* shortNames;  // each character one short option; "" for none
   const char* longNames;   // without "--", separated by blanks; "" for none
   const char* value;       // the value's name in the usage text; nullptr for an option without one
-  const char* help;
+  const char* help;        // nullptr: named on the row of the option above, which says what both do
 };
 
 // In the order --help lists them.
@@ -38,14 +38,14 @@ constexpr OptionSpec kOptions[] = {
     {Key::Status, "", "status", nullptr, kHelpStatus},
     {Key::Undo, "", "undo", nullptr, kHelpUndo},
     {Key::RecoverDir, "", "recover-dir", kValueDirectory, kHelpRecoverDir},
-    {Key::Yes, "", "yes", nullptr, kHelpYes},
-    {Key::No, "", "no", nullptr, kHelpNo},
+    {Key::Yes, "", "yes", nullptr, kHelpYesNo},
+    {Key::No, "", "no", nullptr, nullptr},
     {Key::Force, "f", "force", nullptr, kHelpForce},
     {Key::Interactive, "i", "", nullptr, kHelpInteractive},
     {Key::Verbose, "v", "verbose", nullptr, kHelpVerbose},
     {Key::Folders, "rRd", "recursive dir", nullptr, kHelpFolders},
-    {Key::Help, "h", "help", nullptr, kHelpHelp},
-    {Key::Version, "", "version", nullptr, kHelpVersion},
+    {Key::Help, "h", "help", nullptr, kHelpHelpVersion},
+    {Key::Version, "", "version", nullptr, nullptr},
     {Key::EndOfOptions, "", "", nullptr, kHelpEndOfOptions},
 };
 
@@ -295,16 +295,26 @@ class Parser {
   std::string unknownArgument_;
 };
 
-// "  -0, --null", "      --to DIR", "  -i": the names of one option as --help shows them, the
-// long ones lined up under each other.
-std::string NamesColumn(const OptionSpec& spec) {
+// "-0, --null", "--to DIR", "-i": the names of one option as --help shows them.
+std::string NamesOf(const OptionSpec& spec) {
   std::string names;
   auto add = [&names](const std::string& name) { names += (names.empty() ? "" : ", ") + name; };
   for (const char* c = spec.shortNames; *c != '\0'; ++c) add(std::string("-") + *c);
   ForEachLongName(spec, [&](std::string_view name) { add("--" + std::string(name)); });
   if (spec.key == Key::EndOfOptions) add("--");
   if (spec.value != nullptr) names += std::string(" ") + Translate(spec.value);
-  return (spec.shortNames[0] == '\0' ? "      " : "  ") + names;
+  return names;
+}
+
+// The names of an option's row, the long ones lined up under each other, and those of the
+// options named on its row after it.
+std::string NamesColumn(std::size_t row) {
+  const OptionSpec& spec = kOptions[row];
+  std::string names = (spec.shortNames[0] == '\0' ? "      " : "  ") + NamesOf(spec);
+  for (std::size_t next = row + 1; next < std::size(kOptions) && kOptions[next].help == nullptr; ++next) {
+    names += ", " + NamesOf(kOptions[next]);
+  }
+  return names;
 }
 
 }  // namespace
@@ -321,10 +331,12 @@ std::string UsageErrorLine(const Options& options, bool fileOfThatNameExists) {
 
 std::string UsageText() {
   std::string text = std::string(Translate(kUsageSynopsis)) + "\n";
-  for (const OptionSpec& spec : kOptions) {
-    const std::string names = NamesColumn(spec);
+  for (std::size_t row = 0; row < std::size(kOptions); ++row) {
+    if (kOptions[row].help == nullptr) continue;
+    const std::string names = NamesColumn(row);
     const std::size_t gap = names.size() < kHelpColumn ? kHelpColumn - names.size() : 2;
-    text += names + std::string(gap, ' ') + Translate(spec.help) + "\n";
+    text += names + std::string(gap, ' ') + Translate(kOptions[row].help) + "\n";
   }
-  return text + "\n" + Translate(kUsageFooter);
+  // The footer follows the rows at once: with them all, the text still fits one screen.
+  return text + Translate(kUsageFooter);
 }

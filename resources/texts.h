@@ -50,8 +50,7 @@ inline constexpr const char* kDropperUsage =
 inline constexpr const char* kUsageSynopsis =
     N_("Usage: vok [OPTION]... [FILE]...\n"
     "  or:  vok --list [-0] | --recover [--to DIR] PATH... | --status | --undo\n"
-    "  or:  vok --empty [--older-than DAYS] [--larger-than SIZE]\n"
-    "  or:  vok --recover-dir DIR\n");
+    "  or:  vok --empty [--older-than DAYS] [--larger-than SIZE] | --recover-dir DIR\n");
 inline constexpr const char* kUsageFooter =
     N_("Each FILE goes into the recover directory (or is deleted, as Options say) and\n"
     "VOK.INI notes where it came from; with no FILE, VOK opens its window.\n"
@@ -66,20 +65,17 @@ inline constexpr const char* kHelpNull = N_("with --list: end each path with a N
 inline constexpr const char* kHelpRecover = N_("put each PATH back (as --list prints it, or its name)");
 inline constexpr const char* kHelpTo = N_("with --recover: give the files DIR as their new place");
 inline constexpr const char* kHelpEmpty = N_("delete every recoverable file for good");
-inline constexpr const char* kHelpOlderThan = N_("with --empty: only the items dropped more than DAYS days ago");
-inline constexpr const char* kHelpLargerThan =
-    N_("with --empty: only the items larger than SIZE (bytes, or with K, M, G)");
-inline constexpr const char* kHelpUndo = N_("put back each item the last drop moved into the recover directory");
+inline constexpr const char* kHelpOlderThan = N_("with --empty: only items dropped over DAYS days ago");
+inline constexpr const char* kHelpLargerThan = N_("with --empty: only items over SIZE (K, M, G, T)");
+inline constexpr const char* kHelpUndo = N_("put back what the last drop moved");
 inline constexpr const char* kHelpStatus = N_("show the recover directory, its items and their size");
 inline constexpr const char* kHelpRecoverDir = N_("make DIR the recover directory");
-inline constexpr const char* kHelpYes = N_("answer every question Yes, without asking");
-inline constexpr const char* kHelpNo = N_("answer every question No, without asking");
+inline constexpr const char* kHelpYesNo = N_("answer every question Yes (or No), without asking");
 inline constexpr const char* kHelpForce = N_("a missing FILE is no error; answer every question Yes");
 inline constexpr const char* kHelpInteractive = N_("ask before each FILE");
 inline constexpr const char* kHelpVerbose = N_("say what became of each FILE");
 inline constexpr const char* kHelpFolders = N_("as rm: folders always go whole");
-inline constexpr const char* kHelpHelp = N_("show this help and exit");
-inline constexpr const char* kHelpVersion = N_("show VOK's version and exit");
+inline constexpr const char* kHelpHelpVersion = N_("show this help (or VOK's version) and exit");
 inline constexpr const char* kHelpEndOfOptions = N_("end the options: every argument after it is a FILE");
 
 // What a mistake in the options is told; each line ends with kMsgTryHelp.
