@@ -58,6 +58,17 @@ class BarDesktop : public ::testing::Test {
     env.remove("DBUS_SESSION_BUS_ADDRESS");
   }
 
+  // openbox, then the bar on the desktop it manages, with the id of the bar's window.
+  void StartBarUnderOpenbox(Watched* wm, Watched* bar, QString* barId) {
+    ASSERT_TRUE(wm->Start("openbox", {}, env));
+    ASSERT_TRUE(WaitUntil([&] {
+      return RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, env).out.contains("window id");
+    })) << wm->Errors().toStdString();
+    ASSERT_TRUE(bar->Start(VOK_DROPPER, {}, env));
+    ASSERT_TRUE(bar->WaitForLine("VOK - 1 (empty)")) << bar->Errors().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !(*barId = WindowTitled(env, "VOK - 1 (empty)")).isEmpty(); }));
+  }
+
   XServer x_;
   Tree tree;
   QProcessEnvironment env;
@@ -68,15 +79,9 @@ TEST_F(BarDesktop, AUtilityWindowAtTheRememberedEdgeThatVoksQuestionsCover) {
   dropper_test::WriteFile(tree.config + "/vok/vok-dropper.conf", "edge=left\nalong=0.5\n");
 
   Watched wm;
-  ASSERT_TRUE(wm.Start("openbox", {}, env));
-  ASSERT_TRUE(WaitUntil([&] { return RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, env).out.contains("window id"); }))
-      << wm.Errors().toStdString();
-
   Watched bar;
-  ASSERT_TRUE(bar.Start(VOK_DROPPER, {}, env));
-  ASSERT_TRUE(bar.WaitForLine("VOK - 1 (empty)")) << bar.Errors().toStdString();
   QString barId;
-  ASSERT_TRUE(WaitUntil([&] { return !(barId = WindowTitled(env, "VOK - 1 (empty)")).isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(StartBarUnderOpenbox(&wm, &bar, &barId));
 
   const QString type = Property(env, barId, "_NET_WM_WINDOW_TYPE");
   EXPECT_TRUE(type.contains("= _NET_WM_WINDOW_TYPE_UTILITY")) << type.toStdString();
@@ -156,14 +161,9 @@ TEST_F(BarDesktop, UndoLastDropInTheMenuPutsTheDropBack) {
     if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed (scripts/deps)";
   }
   Watched wm;
-  ASSERT_TRUE(wm.Start("openbox", {}, env));
-  ASSERT_TRUE(WaitUntil([&] { return RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, env).out.contains("window id"); }))
-      << wm.Errors().toStdString();
   Watched bar;
-  ASSERT_TRUE(bar.Start(VOK_DROPPER, {}, env));
-  ASSERT_TRUE(bar.WaitForLine("VOK - 1 (empty)")) << bar.Errors().toStdString();
   QString barId;
-  ASSERT_TRUE(WaitUntil([&] { return !(barId = WindowTitled(env, "VOK - 1 (empty)")).isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(StartBarUnderOpenbox(&wm, &bar, &barId));
 
   // The menu is the bar's one other window on the screen: its height, 0 while none is shown.
   auto menuHeight = [&] {

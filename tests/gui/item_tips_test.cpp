@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a list's tooltip tells of an item below its text (SetListItemTips), and the window's
 // title set by WM_SETTEXT: the window shows when each item was dropped and the space kept so.
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QHelpEvent>
-#include <QTextDocument>
-#include <QToolTip>
-
 #include "gui_support.h"
 #include "resources/ids.h"
+#include "tests/support/item_tooltip.h"
 
 namespace {
 
@@ -26,16 +21,8 @@ class ItemTipsTest : public ShownMainWindowTest {
     SetListItemTips(list_, {});
     ShownMainWindowTest::TearDown();
   }
-  // The tooltip of the item at index, as plain text, as the list shows it under the pointer.
   std::string TipAt(int index) {
-    auto* view = qobject_cast<QAbstractItemView*>(Widget(list_));
-    const QPoint at = view->visualRect(view->model()->index(index, 0)).center();
-    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(view->viewport(), &help);
-    QTextDocument tip;
-    tip.setHtml(QToolTip::text());
-    QToolTip::hideText();
-    return tip.toPlainText().toStdString();
+    return item_tooltip::ShownFor(qobject_cast<QAbstractItemView*>(Widget(list_)), index);
   }
 
   HWND list_ = nullptr;

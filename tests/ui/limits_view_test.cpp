@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window tells what the limits go by: each item's tooltip says when it was dropped and
 // the space it takes, and while limits are set the title says the space all items take.
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QHelpEvent>
-#include <QTextDocument>
-#include <QToolTip>
 #include <QWidget>
 
 #include <ctime>
 
 #include "platform/progress.h"
 #include "platform/text.h"
+#include "tests/support/item_tooltip.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -20,14 +16,7 @@ class LimitsViewTest : public UiTest {
  protected:
   std::string TipOf(const std::string& text) {
     auto* list = static_cast<QWidget*>(GuiModule()->WidgetOf(GetDlgItem(window, IDC_LIST)));
-    auto* view = qobject_cast<QAbstractItemView*>(list);
-    const QPoint at = view->visualRect(view->model()->index(IndexOf(window, text), 0)).center();
-    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(view->viewport(), &help);
-    QTextDocument tip;
-    tip.setHtml(QToolTip::text());
-    QToolTip::hideText();
-    return tip.toPlainText().toStdString();
+    return item_tooltip::ShownFor(qobject_cast<QAbstractItemView*>(list), IndexOf(window, text));
   }
   std::string Title() {
     return static_cast<QWidget*>(GuiModule()->WidgetOf(window))->windowTitle().toStdString();
