@@ -270,11 +270,12 @@ void ApplyLimitsAfterDrop(StoreCommand& command, const std::vector<std::string>&
   const RecoverDirectory& recover = command.Directory();
   if (!limits.Any() || thisRun.empty() || recover.Handle() == kNoDirectory) return;
   command.Lock().Keep();
+  // A name dropped twice in the run counts once.
+  const std::unordered_set<std::string> ownItems(thisRun.begin(), thisRun.end());
   Account account;
   if (ReadAccount(&account) && AccountHolds(account, startedAs, now)) {
     // The directory was as the account has it when this run began: what the run put in it is
-    // all that is new. A name dropped twice in the run counts once.
-    const std::unordered_set<std::string> ownItems(thisRun.begin(), thisRun.end());
+    // all that is new.
     for (const std::string& name : ownItems) {
       const EntryFacts facts = EntryFactsAt(recover.Handle(), name);
       if (facts.kind == EntryKind::None) continue;
@@ -289,7 +290,6 @@ void ApplyLimitsAfterDrop(StoreCommand& command, const std::vector<std::string>&
   }
   // Every item looked at, under one hold of the lock, so that what is chosen is what is deleted.
   std::vector<AgedItem> items = LookAtRecoverable(command);
-  const std::unordered_set<std::string> ownItems(thisRun.begin(), thisRun.end());
   for (AgedItem& item : items) item.ofThisRun = ownItems.count(std::string(DisplayTextName(item.displayText))) != 0;
   const std::vector<std::size_t> chosen = ChooseExpired(items, limits, now);
   if (chosen.empty()) {

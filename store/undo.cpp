@@ -87,6 +87,7 @@ UndoOutcome UndoLastDrop(StoreCommand& command) {
   // The list keeps what is still waiting to go back (a No, a failure); a drop run that began a
   // list of its own meanwhile is the last drop now, and its list stays as it is.
   lock.Take();
+  const std::size_t looked = list.items.size();
   list.items.clear();
   for (const LastDropItem& item : waiting) {
     if (StillAsArrived(recover, item)) {
@@ -94,6 +95,11 @@ UndoOutcome UndoLastDrop(StoreCommand& command) {
     } else {
       ++outcome.putBack;
     }
+  }
+  // A run still going on may have added items meanwhile, after those looked at: they stay.
+  const LastDrop now = ReadLastDrop();
+  if (now.run == list.run) {
+    for (std::size_t i = looked; i < now.items.size(); ++i) list.items.push_back(now.items[i]);
   }
   KeepInLastDrop(list);
   lock.LetGo();

@@ -165,4 +165,31 @@ TEST_F(Undo, NeverUndoesADeletionNorReachesIntoAnotherDirectory) {
   EXPECT_EQ(tree_.BinNames(), (std::vector<std::string>{"kept.txt", "moved.txt"}));
 }
 
+// An Undo while the last drop still runs (waiting at its replace question): it puts back what
+// had arrived, and the run's items after it are still the last drop's, for the next --undo.
+TEST_F(Undo, WhileTheDropStillRunsTheRestOfItStaysTheLastDrop) {
+  tree_.Configure(1, 1);
+  vok_test::Keep(tree_, "b.txt", tree_.src + "/older/");
+  const std::string a = tree_.Source("a.txt"), b = tree_.Source("b.txt"), c = tree_.Source("c.txt");
+  RunOptions waiting;
+  waiting.terminal = true;  // nothing typed yet: it waits at the question about b.txt
+  vok_test::Running drop = vok_test::StartVok(tree_, {a, b, c}, waiting);
+  for (int i = 0; i < 400 && ReadWholeFile(drop.errPath).find("[y/N]") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(ReadWholeFile(drop.errPath).find("[y/N]"), std::string::npos);
+
+  Result undo = RunVok(tree_, {"--undo"});
+  EXPECT_EQ(undo.exitCode, 0) << undo.err;
+  EXPECT_TRUE(fs::exists(a)) << "a.txt had arrived: it is back";
+  ASSERT_EQ(write(drop.terminalFd, "y\n", 2), 2);
+  EXPECT_EQ(vok_test::Finish(drop).exitCode, 0);
+  EXPECT_EQ(tree_.BinNames(), (std::vector<std::string>{"b.txt", "c.txt"}));
+
+  Result rest = RunVok(tree_, {"--undo"});
+  EXPECT_EQ(rest.exitCode, 0) << rest.err;
+  EXPECT_TRUE(tree_.BinNames().empty());
+  EXPECT_EQ(Sources(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
 }  // namespace
