@@ -192,4 +192,36 @@ TEST_F(Undo, WhileTheDropStillRunsTheRestOfItStaysTheLastDrop) {
   EXPECT_EQ(Sources(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
 }
 
+// The Undo itself waits at Recover's question while the drop goes on and adds to its list: what
+// the drop added meanwhile stays in the list when the Undo is done.
+TEST_F(Undo, WhatTheDropAddsWhileAnUndoWaitsStaysInItsList) {
+  tree_.Configure(1, 1);
+  vok_test::Keep(tree_, "b.txt", tree_.src + "/older/");
+  const std::string a = tree_.Source("a.txt", "dropped"), b = tree_.Source("b.txt"), c = tree_.Source("c.txt");
+  auto waitForQuestion = [](const vok_test::Running& running) {
+    for (int i = 0; i < 400 && ReadWholeFile(running.errPath).find("[y/N]") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ReadWholeFile(running.errPath).find("[y/N]") != std::string::npos;
+  };
+  RunOptions waiting;
+  waiting.terminal = true;
+  vok_test::Running drop = vok_test::StartVok(tree_, {a, b, c}, waiting);
+  ASSERT_TRUE(waitForQuestion(drop)) << "the drop asks about b.txt";
+  WriteWholeFile(a, "written since");
+  vok_test::Running undo = vok_test::StartVok(tree_, {"--undo"}, waiting);
+  ASSERT_TRUE(waitForQuestion(undo)) << "the Undo asks before it replaces a.txt";
+
+  ASSERT_EQ(write(drop.terminalFd, "y\n", 2), 2);
+  EXPECT_EQ(vok_test::Finish(drop).exitCode, 0);
+  ASSERT_EQ(write(undo.terminalFd, "y\n", 2), 2);
+  EXPECT_EQ(vok_test::Finish(undo).exitCode, 0);
+  EXPECT_EQ(ReadWholeFile(a), "dropped");
+  EXPECT_EQ(tree_.BinNames(), (std::vector<std::string>{"b.txt", "c.txt"}));
+
+  Result rest = RunVok(tree_, {"--undo"});
+  EXPECT_EQ(rest.exitCode, 0) << rest.err;
+  EXPECT_TRUE(tree_.BinNames().empty());
+}
+
 }  // namespace
