@@ -138,7 +138,16 @@ constexpr Unit kUnits[] = {
 AgedItem LookAt(const RecoverDirectory& recover, const std::string& text) {
   const std::string name(DisplayTextName(text));
   const EntryFacts facts = EntryFactsAt(recover.Handle(), name);
-  return {text, DroppedAt(recover, name, facts), SpaceTakenAt(recover.Handle(), name), false};
+  return {text, DroppedAt(recover, name, facts), SpaceTakenAt(recover.Handle(), name), false,
+          facts.changedSeconds, facts.changedNanoseconds};
+}
+
+// Changed (or arrived) after the directory's last change before the run began: another run's
+// item dropped meanwhile, or one changed meanwhile, is as good as this run's own. (The item that
+// made that last change has its time: it came before the run, and counts as any other.)
+bool ArrivedSince(const AgedItem& item, const EntryFacts& startedAs) {
+  if (item.changedSeconds != startedAs.changedSeconds) return item.changedSeconds > startedAs.changedSeconds;
+  return item.changedNanoseconds > startedAs.changedNanoseconds;
 }
 
 // The command's own listing made anew of the chosen items alone, in the turn of the lock that
@@ -290,7 +299,9 @@ void ApplyLimitsAfterDrop(StoreCommand& command, const std::vector<std::string>&
   }
   // Every item looked at, under one hold of the lock, so that what is chosen is what is deleted.
   std::vector<AgedItem> items = LookAtRecoverable(command);
-  for (AgedItem& item : items) item.ofThisRun = ownItems.count(std::string(DisplayTextName(item.displayText))) != 0;
+  for (AgedItem& item : items) {
+    item.ofThisRun = ownItems.count(std::string(DisplayTextName(item.displayText))) != 0 || ArrivedSince(item, startedAs);
+  }
   const std::vector<std::size_t> chosen = ChooseExpired(items, limits, now);
   if (chosen.empty()) {
     WriteAccountOfLook(recover, items, now);

@@ -30,6 +30,9 @@ struct AgedItem {
   std::int64_t droppedAt = 0;  // seconds since the Epoch; later than now for a trashinfo dated ahead
   std::uint64_t bytes = 0;     // disk space, as du -B1 counts it, a folder's with all it holds
   bool ofThisRun = false;      // dropped by the run now ending: the limits never take it
+  // The item's change time in the recover directory, which its arrival there set.
+  std::int64_t changedSeconds = 0;
+  long changedNanoseconds = 0;
 };
 
 // What the limits take at now, as indices into items, oldest first: every item dropped more
@@ -74,8 +77,10 @@ int EmptyChosen(StoreCommand& command, const std::vector<AgedItem>& items, const
                 const char* singular, const char* plural);
 
 // The end of a drop run that moved the items named (in the recover directory) by thisRun: the
-// limits applied, under the command's lock. startedAs is what DirectoryFacts said of the
-// recover directory under that lock before the run's first item moved. Only when the account
+// limits applied, under the command's lock, never to those items nor to any that arrived since
+// the run began (another run's, dropped meanwhile). startedAs is what DirectoryFacts said of the
+// recover directory under that lock before the run's first item moved: an item whose change time
+// is later than the directory's then arrived, or was changed, since. Only when the account
 // of the last whole look (a note in the runtime directory) and the run's own items say a limit
 // is reached, or the directory is no longer as that look left it, is every item looked at.
 void ApplyLimitsAfterDrop(StoreCommand& command, const std::vector<std::string>& thisRun, const EntryFacts& startedAs,

@@ -231,6 +231,7 @@ TEST_F(LimitsTest, ADropRunAsksBeforeTheLimitsDeleteAndNoMeansNo) {
     boxes_.clear();
     Answer(answer);
     Settings.KeepDays = 30;
+    for (const char* name : {"old.txt", "mine.txt"}) unlink((recoverDir_ + name).c_str());
     PutRecoverable("old.txt", std::string(5000, 'o'));
     RecordOriginal("old.txt", "/home/ann/");
     const std::uint64_t oldSpace = SpaceOf("old.txt");
@@ -267,6 +268,20 @@ TEST_F(LimitsTest, WithoutWarnEmptyTheLimitsDeleteUnaskedButNeverAfterAStandingN
   EndOfDrop({"small"}, DirectoryNow(), NowSeconds());
   EXPECT_EQ(Bin(), std::vector<std::string>{"small"});
   EXPECT_TRUE(boxes_.empty());
+}
+
+// Another run's item that arrived while this run went on is as safe from this run's limits as
+// this run's own: only what was there before the run began can go.
+TEST_F(LimitsTest, WhatArrivedSinceTheRunBeganIsNeverTaken) {
+  Settings.WarnEmpty = 0;
+  Settings.KeepMegabytes = 1;
+  PutRecoverable("before", "b");
+  const EntryFacts startedAs = DirectoryNow();
+  NextTick();
+  PutRecoverable("theirs", std::string(2 * kMiB, 't'));
+  PutRecoverable("mine", "m");
+  EndOfDrop({"mine"}, startedAs, NowSeconds());
+  EXPECT_EQ(Bin(), (std::vector<std::string>{"mine", "theirs"})) << "over the size, and still theirs stays";
 }
 
 // In the desktop's Trash an item's age is its trashinfo's DeletionDate, whatever its change time
