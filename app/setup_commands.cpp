@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/limit_commands.h"
 #include "app/notify_host.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -17,6 +18,7 @@
 #include "store/recover_directory.h"
 #include "store/recover_space.h"
 #include "store/settings.h"
+#include "store/store_command.h"
 #include "trash/trash_info.h"
 
 namespace {
@@ -51,7 +53,8 @@ int StatusCommand() {
     WriteStandardOutput(std::string(kMsgStatusNoDirectory) + FillStateLine(kNoDirectoryFillState));
     return 1;
   }
-  const RecoverDirectory recover;
+  StoreCommand command;
+  const RecoverDirectory& recover = command.Directory();
   if (recover.Handle() == kNoDirectory) {
     // Why, where it can be said: a trash directory of someone else's, a link.
     std::string why = WhyNotRecoverDirectory(Settings.VOKDirectory);
@@ -59,11 +62,20 @@ int StatusCommand() {
     WriteStandardOutput(FormatText(kFmtStatusNotOpened, QuoteForTerminal(Settings.VOKDirectory).c_str()) + why);
     return 1;
   }
-  const RecoverableSpace space = MeasureRecoverable(recover);
+  // With limits set, one look at every item tells their space and what the limits would take.
+  const Limits limits = LimitsOfSettings();
+  LimitsLook look;
+  RecoverableSpace space;
+  if (limits.Any()) {
+    look = LookAtLimits(command, NowSeconds());
+    space = {look.items, look.bytes};
+  } else {
+    space = MeasureRecoverable(recover);
+  }
   const std::string text = DirectoryLines(recover) + FormatText(kFmtStatusItems, space.items) +
                            FormatText(kFmtStatusSpace, HumanBytes(space.bytes).c_str(),
                                       static_cast<unsigned long long>(space.bytes)) +
-                           FillStateLine(FillState());
+                           LimitsStatusLines(limits, look) + FillStateLine(FillState());
   return WriteStandardOutput(text) ? 0 : 1;
 }
 

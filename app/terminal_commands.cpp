@@ -57,24 +57,6 @@ std::string NewlinesUnescaped(const std::string& text) {
   return out;
 }
 
-// False, after saying why, when no recover directory has been chosen.
-bool RecoverDirectoryChosen() {
-  if (!Run.DirMissing) return true;
-  WriteStandardError(std::string(Translate(kMsgNoRecoverDirectory)) + "\n");
-  return false;
-}
-
-// False, after saying why, when the command has no recover directory to work on.
-bool RecoverDirectoryOpen(const StoreCommand& command) {
-  if (command.Directory().Handle() != kNoDirectory) return true;
-  if (const std::string why = WhyNotRecoverDirectory(Settings.VOKDirectory); !why.empty()) {
-    WriteStandardError("vok: " + why + "\n");
-    return false;
-  }
-  CtlMessageBox(nullptr, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
-  return false;
-}
-
 // The recoverable files as the window lists them, and how an argument names one of them.
 // The tables hold places in the list, not copies of its texts.
 struct Recoverable {
@@ -140,6 +122,23 @@ struct Recoverable {
 };
 
 }  // namespace
+
+bool RecoverDirectoryChosen() {
+  if (!Run.DirMissing) return true;
+  WriteStandardError(std::string(Translate(kMsgNoRecoverDirectory)) + "\n");
+  return false;
+}
+
+bool RecoverDirectoryOpen(const StoreCommand& command) {
+  if (command.Directory().Handle() != kNoDirectory) return true;
+  // Why, where it can be said: a trash directory of someone else's, a link.
+  if (const std::string why = WhyNotRecoverDirectory(Settings.VOKDirectory); !why.empty()) {
+    WriteStandardError("vok: " + why + "\n");
+    return false;
+  }
+  CtlMessageBox(nullptr, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
+  return false;
+}
 
 int ListCommand(const Options& options) {
   if (!RecoverDirectoryChosen()) return 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/choose_run.h"
+#include "app/limit_commands.h"
 #include "app/setup_commands.h"
 #include "app/shell_drop.h"
 #include "store/drop_files.h"
@@ -118,7 +119,10 @@ int TerminalCommand(const Options& options) {
   int status = 1;
   if (options.command == Command::List) status = ListCommand(options);
   if (options.command == Command::Recover) status = RecoverCommand(options);
-  if (options.command == Command::Empty) status = EmptyCommand();
+  if (options.command == Command::Empty) {
+    status = options.haveOlderThan || options.haveLargerThan ? EmptySomeCommand(options) : EmptyCommand();
+  }
+  if (options.command == Command::Undo) status = UndoCommand();
   if (options.command == Command::Status) status = StatusCommand();
   if (options.command == Command::RecoverDir) status = RecoverDirCommand(options);
   if (!Run.DirMissing) NotifyHost();

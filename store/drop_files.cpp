@@ -14,6 +14,7 @@
 #include "profile/profile.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
+#include "store/drop_record.h"
 #include "store/own_places.h"
 #include "store/replace_question.h"
 #include "store/settings.h"
@@ -252,7 +253,8 @@ void SayWhatStayed(const std::vector<std::string>& names, std::size_t firstLeft)
 }  // namespace
 
 int DropFiles(StoreCommand& command, const std::vector<std::string>& names, const DropHooks& hooks) {
-  DropRun run(command, hooks);
+  DropRecord record(command, hooks);
+  DropRun run(command, record.Hooks());
   int failures = 0;
   // Many names, or a long copy among them, show how far the run has got; after a Cancel the
   // names not yet reached stay where they are.
@@ -264,6 +266,7 @@ int DropFiles(StoreCommand& command, const std::vector<std::string>& names, cons
       break;
     }
     const Dropped dropped = run.Drop(names[i]);
+    if (dropped == Dropped::Done) record.Done(run.KeptAs());
     if (dropped == Dropped::Done && hooks.dropped != nullptr) hooks.dropped(names[i], run.KeptAs(), hooks.context);
     if (dropped == Dropped::Failed) {
       ++failures;
@@ -275,6 +278,7 @@ int DropFiles(StoreCommand& command, const std::vector<std::string>& names, cons
     }
   }
   EndProgress();
+  record.Finish();
   // The last stretch ends with the run.
   command.Lock().LetGo();
   SayWhatStayed(names, firstLeft);

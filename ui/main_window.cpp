@@ -23,6 +23,7 @@
 #include "platform/translate.h"
 #include "store/recover_directory.h"
 #include "ui/dialogs.h"
+#include "ui/limits_view.h"
 #include "ui/recover_empty.h"
 
 namespace {
@@ -107,6 +108,7 @@ void RefreshList(HWND window) {
   EnableSelectionButtons(window);
   if (!Main.followingChange) SetFocus(GetDlgItem(window, IDC_EXIT));
   WatchRecoverStore(window);
+  ShowWhatLimitsSee(window);
 }
 
 const Listing& ShownListing() { return Main.shown; }

@@ -20,6 +20,12 @@
 #   prepare.sh again  TREE NAME       NAME, recovered by the last run, back in VOK's recover
 #                                     directory with its entry (the rest as that run left it)
 #   prepare.sh late   TREE N          as binned TREE N vok, and src/late to be dropped meanwhile
+#   prepare.sh limited TREE N set|none  as late TREE N, with KeepDays and KeepMegabytes set far
+#                                     above what the files take (set) or not at all (none); its
+#                                     VOK.INI kept beside it for undrop
+#   prepare.sh undrop TREE VOK        the last run's drop of src/late taken back (the file back in
+#                                     src, VOK.INI as limited made it), then VOK --status looks at
+#                                     every item, as the last drop run's own look would have
 #   prepare.sh master-kept DIR N      the same as master, every file and folder with an ACL and
 #                                     a user attribute
 #   prepare.sh sparse-master FILE MIB a sparse file of MIB MiB holding 8 KiB, made once
@@ -178,6 +184,19 @@ PY
     write_ini "$3"
     make_files "$tree/bin" "$3"
     : > "$tree/src/late"
+    ;;
+  limited)
+    "$0" late "$tree" "$3"
+    if [ "$4" = set ]; then
+      sed -i 's/^\[VOK\]$/[VOK]\nKeepDays=3650\nKeepMegabytes=100000/' "$tree/config/vok/VOK.INI"
+    fi
+    cp "$tree/config/vok/VOK.INI" "$tree/VOK.INI.limited"
+    ;;
+  undrop)
+    if [ -e "$tree/bin/late" ]; then mv "$tree/bin/late" "$tree/src/late"; fi
+    cp "$tree/VOK.INI.limited" "$tree/config/vok/VOK.INI"
+    HOME=$tree/home XDG_CONFIG_HOME=$tree/config XDG_RUNTIME_DIR=$tree/run XDG_DATA_HOME=$tree/data \
+      "$3" --status > /dev/null
     ;;
   *)
     echo "prepare.sh: unknown mode $mode" >&2
