@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "platform/locale_formats.h"
 #include "platform/text.h"
 #include "platform/translate.h"
 #include "resources/texts.h"
@@ -286,18 +287,20 @@ std::string NamesColumn(const OptionSpec& spec) {
 Options ParseOptions(const std::vector<std::string>& args) { return Parser(args).Run(); }
 
 std::string UsageErrorLine(const Options& options, bool fileOfThatNameExists) {
-  std::string line = options.error;
   if (fileOfThatNameExists && !options.unknownArgument.empty()) {
-    line += FormatText(Translate(kFmtDropDashedFile), Shown(options.unknownArgument).c_str());
+    return FormatText(Translate(kFmtUsageErrorDashedFile), options.error.c_str(),
+                      Shown(options.unknownArgument).c_str());
   }
-  return line + Translate(kMsgTryHelp);
+  return FormatText(Translate(kFmtUsageError), options.error.c_str());
 }
 
 std::string UsageText() {
   std::string text = std::string(Translate(kUsageSynopsis)) + "\n";
   for (const OptionSpec& spec : kOptions) {
     const std::string names = NamesColumn(spec);
-    const std::size_t gap = names.size() < kHelpColumn ? kHelpColumn - names.size() : 2;
+    // A translated value's name may hold letters wider or narrower than their bytes.
+    const auto columns = static_cast<std::size_t>(TextColumns(names));
+    const std::size_t gap = columns < kHelpColumn ? kHelpColumn - columns : 2;
     text += names + std::string(gap, ' ') + Translate(spec.help) + "\n";
   }
   return text + "\n" + Translate(kUsageFooter);

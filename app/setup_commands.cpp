@@ -11,6 +11,7 @@
 #include "platform/progress.h"
 #include "platform/run_state.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "resources/texts.h"
 #include "store/own_places.h"
 #include "store/recover_directory.h"
@@ -23,30 +24,30 @@ namespace {
 constexpr int kNoDirectoryFillState = 6;
 
 std::string FillStateLine(int state) {
-  return FormatText(kFmtStatusFillState, state, kFillStateMeanings[state - 1]);
+  return FormatText(Translate(kFmtStatusFillState), state, Translate(kFillStateMeanings[state - 1]));
 }
 
 std::string DirectoryLine(const OpenTrash& trash) {
   const std::string shown = QuoteForTerminal(Settings.VOKDirectory);
-  if (trash.info == kNoDirectory) return FormatText(kFmtStatusDirectory, shown.c_str());
-  return FormatText(trash.top.empty() ? kFmtStatusHomeTrash : kFmtStatusOtherTrash, shown.c_str());
+  if (trash.info == kNoDirectory) return FormatText(Translate(kFmtStatusDirectory), shown.c_str());
+  return FormatText(Translate(trash.top.empty() ? kFmtStatusHomeTrash : kFmtStatusOtherTrash), shown.c_str());
 }
 
 }  // namespace
 
 int StatusCommand() {
   if (Run.DirMissing) {
-    WriteStandardOutput(std::string(kMsgStatusNoDirectory) + FillStateLine(kNoDirectoryFillState));
+    WriteStandardOutput(std::string(Translate(kMsgStatusNoDirectory)) + FillStateLine(kNoDirectoryFillState));
     return 1;
   }
   const RecoverDirectory recover;
   if (recover.Handle() == kNoDirectory) {
-    WriteStandardOutput(FormatText(kFmtStatusNotOpened, QuoteForTerminal(Settings.VOKDirectory).c_str()));
+    WriteStandardOutput(FormatText(Translate(kFmtStatusNotOpened), QuoteForTerminal(Settings.VOKDirectory).c_str()));
     return 1;
   }
   const RecoverableSpace space = MeasureRecoverable(recover);
-  const std::string text = DirectoryLine(recover.Trash()) + FormatText(kFmtStatusItems, space.items) +
-                           FormatText(kFmtStatusSpace, HumanBytes(space.bytes).c_str(),
+  const std::string text = DirectoryLine(recover.Trash()) + FormatText(Translate(kFmtStatusItems), space.items) +
+                           FormatText(Translate(kFmtStatusSpace), HumanBytes(space.bytes).c_str(),
                                       static_cast<unsigned long long>(space.bytes)) +
                            FillStateLine(FillState());
   return WriteStandardOutput(text) ? 0 : 1;
@@ -60,11 +61,12 @@ int RecoverDirCommand(const Options& options) {
     MakeHomeTrash();
   }
   if (const std::string why = WhyNotRecoverDirectory(directory); !why.empty()) {
-    WriteStandardError("vok: " + why + "\n");
+    WriteStandardError(FormatText(Translate(kFmtVokSays), why.c_str()) + "\n");
     return 1;
   }
   if (PathFacts(WithoutTrailingSlashes(directory)).kind != EntryKind::Directory) {
-    WriteStandardError(FormatText(kFmtNoSuchDirectory, QuoteForTerminal(options.recoverDirectory).c_str()) + "\n");
+    WriteStandardError(FormatText(Translate(kFmtNoSuchDirectory), QuoteForTerminal(options.recoverDirectory).c_str()) +
+                       "\n");
     return 1;
   }
   Settings.VOKDirectory = directory;
@@ -72,7 +74,7 @@ int RecoverDirCommand(const Options& options) {
   // The writes are not examined one by one: VOK.INI read back tells whether they all arrived.
   LoadSettings();
   if (Settings.VOKDirectory != directory) {
-    WriteStandardError(FormatText(kFmtDirectoryNotSaved, shown.c_str()) + "\n");
+    WriteStandardError(FormatText(Translate(kFmtDirectoryNotSaved), shown.c_str()) + "\n");
     return 1;
   }
   Run.DirMissing = 0;
