@@ -115,7 +115,6 @@ QWidget* CreateControl(HWND record, const ControlTemplate& control, QWidget* par
 void FinishGeometry(HWND control);  // once placed: a list box cuts itself to whole rows
 void GroupRadios(HWND dialog);  // one exclusive group per run of controls from a WS_GROUP to the next
 std::string LowerCase(const char* text);
-int MnemonicOf(const std::string& text);  // the letter after a single '&', upper case; 0 for none
 QString DisplayText(const std::string& bytes);
 // The same for a window title, which would otherwise take "[*]" as the modified mark.
 QString TitleText(const std::string& bytes);

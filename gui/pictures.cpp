@@ -10,8 +10,9 @@
 #include <map>
 #include <tuple>
 
-#include "gui/gui_internal.h"
 #include "gui/button_faces.h"
+#include "gui/control_texts.h"
+#include "gui/gui_internal.h"
 
 struct HICON__ {
   std::string name;
@@ -28,30 +29,6 @@ const QColor kFaceGrey(192, 192, 192);
 const QColor kDarkGrey(128, 128, 128);
 
 QString IconPath(const char* name) { return QStringLiteral(":/resources/icons/%1.svg").arg(QString::fromLatin1(name)); }
-
-// The label with Qt's mnemonic marker before the underlined letter.
-QString MarkedLabel(const QString& label, int underline) {
-  QString marked;
-  for (int i = 0; i < label.size(); ++i) {
-    if (i == underline) marked += '&';
-    if (label[i] == '&') marked += '&';
-    marked += label[i];
-  }
-  return marked;
-}
-
-// A button without a face of its own shows its text as the label.
-void LabelFromText(const std::string& text, QString* label, int* underline) {
-  *underline = -1;
-  label->clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) {
-      if (text[i + 1] != '&' && *underline < 0) *underline = static_cast<int>(label->size());
-      ++i;
-    }
-    *label += QChar::fromLatin1(text[i]);
-  }
-}
 
 void DrawEdges(QPainter& p, const QRect& r, FaceKind kind, int outline) {
   p.setPen(Qt::NoPen);
@@ -156,8 +133,7 @@ Arrangement ChooseArrangement(const QRect& inner, const QFont& base, bool librar
     qreal points = 100;
     for (const ButtonFace& face : AllButtonFaces()) {
       if (arrangement == Arrangement::Bare && !face.libraryFace) continue;
-      QString marked = MarkedLabel(QString::fromUtf8(face.label), face.underline);
-      points = std::min(points, Arrange(arrangement, inner, marked, base, spacing).points);
+      points = std::min(points, Arrange(arrangement, inner, FaceLabel(face), base, spacing).points);
     }
     return points;
   };
@@ -185,14 +161,8 @@ QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, c
   DrawEdges(p, all, kind, outline);
 
   const ButtonFace* face = FindButtonFace(id);
-  QString label;
-  int underline = -1;
-  if (face) {
-    label = QString::fromUtf8(face->label);
-    underline = face->underline;
-  } else {
-    LabelFromText(text, &label, &underline);
-  }
+  // A button without a face of its own shows its text as the label.
+  const QString label = face ? FaceLabel(*face) : DisplayText(text);
   const char* picturePath = nullptr;
   if (face) picturePath = (kind == FaceKind::Pressed && face->pressedPicture) ? face->pressedPicture : face->picture;
   QSvgRenderer renderer;
@@ -207,7 +177,7 @@ QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, c
   QRect plain = all.adjusted(1 + margin, 1 + margin, -1 - margin, -1 - margin);
   Arrangement arrangement =
       hasPicture ? ChooseArrangement(plain, font, face->libraryFace, spacing) : Arrangement::Bare;
-  Layout layout = Arrange(arrangement, inner, MarkedLabel(label, underline), font, spacing);
+  Layout layout = Arrange(arrangement, inner, label, font, spacing);
   if (hasPicture && !layout.picture.isEmpty()) {
     renderer.setAspectRatioMode(Qt::KeepAspectRatio);
     if (!enabled) p.setOpacity(0.35);

@@ -5,6 +5,7 @@
 
 #include "platform/win_types.h"
 #include "resources/ids.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 
 namespace {
@@ -50,41 +51,53 @@ constexpr const char* kStatic = "STATIC";
 constexpr const char* kListBox = "LISTBOX";
 constexpr const char* kEdit = "EDIT";
 
-// A BorBtn whose text is "Button" has no mnemonic.
-constexpr const char* kNoMnemonic = "Button";
-
+// Every text below is English and is translated where its control is made; the names of
+// icons and the texts the program sets are not.
 constexpr const char* kTitle = kCaptionVok;
-constexpr const char* kVersionShort = "Ver " VOK_VERSION;
-constexpr const char* kVersionLong = "Version " VOK_VERSION;
-constexpr const char* kAboutLine = "VOK - a wastebasket utility to be used with Quelmo.";
-constexpr const char* kReleaseLine = "Dec 2026, GPL-3.0+";  // the release month and the licence
-constexpr const char* kReportLine = "Problems? See Help.";  // the help index says where to report them
+constexpr TemplateText kVersionShort = WithVersion(N_("Ver %s"));
+constexpr TemplateText kVersionLong = WithVersion(N_("Version %s"));
+constexpr const char* kAboutLine = N_("VOK - a wastebasket utility to be used with Quelmo.");
+// TRANSLATORS: the release month and the licence.
+constexpr const char* kReleaseLine = N_("Dec 2026, GPL-3.0+");
+// The help index says where to report them.
+constexpr const char* kReportLine = N_("Problems? See Help.");
 constexpr const char* kWarnText =
-    "Before VOK for Quelmo can proceed, you must now set up a recovery directory.";
-constexpr const char* kSetDirHint = "Select new recover directory for the file(s) shown above.";
-constexpr const char* kOptionsCaption = "VOK for Quelmo Settings";
-constexpr const char* kSetDirCaption = "Set Recover Directory";
-constexpr const char* kAboutCaption = "About VOK";
-constexpr const char* kWarnCaption = "Missing VOK directory";
+    N_("Before VOK for Quelmo can proceed, you must now set up a recovery directory.");
+constexpr const char* kSetDirHint = N_("Select new recover directory for the file(s) shown above.");
+constexpr const char* kOptionsCaption = N_("VOK for Quelmo Settings");
+constexpr const char* kSetDirCaption = N_("Set Recover Directory");
+constexpr const char* kAboutCaption = N_("About VOK");
+constexpr const char* kWarnCaption = N_("Missing VOK directory");
 // The labels of the lists and of the name box, with the letter that takes the keyboard there.
-constexpr const char* kFilesLabel = "Recoverable &files:";
-constexpr const char* kOptionsDirectoryLabel = "D&irectory:";
-constexpr const char* kNewDirectoryLabel = "&New directory:";
+constexpr const char* kFilesLabel = N_("Recoverable &files:");
+constexpr const char* kDirectoryLabel = N_("Directory:");
+constexpr const char* kOptionsDirectoryLabel = N_("D&irectory:");
+constexpr const char* kNewDirectoryLabel = N_("&New directory:");
+constexpr const char* kNamesLabel = N_("File(s):");
+// Options: the frames round the switches, and the switches.
+constexpr const char* kDropFrame = N_("Delete &Options");
+constexpr const char* kWarnDeleteFrame = N_("Warn - &Delete");
+constexpr const char* kWarnRecoverFrame = N_("Warn - &Recover");
+constexpr const char* kWarnEmptyFrame = N_("Warn - &Empty");
+constexpr TemplateText kRecoverable{NC_("what a drop does", "Recoverable")};
+constexpr TemplateText kDelete{NC_("what a drop does", "Delete")};
+constexpr TemplateText kOn{NC_("warning switch", "On")};
+constexpr TemplateText kOff{NC_("warning switch", "Off")};
 
 // Each dialog in its two forms, control by control in template order (which is the tab order),
 // as a resource script gives them. Positions and sizes are dialog units.
 
 constexpr ControlTemplate kVokMain[] = {
-    {IDC_OPTIONS, kBorBtn, "&O", kButton, 166, 45, 36, 24},
-    {IDC_MAIN_HELP, kBorBtn, "&H", kButton, 166, 69, 36, 24},
-    {IDC_EMPTY, kBorBtn, "&E", kButton, 166, 93, 36, 24},
-    {IDC_SET_DIR, kBorBtn, "&S", kButton, 166, 117, 36, 24},
-    {IDC_RECOVER, kBorBtn, "&R", kButton, 166, 141, 36, 24},
+    {IDC_OPTIONS, kBorBtn, kFaceMnemonic, kButton, 166, 45, 36, 24},
+    {IDC_MAIN_HELP, kBorBtn, kFaceMnemonic, kButton, 166, 69, 36, 24},
+    {IDC_EMPTY, kBorBtn, kFaceMnemonic, kButton, 166, 93, 36, 24},
+    {IDC_SET_DIR, kBorBtn, kFaceMnemonic, kButton, 166, 117, 36, 24},
+    {IDC_RECOVER, kBorBtn, kFaceMnemonic, kButton, 166, 141, 36, 24},
     {IDC_LIST, kListBox, "Files", kFileList, 7, 46, 151, 150},
     {kNoId, kStatic, kTitle, kRightText, 146, 8, 54, 10},
     {IDC_DIRECTORY_LABEL, kStatic, "", kNameText, 7, 16, 110, 12},
     {kNoId, kStatic, kFilesLabel, kCentredText, 6, 34, 64, 9, IDC_LIST},
-    {kNoId, kStatic, "Directory:", kLeftText, 7, 7, 39, 8, IDC_DIRECTORY_LABEL},
+    {kNoId, kStatic, kDirectoryLabel, kLeftText, 7, 7, 39, 8, IDC_DIRECTORY_LABEL},
     {kNoId, kStatic, "VOK1", kIcon, 125, 8, 18, 20},
     {kNoId, kStatic, kVersionShort, kRightText, 146, 17, 54, 10},
     {IDC_DIRECTORY_FRAME, kBorShade, "", kFrame, 6, 5, 114, 26},
@@ -94,17 +107,17 @@ constexpr ControlTemplate kVokMain[] = {
 
 // Exit comes first in the tab order here, and has a mnemonic.
 constexpr ControlTemplate kVokMain_S[] = {
-    {IDC_EXIT, kBorBtn, "&x", kDefButton, 164, 146, 28, 20},
-    {IDC_OPTIONS, kBorBtn, "&O", kButton, 164, 45, 28, 20},
-    {IDC_MAIN_HELP, kBorBtn, "&H", kButton, 164, 65, 28, 20},
-    {IDC_EMPTY, kBorBtn, "&E", kButton, 164, 85, 28, 20},
-    {IDC_SET_DIR, kBorBtn, "&S", kButton, 164, 105, 28, 20},
-    {IDC_RECOVER, kBorBtn, "&R", kButton, 164, 125, 28, 20},
+    {IDC_EXIT, kBorBtn, kFaceMnemonic, kDefButton, 164, 146, 28, 20},
+    {IDC_OPTIONS, kBorBtn, kFaceMnemonic, kButton, 164, 45, 28, 20},
+    {IDC_MAIN_HELP, kBorBtn, kFaceMnemonic, kButton, 164, 65, 28, 20},
+    {IDC_EMPTY, kBorBtn, kFaceMnemonic, kButton, 164, 85, 28, 20},
+    {IDC_SET_DIR, kBorBtn, kFaceMnemonic, kButton, 164, 105, 28, 20},
+    {IDC_RECOVER, kBorBtn, kFaceMnemonic, kButton, 164, 125, 28, 20},
     {IDC_LIST, kListBox, "Files", kFileList, 7, 46, 151, 121},
     {kNoId, kStatic, kTitle, kRightText, 143, 8, 47, 10},
     {IDC_DIRECTORY_LABEL, kStatic, "", kNameText, 7, 16, 110, 12},
     {kNoId, kStatic, kFilesLabel, kCentredText, 6, 34, 60, 9, IDC_LIST},
-    {kNoId, kStatic, "Directory:", kLeftText, 7, 7, 36, 8, IDC_DIRECTORY_LABEL},
+    {kNoId, kStatic, kDirectoryLabel, kLeftText, 7, 7, 36, 8, IDC_DIRECTORY_LABEL},
     {kNoId, kStatic, "VOK1", kIcon, 125, 10, 16, 16},
     {kNoId, kStatic, kVersionShort, kRightText, 143, 17, 47, 10},
     {IDC_DIRECTORY_FRAME, kBorShade, "", kFrame, 6, 5, 114, 26},
@@ -112,22 +125,22 @@ constexpr ControlTemplate kVokMain_S[] = {
 };
 
 constexpr ControlTemplate kOptions[] = {
-    {kNoId, "Borshade", "Delete &Options", kFrame, 83, 4, 74, 32},
-    {IDC_RECOVERABLE, kRadio, "Recoverable", kRadioFirst, 87, 13, 64, 12},
-    {IDC_DELETE, kRadio, "Delete", kRadioSecond, 87, 23, 64, 12},
-    {kNoId, kBorShade, "Warn - &Delete", kFrame, 83, 38, 74, 32},
-    {IDC_WARN_DELETE_ON, kRadio, "On", kRadioFirst, 87, 47, 64, 12},
-    {IDC_WARN_DELETE_OFF, kRadio, "Off", kRadioSecond, 87, 57, 64, 12},
-    {kNoId, kBorShade, "Warn - &Recover", kFrame, 83, 72, 74, 32},
-    {IDC_WARN_RECOVER_ON, kRadio, "On", kRadioFirst, 87, 81, 64, 12},
-    {IDC_WARN_RECOVER_OFF, kRadio, "Off", kRadioSecond, 87, 91, 64, 12},
-    {kNoId, kBorShade, "Warn - &Empty", kFrame, 83, 106, 74, 32},
-    {IDC_WARN_EMPTY_ON, kRadio, "On", kRadioFirst, 87, 115, 64, 12},
-    {IDC_WARN_EMPTY_OFF, kRadio, "Off", kRadioSecond, 87, 125, 64, 12},
+    {kNoId, "Borshade", kDropFrame, kFrame, 83, 4, 74, 32},
+    {IDC_RECOVERABLE, kRadio, kRecoverable, kRadioFirst, 87, 13, 64, 12},
+    {IDC_DELETE, kRadio, kDelete, kRadioSecond, 87, 23, 64, 12},
+    {kNoId, kBorShade, kWarnDeleteFrame, kFrame, 83, 38, 74, 32},
+    {IDC_WARN_DELETE_ON, kRadio, kOn, kRadioFirst, 87, 47, 64, 12},
+    {IDC_WARN_DELETE_OFF, kRadio, kOff, kRadioSecond, 87, 57, 64, 12},
+    {kNoId, kBorShade, kWarnRecoverFrame, kFrame, 83, 72, 74, 32},
+    {IDC_WARN_RECOVER_ON, kRadio, kOn, kRadioFirst, 87, 81, 64, 12},
+    {IDC_WARN_RECOVER_OFF, kRadio, kOff, kRadioSecond, 87, 91, 64, 12},
+    {kNoId, kBorShade, kWarnEmptyFrame, kFrame, 83, 106, 74, 32},
+    {IDC_WARN_EMPTY_ON, kRadio, kOn, kRadioFirst, 87, 115, 64, 12},
+    {IDC_WARN_EMPTY_OFF, kRadio, kOff, kRadioSecond, 87, 125, 64, 12},
     {IDC_ABOUT, kBorBtn, kNoMnemonic, kButton, 162, 5, 36, 24},
-    {IDC_HELP, kBorBtn, "&H", kButton, 162, 32, 36, 24},
-    {IDC_MAKE_DIR, kBorBtn, "&M", kButton, 162, 59, 36, 24},
-    {IDC_CANCEL, kBorBtn, "&C", kButton, 162, 86, 36, 24},
+    {IDC_HELP, kBorBtn, kFaceMnemonic, kButton, 162, 32, 36, 24},
+    {IDC_MAKE_DIR, kBorBtn, kFaceMnemonic, kButton, 162, 59, 36, 24},
+    {IDC_CANCEL, kBorBtn, kFaceMnemonic, kButton, 162, 86, 36, 24},
     {IDC_OK, kBorBtn, "", kDefButton, 162, 113, 36, 24},
     {IDC_LIST, kListBox, "", kDirList, 6, 40, 73, 99},
     {kNoId, kStatic, kOptionsDirectoryLabel, kLeftText, 6, 5, 72, 12, IDC_LIST},
@@ -136,22 +149,22 @@ constexpr ControlTemplate kOptions[] = {
 };
 
 constexpr ControlTemplate kOptions_S[] = {
-    {kNoId, "Borshade", "Delete &Options", kFrame, 83, 4, 74, 32},
-    {IDC_RECOVERABLE, kRadio, "Recoverable", kRadioFirst, 87, 13, 64, 12},
-    {IDC_DELETE, kRadio, "Delete", kRadioSecond, 87, 23, 64, 12},
-    {kNoId, kBorShade, "Warn - &Delete", kFrame, 83, 38, 74, 32},
-    {IDC_WARN_DELETE_ON, kRadio, "On", kRadioFirst, 87, 47, 64, 12},
-    {IDC_WARN_DELETE_OFF, kRadio, "Off", kRadioSecond, 87, 57, 64, 12},
-    {kNoId, kBorShade, "Warn - &Recover", kFrame, 83, 72, 74, 32},
-    {IDC_WARN_RECOVER_ON, kRadio, "On", kRadioFirst, 87, 81, 64, 12},
-    {IDC_WARN_RECOVER_OFF, kRadio, "Off", kRadioSecond, 87, 91, 64, 12},
-    {kNoId, kBorShade, "Warn - &Empty", kFrame, 83, 106, 74, 32},
-    {IDC_WARN_EMPTY_ON, kRadio, "On", kRadioFirst, 87, 115, 64, 12},
-    {IDC_WARN_EMPTY_OFF, kRadio, "Off", kRadioSecond, 87, 125, 64, 12},
+    {kNoId, "Borshade", kDropFrame, kFrame, 83, 4, 74, 32},
+    {IDC_RECOVERABLE, kRadio, kRecoverable, kRadioFirst, 87, 13, 64, 12},
+    {IDC_DELETE, kRadio, kDelete, kRadioSecond, 87, 23, 64, 12},
+    {kNoId, kBorShade, kWarnDeleteFrame, kFrame, 83, 38, 74, 32},
+    {IDC_WARN_DELETE_ON, kRadio, kOn, kRadioFirst, 87, 47, 64, 12},
+    {IDC_WARN_DELETE_OFF, kRadio, kOff, kRadioSecond, 87, 57, 64, 12},
+    {kNoId, kBorShade, kWarnRecoverFrame, kFrame, 83, 72, 74, 32},
+    {IDC_WARN_RECOVER_ON, kRadio, kOn, kRadioFirst, 87, 81, 64, 12},
+    {IDC_WARN_RECOVER_OFF, kRadio, kOff, kRadioSecond, 87, 91, 64, 12},
+    {kNoId, kBorShade, kWarnEmptyFrame, kFrame, 83, 106, 74, 32},
+    {IDC_WARN_EMPTY_ON, kRadio, kOn, kRadioFirst, 87, 115, 64, 12},
+    {IDC_WARN_EMPTY_OFF, kRadio, kOff, kRadioSecond, 87, 125, 64, 12},
     {IDC_ABOUT, kBorBtn, kNoMnemonic, kButton, 162, 4, 28, 20},
-    {IDC_HELP, kBorBtn, "&H", kButton, 162, 32, 28, 20},
-    {IDC_MAKE_DIR, kBorBtn, "&M", kButton, 162, 60, 28, 20},
-    {IDC_CANCEL, kBorBtn, "&C", kButton, 162, 88, 28, 20},
+    {IDC_HELP, kBorBtn, kFaceMnemonic, kButton, 162, 32, 28, 20},
+    {IDC_MAKE_DIR, kBorBtn, kFaceMnemonic, kButton, 162, 60, 28, 20},
+    {IDC_CANCEL, kBorBtn, kFaceMnemonic, kButton, 162, 88, 28, 20},
     {IDC_OK, kBorBtn, "", kDefButton, 162, 116, 28, 20},
     {IDC_LIST, kListBox, "", kDirList, 6, 40, 73, 99},
     {kNoId, kStatic, kOptionsDirectoryLabel, kLeftText, 6, 5, 72, 12, IDC_LIST},
@@ -177,7 +190,7 @@ constexpr ControlTemplate kMakeDir_S[] = {
 };
 
 constexpr ControlTemplate kVokSetDir[] = {
-    {kNoId, kStatic, "File(s):", kLeftText, 6, 7, 25, 10, IDC_NAMES},
+    {kNoId, kStatic, kNamesLabel, kLeftText, 6, 7, 25, 10, IDC_NAMES},
     {IDC_LIST, kListBox, "", kDirList, 5, 73, 78, 80},
     {kNoId, kStatic, kNewDirectoryLabel, kLeftText, 6, 47, 48, 9, IDC_LIST},
     {IDC_NEW_DIRECTORY, kStatic, "", kNameText, 6, 56, 156, 12},
@@ -192,7 +205,7 @@ constexpr ControlTemplate kVokSetDir[] = {
 
 // No default button here.
 constexpr ControlTemplate kVokSetDir_S[] = {
-    {kNoId, kStatic, "File(s):", kLeftText, 6, 7, 25, 10, IDC_NAMES},
+    {kNoId, kStatic, kNamesLabel, kLeftText, 6, 7, 25, 10, IDC_NAMES},
     {IDC_LIST, kListBox, "", kDirList, 5, 73, 78, 80},
     {kNoId, kStatic, kNewDirectoryLabel, kLeftText, 6, 47, 48, 9, IDC_LIST},
     {IDC_NEW_DIRECTORY, kStatic, "", kNameText, 6, 56, 156, 12},
