@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "dropper/bar_texts.h"
 #include "dropper/fill_states.h"
 #include "dropper/vok_launcher.h"
 
@@ -57,7 +58,7 @@ void LetIn(QDragMoveEvent* event) {
 }
 
 QString RefusalText(const QStringList& refused) {
-  return QStringLiteral("Only local files can be dropped on VOK. Not taken:\n%1").arg(refused.join(QLatin1Char('\n')));
+  return BarFormatted(kFmtOnlyLocalFiles, refused.join(QLatin1Char('\n')).toUtf8().constData());
 }
 
 }  // namespace
@@ -93,10 +94,10 @@ void BarWindow::OpenVok() { Start(QByteArrayList()); }
 void BarWindow::EmptyVok() { Start(QByteArrayList{kEmptyOption}); }
 
 void BarWindow::FillMenu(QMenu* menu) {
-  menu->addAction(QStringLiteral("&Open VOK"), this, &BarWindow::OpenVok);
-  menu->addAction(QStringLiteral("&Empty VOK"), this, &BarWindow::EmptyVok);
+  menu->addAction(BarText(kMsgBarOpen), this, &BarWindow::OpenVok);
+  menu->addAction(BarText(kMsgBarEmpty), this, &BarWindow::EmptyVok);
   menu->addSeparator();
-  menu->addAction(QStringLiteral("&Quit"), qApp, &QCoreApplication::quit);
+  menu->addAction(BarText(kMsgBarQuit), qApp, &QCoreApplication::quit);
 }
 
 void BarWindow::KeepTo(const BarPlace& place) {
@@ -189,7 +190,7 @@ void BarWindow::dropEvent(QDropEvent* event) {
   const QMimeData* data = event->mimeData();
   if (data == nullptr || !data->hasUrls()) {
     event->ignore();
-    emit Complaint(QStringLiteral("Only files can be dropped on VOK."));
+    emit Complaint(BarText(kMsgOnlyFiles));
     return;
   }
   // Only a copy is ever reported: vok moves the files itself, and a source told of a move
