@@ -47,7 +47,8 @@ QString LabelName(HWND label) {
 // A button's name is the label its picture shows; a button without a picture shows its text.
 QString ButtonName(HWND button) {
   if (const ButtonFace* face = FindButtonFace(button->id)) {
-    return Unmarked(FaceLabel(*face)).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // A soft hyphen only says where a long label may break.
+    return Unmarked(FaceLabel(*face)).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QChar::SoftHyphen);
   }
   return Spoken(button);
 }

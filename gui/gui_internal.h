@@ -29,11 +29,21 @@ enum class ClassNeed { Registered, AnyClass };
 // Which of a picture button's three faces, numbered as the table numbers them.
 enum class FaceKind { Normal = GUI_FACE_NORMAL, Pressed = GUI_FACE_PRESSED, Focused = GUI_FACE_FOCUSED };
 
+// How a control shows its words: the whole text (a picture button's label), whether it shows
+// whole (nothing cut short, no line lost), and the size of its font in points. No text for a
+// control that shows no words of VOK's (a list, the name box, an icon).
+struct ShownWords {
+  QString text;
+  bool whole = true;
+  qreal points = 0;
+};
+
 // What a control does with the messages sent to it (list-box and button messages).
 class ControlBehaviour {
  public:
   virtual ~ControlBehaviour() = default;
   virtual LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  virtual ShownWords Words() const { return {}; }
   virtual void TextChanged() {}  // the record's text was set: show it
   virtual void TakeText() {}     // before the record's text is read: an edit box copies what was typed
 };
@@ -137,7 +147,13 @@ struct FaceLook {
   bool enabled = true;
   qreal scale = 1;  // the face's pixels to a pixel of the window (the screen's device pixel ratio)
 };
-QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, FaceLook look);
+// How a face's label came out: whether it fits whole, and the size of its font in points.
+struct FaceFit {
+  bool whole = true;
+  qreal points = 0;
+};
+QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, FaceLook look,
+                   FaceFit* fit = nullptr);
 QImage RenderIcon(const char* name, QSize size);
 QIcon IconByName(const char* name);
 QIcon IconOf(HICON icon);  // a class icon; VOK1 for none
