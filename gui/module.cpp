@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gui/gui_internal.h"
+#include "gui/shown_texts.h"
 
 namespace vokgui {
 
@@ -159,4 +160,35 @@ extern "C" __attribute__((visibility("default"))) const GuiApi* VokGuiApi(int ve
   if (version < 2 || version > GUI_API_VERSION) return nullptr;
   vokgui::EnsureApplication();
   return &vokgui::kApi;
+}
+
+namespace {
+
+void Fill(GuiShownText* shown, int id, const std::string& kind, const QString& text, bool whole, double points) {
+  *shown = GuiShownText{};
+  shown->id = id;
+  vokgui::CopyOut(kind, shown->kind, sizeof shown->kind);
+  vokgui::CopyOut(text.toStdString(), shown->text, sizeof shown->text);
+  shown->whole = whole ? 1 : 0;
+  shown->points = points;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int VokGuiShownTexts(HWND window, GuiShownText* texts,
+                                                                        int room) noexcept {
+  if (!vokgui::IsLive(window)) return 0;
+  int count = 0;
+  auto add = [&](int id, const std::string& kind, const QString& text, bool whole, double points) {
+    if (text.isEmpty()) return;
+    if (texts != nullptr && count < room) Fill(&texts[count], id, kind, text, whole, points);
+    ++count;
+  };
+  add(0, "caption", vokgui::DisplayText(window->text), true, window->font.pointSizeF());
+  for (HWND control : window->controls) {
+    if (control->behaviour == nullptr || !control->widget || control->widget->isHidden()) continue;
+    const vokgui::ShownWords words = control->behaviour->Words();
+    add(control->id, control->className, words.text, words.whole, words.points);
+  }
+  return count;
 }
