@@ -64,7 +64,7 @@ class BorButton : public QAbstractButton, public ControlBehaviour {
     ComposeFace(record_->id, record_->text, FaceKind::Normal, size(), font(),
                 {.isDefault = ButtonForEnter(record_->owner) == record_, .enabled = true, .scale = 1}, &fit);
     const ButtonFace* face = FindButtonFace(record_->id);
-    return {face ? FaceLabel(*face) : DisplayText(record_->text), fit.whole, fit.points};
+    return {face ? FaceLabel(*face) : DisplayText(record_->text), {}, fit.whole, fit.points, fit.picture};
   }
 
  protected:
@@ -124,7 +124,7 @@ class Shade : public QWidget, public ControlBehaviour {
   void TextChanged() override { update(); }
   ShownWords Words() const override {
     const FittedText title = Title();
-    return {DisplayText(record_->text), title.whole, title.font.pointSizeF()};
+    return {DisplayText(record_->text), title.shown, title.whole, title.font.pointSizeF()};
   }
 
  protected:
@@ -203,7 +203,9 @@ class Radio : public QRadioButton, public ControlBehaviour {
     }
   }
   void TextChanged() override { Fit(); }
-  ShownWords Words() const override { return {DisplayText(record_->text), fitted_.whole, fitted_.font.pointSizeF()}; }
+  ShownWords Words() const override {
+    return {DisplayText(record_->text), fitted_.shown, fitted_.whole, fitted_.font.pointSizeF()};
+  }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
@@ -455,7 +457,7 @@ class StaticText : public QWidget, public ControlBehaviour {
   // VOK's own words must fit.
   ShownWords Words() const override {
     const bool words = !(record_->style & SS_NOPREFIX);
-    return {DisplayText(record_->text), whole_ || !words, fitted_.pointSizeF()};
+    return {DisplayText(record_->text), shown_, whole_ || !words, fitted_.pointSizeF()};
   }
 
  protected:

@@ -34,8 +34,10 @@ enum class FaceKind { Normal = GUI_FACE_NORMAL, Pressed = GUI_FACE_PRESSED, Focu
 // control that shows no words of VOK's (a list, the name box, an icon).
 struct ShownWords {
   QString text;
+  QString shown;         // as drawn: cut short where it does not fit; empty when it shows whole
   bool whole = true;
   qreal points = 0;
+  bool picture = false;  // a picture button's face shows its picture
 };
 
 // What a control does with the messages sent to it (list-box and button messages).
@@ -151,6 +153,7 @@ struct FaceLook {
 struct FaceFit {
   bool whole = true;
   qreal points = 0;
+  bool picture = false;  // the picture is drawn beside the label
 };
 QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, FaceLook look,
                    FaceFit* fit = nullptr);

@@ -164,13 +164,16 @@ extern "C" __attribute__((visibility("default"))) const GuiApi* VokGuiApi(int ve
 
 namespace {
 
-void Fill(GuiShownText* shown, int id, const std::string& kind, const QString& text, bool whole, double points) {
+void Fill(GuiShownText* shown, int id, const std::string& kind, const vokgui::ShownWords& words) {
   *shown = GuiShownText{};
   shown->id = id;
   vokgui::CopyOut(kind, shown->kind, sizeof shown->kind);
-  vokgui::CopyOut(text.toStdString(), shown->text, sizeof shown->text);
-  shown->whole = whole ? 1 : 0;
-  shown->points = points;
+  vokgui::CopyOut(words.text.toStdString(), shown->text, sizeof shown->text);
+  const QString drawn = words.shown.isEmpty() ? words.text : words.shown;
+  vokgui::CopyOut(drawn.toStdString(), shown->shown, sizeof shown->shown);
+  shown->whole = words.whole ? 1 : 0;
+  shown->points = words.points;
+  shown->picture = words.picture ? 1 : 0;
 }
 
 }  // namespace
@@ -179,16 +182,15 @@ extern "C" __attribute__((visibility("default"))) int VokGuiShownTexts(HWND wind
                                                                         int room) noexcept {
   if (!vokgui::IsLive(window)) return 0;
   int count = 0;
-  auto add = [&](int id, const std::string& kind, const QString& text, bool whole, double points) {
-    if (text.isEmpty()) return;
-    if (texts != nullptr && count < room) Fill(&texts[count], id, kind, text, whole, points);
+  auto add = [&](int id, const std::string& kind, const vokgui::ShownWords& words) {
+    if (words.text.isEmpty()) return;
+    if (texts != nullptr && count < room) Fill(&texts[count], id, kind, words);
     ++count;
   };
-  add(0, "caption", vokgui::DisplayText(window->text), true, window->font.pointSizeF());
+  add(0, "caption", {vokgui::DisplayText(window->text), {}, true, window->font.pointSizeF(), false});
   for (HWND control : window->controls) {
     if (control->behaviour == nullptr || !control->widget || control->widget->isHidden()) continue;
-    const vokgui::ShownWords words = control->behaviour->Words();
-    add(control->id, control->className, words.text, words.whole, words.points);
+    add(control->id, control->className, control->behaviour->Words());
   }
   return count;
 }

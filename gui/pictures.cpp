@@ -266,7 +266,7 @@ QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, c
     Layout bare = Arrange(Arrangement::Bare, plain, label, font, spacing);
     if (bare.setting.whole) layout = bare;
   }
-  if (fit) *fit = FaceFit{layout.setting.whole, layout.setting.points};
+  if (fit) *fit = FaceFit{layout.setting.whole, layout.setting.points, hasPicture && !layout.picture.isEmpty()};
   if (hasPicture && !layout.picture.isEmpty()) {
     renderer.setAspectRatioMode(Qt::KeepAspectRatio);
     if (!enabled) p.setOpacity(0.35);

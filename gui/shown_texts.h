@@ -17,8 +17,11 @@ struct GuiShownText {
   char kind[16];       /* the control's class in lower case ("static", "borbtn"); "caption" */
   char text[1024];     /* the whole text in UTF-8, as the user's language gives it: a picture
                           button's label, with '&' before its underlined letter */
+  char shown[1024];    /* the text as it is drawn: cut short with an ellipsis where it does not
+                          fit, its lines broken where they break */
   int whole;           /* 1 when it shows whole: nothing cut short, no line lost */
   double points;       /* the size of the font it is drawn in */
+  int picture;         /* a picture button's: 1 when its face shows its picture beside the label */
 };
 
 /* The window's caption and the words of each of its controls that shows some, in template

@@ -208,4 +208,23 @@ TEST(Language, AGermanDesktopGetsGermanText) {
   }
 }
 
+// A question on a German terminal: the prompt names the German answers, and "j" is Yes.
+TEST(Language, AGermanTerminalAsksForJOrN) {
+  Tree tree;
+  tree.Configure();
+  const std::string asked = tree.Source("gefragt.txt");
+  RunOptions options;
+  options.env = kGerman;
+  options.input = "j\n";
+  options.terminal = true;
+  options.keepOutput = true;
+  const Result result = RunVok(tree, {"-i", asked}, options);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::string shown = result.out + result.err;
+  EXPECT_NE(shown.find("VOK für Quelmo: " + asked + " in den VOK-Ordner verschieben? [j/N] "), std::string::npos)
+      << shown;
+  EXPECT_FALSE(vok_test::fs::exists(asked));
+  EXPECT_EQ(tree.BinNames(), std::vector<std::string>{"gefragt.txt"});
+}
+
 }  // namespace

@@ -43,7 +43,8 @@ GuiShownTextsProc ShownTexts() {
   return module ? reinterpret_cast<GuiShownTextsProc>(::dlsym(module, GUI_SHOWN_TEXTS_SYMBOL)) : nullptr;
 }
 
-// "TEXT", the window, the control's id and kind, whole or not, its size, and the text.
+// "TEXT", the window, the control's id and kind, whole or not, its size, whether a picture shows
+// beside it, and the text.
 void ReportWindow(HWND window, const std::string& name) {
   static const GuiShownTextsProc shown = ShownTexts();
   if (shown == nullptr) {
@@ -53,8 +54,8 @@ void ReportWindow(HWND window, const std::string& name) {
   std::vector<GuiShownText> texts(static_cast<std::size_t>(shown(window, nullptr, 0)));
   shown(window, texts.data(), static_cast<int>(texts.size()));
   for (const GuiShownText& text : texts) {
-    std::printf("TEXT\t%s\t%d\t%s\t%d\t%.1f\t%s\n", name.c_str(), text.id, text.kind, text.whole, text.points,
-                Escaped(text.text).c_str());
+    std::printf("TEXT\t%s\t%d\t%s\t%d\t%.1f\t%d\t%s\n", name.c_str(), text.id, text.kind, text.whole, text.points,
+                text.picture, Escaped(text.text).c_str());
   }
   std::fflush(stdout);
 }

@@ -32,6 +32,7 @@ struct ShownText {
   std::string kind;
   bool whole = false;
   double points = 0;
+  bool picture = false;
   std::string text;
 };
 struct Box {
@@ -88,8 +89,8 @@ Tour RunTour(const std::map<std::string, std::string>& locale) {
   Tour tour;
   for (const std::string& line : rel::ReadLines(child.output)) {
     const std::vector<std::string> f = Fields(line);
-    if (f.size() == 7 && f[0] == "TEXT") {
-      tour.texts.push_back({f[1], std::stoi(f[2]), f[3], f[4] == "1", std::stod(f[5]), Unescaped(f[6])});
+    if (f.size() == 8 && f[0] == "TEXT") {
+      tour.texts.push_back({f[1], std::stoi(f[2]), f[3], f[4] == "1", std::stod(f[5]), f[6] == "1", Unescaped(f[7])});
     } else if (f.size() == 3 && f[0] == "BOX") {
       tour.boxes.push_back({Unescaped(f[1]), Unescaped(f[2])});
     } else if (line == "done") {
@@ -120,11 +121,15 @@ void ExpectEveryWindow(const Tour& tour) {
   EXPECT_EQ(tour.boxes.size(), 6u);
 }
 
-// Every text shows whole and readable: nothing cut short, no line lost, no label under 7 pt.
+// Every text shows whole and readable: nothing cut short, no line lost, no label under 7 pt; and
+// every picture button keeps its picture, the library's OK, Cancel and Help too.
 void ExpectEveryTextFits(const Tour& tour) {
   for (const ShownText& t : tour.texts) {
     EXPECT_TRUE(t.whole) << "cut short: " << Where(t);
     EXPECT_GE(t.points, kReadablePoints) << "too small: " << Where(t);
+    if (t.kind == "borbtn") {
+      EXPECT_TRUE(t.picture) << "no picture: " << Where(t);
+    }
   }
 }
 
