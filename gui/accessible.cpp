@@ -20,21 +20,11 @@ namespace {
 
 bool IsStaticText(HWND control) { return control->className == "static" && (control->style & 0x0F) != SS_ICON; }
 
-// A text as it reads: without the '&' that marks a mnemonic ("&&" is one "&").
-QString Unmarked(const QString& text) {
-  QString spoken;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
-    spoken += text[i];
-  }
-  return spoken;
-}
-
 // A control's text as it reads, unless the control shows its text as it is.
 QString Spoken(HWND control) {
   QString text = DisplayText(control->text);
   if (control->className == "static" && (control->style & SS_NOPREFIX)) return text;
-  return Unmarked(text);
+  return WithoutMnemonic(text);
 }
 
 // A label names the control it stands by: its text without the closing colon.
@@ -48,7 +38,7 @@ QString LabelName(HWND label) {
 QString ButtonName(HWND button) {
   if (const ButtonFace* face = FindButtonFace(button->id)) {
     // A soft hyphen only says where a long label may break.
-    return Unmarked(FaceLabel(*face)).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QChar::SoftHyphen);
+    return WithoutMnemonic(FaceLabel(*face)).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QChar::SoftHyphen);
   }
   return Spoken(button);
 }

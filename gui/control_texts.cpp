@@ -81,6 +81,15 @@ std::string CaptionText(const DialogTemplate& tpl) { return tpl.caption ? Transl
 
 QString FaceLabel(const ButtonFace& face) { return TranslatedInContext(face.label.context, face.label.text); }
 
+QString WithoutMnemonic(const QString& text) {
+  QString plain;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    plain += text[i];
+  }
+  return plain;
+}
+
 char32_t MnemonicOf(const std::string& text) { return Folded(MarkedLetter(DisplayText(text))); }
 
 char32_t MnemonicOf(const QKeyEvent& key) {

@@ -24,6 +24,9 @@ std::string CaptionText(const DialogTemplate& tpl);
 // A face's label in the user's language, with '&' before the letter it underlines.
 QString FaceLabel(const ButtonFace& face);
 
+// A text as it reads: without the '&' that marks a mnemonic ("&&" is one '&').
+QString WithoutMnemonic(const QString& text);
+
 // The letter after a single '&' (any letter of any script, or a digit), case-folded; 0 for
 // none. "&&" is an '&' of the text.
 char32_t MnemonicOf(const std::string& text);

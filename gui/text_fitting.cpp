@@ -8,21 +8,9 @@
 
 #include <algorithm>
 
+#include "gui/control_texts.h"
+
 namespace vokgui {
-
-namespace {
-
-// The words as they read, without the '&' that marks a mnemonic ("&&" is one '&').
-QString WithoutMnemonic(const QString& words) {
-  QString plain;
-  for (qsizetype i = 0; i < words.size(); ++i) {
-    if (words[i] == QLatin1Char('&') && i + 1 < words.size()) ++i;
-    plain += words[i];
-  }
-  return plain;
-}
-
-}  // namespace
 
 FittedText FitOnOneLine(const QFont& base, const QString& words, int width, int flags) {
   FittedText fitted{base, words, true};

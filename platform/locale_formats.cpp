@@ -58,9 +58,11 @@ std::string LocalDateAndTime(std::int64_t seconds) {
   std::tm local{};
   if (::localtime_r(&stamp, &local) == nullptr) local = std::tm{};
   // glibc's "%-d" and "%-m" leave out the leading zero.
-  const char* format = IsCLocale(LC_TIME) ? "%-d/%-m/%Y %H:%M:%S" : "%x %X";
-  char text[128];
-  const std::size_t length = std::strftime(text, sizeof text, format, &local);
+  constexpr const char* kOwnForm = "%-d/%-m/%Y %H:%M:%S";
+  char text[256];
+  std::size_t length = std::strftime(text, sizeof text, IsCLocale(LC_TIME) ? kOwnForm : "%x %X", &local);
+  // A locale whose form does not fit the buffer gets VOK's own.
+  if (length == 0) length = std::strftime(text, sizeof text, kOwnForm, &local);
   return std::string(text, length);
 }
 
