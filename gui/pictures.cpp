@@ -14,6 +14,7 @@
 #include "gui/button_faces.h"
 #include "gui/control_texts.h"
 #include "gui/gui_internal.h"
+#include "gui/text_fitting.h"
 
 struct HICON__ {
   std::string name;
@@ -76,7 +77,7 @@ Setting FittingFont(const QFont& base, const QString& label, const QSize& room, 
   const qreal largest = base.pointSizeF() > 0 ? base.pointSizeF() : 8 * scale;
   const qreal smallest = kReadablePoints * scale;
   for (qreal size = largest; size >= smallest - 0.01; size -= 0.5 * scale) {
-    for (int stretch : {int(QFont::Unstretched), int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+    for (int stretch : kStretches) {
       setting.font.setPointSizeF(size);
       setting.font.setStretch(stretch);
       const QRect needed = QFontMetrics(setting.font).boundingRect(QRect(0, 0, room.width(), 10000), flags, label);
