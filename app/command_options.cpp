@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "platform/locale_formats.h"
 #include "platform/text.h"
 #include "platform/translate.h"
 #include "resources/texts.h"
@@ -322,11 +323,11 @@ std::string NamesColumn(std::size_t row) {
 Options ParseOptions(const std::vector<std::string>& args) { return Parser(args).Run(); }
 
 std::string UsageErrorLine(const Options& options, bool fileOfThatNameExists) {
-  std::string line = options.error;
   if (fileOfThatNameExists && !options.unknownArgument.empty()) {
-    line += FormatText(Translate(kFmtDropDashedFile), Shown(options.unknownArgument).c_str());
+    return FormatText(Translate(kFmtUsageErrorDashedFile), options.error.c_str(),
+                      Shown(options.unknownArgument).c_str());
   }
-  return line + Translate(kMsgTryHelp);
+  return FormatText(Translate(kFmtUsageError), options.error.c_str());
 }
 
 std::string UsageText() {
@@ -334,7 +335,9 @@ std::string UsageText() {
   for (std::size_t row = 0; row < std::size(kOptions); ++row) {
     if (kOptions[row].help == nullptr) continue;
     const std::string names = NamesColumn(row);
-    const std::size_t gap = names.size() < kHelpColumn ? kHelpColumn - names.size() : 2;
+    // A translated value's name may hold letters wider or narrower than their bytes.
+    const auto columns = static_cast<std::size_t>(TextColumns(names));
+    const std::size_t gap = columns < kHelpColumn ? kHelpColumn - columns : 2;
     text += names + std::string(gap, ' ') + Translate(kOptions[row].help) + "\n";
   }
   // The footer follows the rows at once: with them all, the text still fits one screen.

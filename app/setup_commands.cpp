@@ -26,16 +26,16 @@ namespace {
 constexpr int kNoDirectoryFillState = 6;
 
 std::string FillStateLine(int state) {
-  return FormatText(kFmtStatusFillState, state, kFillStateMeanings[state - 1]);
+  return FormatText(Translate(kFmtStatusFillState), state, Translate(kFillStateMeanings[state - 1]));
 }
 
 // The recover directory, and in trash mode every trash of the user that VOK covers with it and
 // every one it leaves alone (and why).
 std::string DirectoryLines(const RecoverDirectory& recover) {
   const std::string shown = QuoteForTerminal(Settings.VOKDirectory);
-  if (!recover.IsTrash()) return FormatText(kFmtStatusDirectory, shown.c_str());
+  if (!recover.IsTrash()) return FormatText(Translate(kFmtStatusDirectory), shown.c_str());
   const TrashDirectory& own = recover.OwnTrash();
-  std::string text = FormatText(own.IsHome() ? kFmtStatusHomeTrash : kFmtStatusOtherTrash, shown.c_str());
+  std::string text = FormatText(Translate(own.IsHome() ? kFmtStatusHomeTrash : kFmtStatusOtherTrash), shown.c_str());
   for (const TrashDirectory& trash : recover.Trashes().All()) {
     text += FormatText(Translate(kFmtStatusTrash), QuoteForTerminal(trash.Path()).c_str());
   }
@@ -50,7 +50,7 @@ std::string DirectoryLines(const RecoverDirectory& recover) {
 
 int StatusCommand() {
   if (Run.DirMissing) {
-    WriteStandardOutput(std::string(kMsgStatusNoDirectory) + FillStateLine(kNoDirectoryFillState));
+    WriteStandardOutput(std::string(Translate(kMsgStatusNoDirectory)) + FillStateLine(kNoDirectoryFillState));
     return 1;
   }
   StoreCommand command;
@@ -59,7 +59,8 @@ int StatusCommand() {
     // Why, where it can be said: a trash directory of someone else's, a link.
     std::string why = WhyNotRecoverDirectory(Settings.VOKDirectory);
     if (!why.empty()) why += "\n";
-    WriteStandardOutput(FormatText(kFmtStatusNotOpened, QuoteForTerminal(Settings.VOKDirectory).c_str()) + why);
+    WriteStandardOutput(FormatText(Translate(kFmtStatusNotOpened), QuoteForTerminal(Settings.VOKDirectory).c_str()) +
+                        why);
     return 1;
   }
   // With limits set, one look at every item tells their space and what the limits would take.
@@ -72,8 +73,8 @@ int StatusCommand() {
   } else {
     space = MeasureRecoverable(recover);
   }
-  const std::string text = DirectoryLines(recover) + FormatText(kFmtStatusItems, space.items) +
-                           FormatText(kFmtStatusSpace, HumanBytes(space.bytes).c_str(),
+  const std::string text = DirectoryLines(recover) + FormatText(Translate(kFmtStatusItems), space.items) +
+                           FormatText(Translate(kFmtStatusSpace), HumanBytes(space.bytes).c_str(),
                                       static_cast<unsigned long long>(space.bytes)) +
                            LimitsStatusLines(limits, look) + FillStateLine(FillState());
   return WriteStandardOutput(text) ? 0 : 1;
@@ -87,11 +88,12 @@ int RecoverDirCommand(const Options& options) {
     MakeHomeTrash();
   }
   if (const std::string why = WhyNotRecoverDirectory(directory); !why.empty()) {
-    WriteStandardError("vok: " + why + "\n");
+    WriteStandardError(FormatText(Translate(kFmtVokSays), why.c_str()) + "\n");
     return 1;
   }
   if (PathFacts(WithoutTrailingSlashes(directory)).kind != EntryKind::Directory) {
-    WriteStandardError(FormatText(kFmtNoSuchDirectory, QuoteForTerminal(options.recoverDirectory).c_str()) + "\n");
+    WriteStandardError(FormatText(Translate(kFmtNoSuchDirectory), QuoteForTerminal(options.recoverDirectory).c_str()) +
+                       "\n");
     return 1;
   }
   Settings.VOKDirectory = directory;
@@ -99,7 +101,7 @@ int RecoverDirCommand(const Options& options) {
   // The writes are not examined one by one: VOK.INI read back tells whether they all arrived.
   LoadSettings();
   if (Settings.VOKDirectory != directory) {
-    WriteStandardError(FormatText(kFmtDirectoryNotSaved, shown.c_str()) + "\n");
+    WriteStandardError(FormatText(Translate(kFmtDirectoryNotSaved), shown.c_str()) + "\n");
     return 1;
   }
   Run.DirMissing = 0;

@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "resources/texts.h"
 #include "store/settings.h"
 
@@ -14,14 +15,15 @@ namespace {
 bool AskBeforeEach(const std::string& asWritten, bool folder, void*) {
   const char* format = Settings.SafeDelete == 0 ? (folder ? kFmtAskDeleteFolder : kFmtAskDelete)
                                                 : (folder ? kFmtAskKeepFolder : kFmtAskKeep);
-  const std::string question = FormatText(format, QuoteForTerminal(asWritten).c_str());
-  return CtlMessageBox(nullptr, question, kCaptionVok, MB_YESNO | MB_ICONQUESTION) != IDNO;
+  const std::string question = FormatText(Translate(format), QuoteForTerminal(asWritten).c_str());
+  return CtlMessageBox(nullptr, question, Translate(kCaptionVok), MB_YESNO | MB_ICONQUESTION) != IDNO;
 }
 
 void TellWhereEachWent(const std::string& asWritten, const std::string& keptAs, void*) {
   const std::string name = QuoteForTerminal(asWritten);
-  WriteStandardOutput(keptAs.empty() ? FormatText(kFmtVerboseDeleted, name.c_str())
-                                     : FormatText(kFmtVerboseKept, name.c_str(), QuoteForTerminal(keptAs).c_str()));
+  WriteStandardOutput(keptAs.empty() ? FormatText(Translate(kFmtVerboseDeleted), name.c_str())
+                                     : FormatText(Translate(kFmtVerboseKept), name.c_str(),
+                                                  QuoteForTerminal(keptAs).c_str()));
 }
 
 }  // namespace

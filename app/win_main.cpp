@@ -20,9 +20,11 @@
 #include "platform/process.h"
 #include "platform/translate.h"
 #include "platform/window.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 #include "store/own_places.h"
 #include "platform/run_state.h"
+#include "platform/text.h"
 #include "store/settings.h"
 #include "store/store_command.h"
 #include "ui/main_window.h"
@@ -58,7 +60,7 @@ bool RegisterMainClass() {
 // until it is destroyed. False when the window could not be made, which ends the run silently.
 bool RunMainWindow(int showCommand) {
   if (!HaveDisplay()) {
-    std::fprintf(stderr, "%s\n", kMsgNoDisplay);
+    std::fprintf(stderr, "%s\n", Translate(kMsgNoDisplay));
     return false;
   }
   if (!RegisterMainClass()) return false;
@@ -80,7 +82,7 @@ std::string EffectiveRecoverDirectory(const std::string& asRead) {
   if (asRead == kPlaceholderDirectory) return asRead;
   const std::string why = WhyNotRecoverDirectory(asRead);
   if (why.empty()) return WithTrailingSlash(asRead);
-  std::fprintf(stderr, "vok: %s\n", why.c_str());
+  WriteStandardError(FormatText(Translate(kFmtVokSays), why.c_str()) + "\n");
   return kPlaceholderDirectory;
 }
 
@@ -100,7 +102,7 @@ int ImmediateCommand(const Options& options) {
     case Command::Help:
       return WriteStandardOutput(UsageText()) ? 0 : 1;
     case Command::Version:
-      return WriteStandardOutput(std::string(kVersionLine) + kLicenceLine) ? 0 : 1;
+      return WriteStandardOutput(std::string(kVersionLine) + Translate(kLicenceLine)) ? 0 : 1;
     case Command::UsageError: {
       const bool fileOfThatName = PathFacts(options.unknownArgument).kind != EntryKind::None;
       WriteStandardError(UsageErrorLine(options, fileOfThatName) + "\n");

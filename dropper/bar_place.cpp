@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dropper/bar_texts.h"
 #include "platform/files.h"
 #include "profile/profile.h"
 
@@ -111,7 +112,7 @@ BarPlace ReadBarPlace(const QString& path) {
 
 bool WriteBarPlace(const QString& path, const BarPlace& place, QString* error) {
   if (!MakePrivateDirectories(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString())) {
-    *error = QStringLiteral("cannot create the folder of %1").arg(path);
+    *error = BarFormatted(kFmtCannotCreateFolderOf, QFile::encodeName(path).constData());
     return false;
   }
   QSaveFile file(path);
@@ -121,7 +122,7 @@ bool WriteBarPlace(const QString& path, const BarPlace& place, QString* error) {
   // A screen's name is the system's; a line break in it would end the line early.
   if (!place.screen.isEmpty()) text += "screen=" + place.screen.toUtf8().replace('\n', ' ') + "\n";
   if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-    *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    *error = BarFormatted(kFmtCannotWriteWhy, QFile::encodeName(path).constData(), file.errorString().toUtf8().constData());
     return false;
   }
   return true;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dropper/bar_texts.h"
 #include "platform/host_link.h"
 
 namespace {
@@ -21,19 +22,19 @@ constexpr char kPrefix[] = "WM_COMMAND 2124 ";
 // One datagram larger than this cannot be a fill state; reading one more byte shows it.
 constexpr std::size_t kLongestDatagram = 64;
 
-QString ErrnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+// Why the system refused, in the user's language as the C library gives it.
+const char* ErrnoText() { return std::strerror(errno); }
 
 // The bar folder is made private (0700) and checked as VOK checks the runtime directory:
 // a real directory of ours that nobody else can enter, so no other user can stand in for a bar.
 QString MakePrivateFolder(const QByteArray& path) {
   if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-    return QStringLiteral("cannot create %1: %2").arg(QString::fromLocal8Bit(path), ErrnoText());
+    return BarFormatted(kFmtCannotCreateWhy, path.constData(), ErrnoText());
   struct stat st {};
   if (::lstat(path.constData(), &st) != 0)
-    return QStringLiteral("cannot use %1: %2").arg(QString::fromLocal8Bit(path), ErrnoText());
+    return BarFormatted(kFmtCannotUseWhy, path.constData(), ErrnoText());
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
-    return QStringLiteral("%1 is not a directory private to this user; not using it")
-        .arg(QString::fromLocal8Bit(path));
+    return BarFormatted(kFmtNotPrivate, path.constData());
   return QString();
 }
 
@@ -93,9 +94,9 @@ BindResult BarSocket::Fail(const QString& why) {
 
 BindResult BarSocket::Bind(const QString& className) {
   if (className.isEmpty() || className.contains(QLatin1Char('/')) || className.startsWith(QLatin1Char('.')))
-    return Fail(QStringLiteral("not a window class: %1").arg(className));
+    return Fail(BarFormatted(kFmtNotAWindowClass, className.toUtf8().constData()));
   std::string runtime = RuntimeDirectory();
-  if (runtime.empty()) return Fail(QStringLiteral("no usable runtime directory"));
+  if (runtime.empty()) return Fail(BarText(kMsgNoRuntimeDirectory));
   QByteArray folder = QByteArray::fromStdString(runtime) + "bar";
   QString folderProblem = MakePrivateFolder(folder);
   if (!folderProblem.isEmpty()) return Fail(folderProblem);
@@ -106,10 +107,10 @@ BindResult BarSocket::Bind(const QString& className) {
   // lock lets only one of them look at the socket at all.
   QByteArray lockPath = path + ".lock";
   lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lockFd_ < 0) return Fail(QStringLiteral("cannot open %1: %2").arg(QString::fromLocal8Bit(lockPath), ErrnoText()));
+  if (lockFd_ < 0) return Fail(BarFormatted(kFmtCannotOpenWhy, lockPath.constData(), ErrnoText()));
   if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) return Fail(QStringLiteral("cannot lock %1: %2").arg(QString::fromLocal8Bit(lockPath), ErrnoText()));
-    why_ = QStringLiteral("a bar is already there (%1)").arg(path_);
+    if (errno != EWOULDBLOCK) return Fail(BarFormatted(kFmtCannotLockWhy, lockPath.constData(), ErrnoText()));
+    why_ = BarFormatted(kFmtBarThere, path.constData());
     return BindResult::AnotherBar;
   }
   BindResult result = BindOrReplaceStale(path);
@@ -126,28 +127,28 @@ BindResult BarSocket::Bind(const QString& className) {
 
 BindResult BarSocket::BindOrReplaceStale(const QByteArray& path) {
   sockaddr_un address{};
-  if (!FillAddress(path, &address)) return Fail(QStringLiteral("the socket path is too long: %1").arg(path_));
+  if (!FillAddress(path, &address)) return Fail(BarFormatted(kFmtSocketPathTooLong, path.constData()));
   fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd_ < 0) return Fail(QStringLiteral("cannot make a socket: %1").arg(ErrnoText()));
+  if (fd_ < 0) return Fail(BarFormatted(kFmtCannotMakeSocket, ErrnoText()));
   auto bindOnce = [&] { return ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0; };
 
   bool bound = bindOnce();
   if (!bound && errno == EADDRINUSE) {
     struct stat st {};
     if (::lstat(path.constData(), &st) == 0 && !S_ISSOCK(st.st_mode))
-      return Fail(QStringLiteral("%1 is in the way and is not a socket").arg(path_));
+      return Fail(BarFormatted(kFmtInTheWay, path.constData()));
     bool known = false;
     if (SomebodyAnswers(address, &known)) {
-      why_ = QStringLiteral("a bar is already there (%1)").arg(path_);
+      why_ = BarFormatted(kFmtBarThere, path.constData());
       return BindResult::AnotherBar;
     }
-    if (!known) return Fail(QStringLiteral("cannot tell whether %1 is in use: %2").arg(path_, ErrnoText()));
+    if (!known) return Fail(BarFormatted(kFmtCannotTellInUse, path.constData(), ErrnoText()));
     // Nobody is bound behind it: a bar that crashed left it.
     if (::unlink(path.constData()) != 0 && errno != ENOENT)
-      return Fail(QStringLiteral("cannot remove the stale %1: %2").arg(path_, ErrnoText()));
+      return Fail(BarFormatted(kFmtCannotRemoveStale, path.constData(), ErrnoText()));
     bound = bindOnce();
   }
-  if (!bound) return Fail(QStringLiteral("cannot bind %1: %2").arg(path_, ErrnoText()));
+  if (!bound) return Fail(BarFormatted(kFmtCannotBind, path.constData(), ErrnoText()));
 
   struct stat st {};
   if (::lstat(path.constData(), &st) == 0) {

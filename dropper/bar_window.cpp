@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "dropper/bar_texts.h"
 #include "dropper/fill_states.h"
 #include "dropper/vok_launcher.h"
 #include "platform/runtime_files.h"
@@ -61,7 +62,7 @@ void LetIn(QDragMoveEvent* event) {
 }
 
 QString RefusalText(const QStringList& refused) {
-  return QStringLiteral("Only local files can be dropped on VOK. Not taken:\n%1").arg(refused.join(QLatin1Char('\n')));
+  return BarFormatted(kFmtOnlyLocalFiles, refused.join(QLatin1Char('\n')).toUtf8().constData());
 }
 
 }  // namespace
@@ -99,15 +100,15 @@ void BarWindow::EmptyVok() { Start(QByteArrayList{kEmptyOption}); }
 void BarWindow::UndoLastDrop() { Start(QByteArrayList{kUndoOption}); }
 
 void BarWindow::FillMenu(QMenu* menu) {
-  menu->addAction(QStringLiteral("&Open VOK"), this, &BarWindow::OpenVok);
+  menu->addAction(BarText(kMsgBarOpen), this, &BarWindow::OpenVok);
   // There while the last drop can be undone: vok keeps its list in its runtime directory, and
   // a look at it costs less than the menu takes to open.
-  QAction* undo = menu->addAction(QString::fromUtf8(Translate(kMenuUndoLastDrop)), this, &BarWindow::UndoLastDrop);
+  QAction* undo = menu->addAction(BarText(kMenuUndoLastDrop), this, &BarWindow::UndoLastDrop);
   undo->setVisible(LastDropMayBeUndone());
   connect(menu, &QMenu::aboutToShow, undo, [undo] { undo->setVisible(LastDropMayBeUndone()); });
-  menu->addAction(QStringLiteral("&Empty VOK"), this, &BarWindow::EmptyVok);
+  menu->addAction(BarText(kMsgBarEmpty), this, &BarWindow::EmptyVok);
   menu->addSeparator();
-  menu->addAction(QStringLiteral("&Quit"), qApp, &QCoreApplication::quit);
+  menu->addAction(BarText(kMsgBarQuit), qApp, &QCoreApplication::quit);
 }
 
 void BarWindow::KeepTo(const BarPlace& place) {
@@ -200,7 +201,7 @@ void BarWindow::dropEvent(QDropEvent* event) {
   const QMimeData* data = event->mimeData();
   if (data == nullptr || !data->hasUrls()) {
     event->ignore();
-    emit Complaint(QStringLiteral("Only files can be dropped on VOK."));
+    emit Complaint(BarText(kMsgOnlyFiles));
     return;
   }
   // Only a copy is ever reported: vok moves the files itself, and a source told of a move

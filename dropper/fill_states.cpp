@@ -2,10 +2,11 @@
 // The six fill states: a table of meanings, and the titles and pictures drawn from it.
 #include "dropper/fill_states.h"
 
-#include "resources/texts.h"
+#include "dropper/bar_texts.h"
 
 namespace {
 
+// A name, the same in every language.
 constexpr const char* kTitleBeforeAnyState = "VOK";
 
 bool IsFillState(int state) { return state >= kFirstFillState && state <= kLastFillState; }
@@ -19,10 +20,15 @@ QString FillStateIcon(int state) {
 
 QString FillStateMeaning(int state) {
   if (!IsFillState(state)) return QString();
-  return QString::fromLatin1(kFillStateMeanings[state - kFirstFillState]);
+  return BarText(kFillStateMeanings[state - kFirstFillState]);
 }
 
 QString FillStateTitle(int state) {
   if (!IsFillState(state)) return QString::fromLatin1(kTitleBeforeAnyState);
-  return QStringLiteral("VOK - %1 (%2)").arg(state).arg(FillStateMeaning(state));
+  return BarFormatted(kFmtBarTitle, state, FillStateMeaning(state).toUtf8().constData());
+}
+
+QString FillStateReport(int state) {
+  if (!IsFillState(state)) return QString::fromLatin1(kTitleBeforeAnyState);
+  return QString::asprintf(kFmtBarTitle, state, kFillStateMeanings[state - kFirstFillState]);
 }

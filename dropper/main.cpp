@@ -13,13 +13,16 @@
 #include <string>
 
 #include "dropper/bar_place.h"
+#include "dropper/bar_texts.h"
 #include "dropper/bar_socket.h"
 #include "dropper/bar_tray.h"
 #include "dropper/bar_window.h"
+#include "dropper/fill_states.h"
 #include "dropper/vok_launcher.h"
 #include "platform/display_probe.h"
 #include "platform/process.h"
 #include "platform/translate.h"
+#include "resources/names.h"
 #include "resources/qt_words.h"
 #include "resources/texts.h"
 
@@ -29,6 +32,7 @@ constexpr int kExitAnotherBar = 2;
 constexpr int kExitFailed = 1;
 
 void Say(const QString& text) {
+  // The program's name before the message, as every tool on the terminal puts it.
   std::fprintf(stderr, "vok-dropper: %s\n", text.toLocal8Bit().constData());
   std::fflush(stderr);
 }
@@ -42,10 +46,11 @@ void ShowComplaint(QWidget* bar, const QString& text) {
   box->show();
 }
 
-// Each state shown is also a line on standard output, for scripts and tests that watch the bar.
-void ReportState(int state, const QString& title) {
+// Each state shown is also a line on standard output, for scripts and tests that watch the bar:
+// in English in every language, as they read it.
+void ReportState(int state) {
   if (state == 0) return;
-  std::printf("%s\n", title.toUtf8().constData());
+  std::printf("%s\n", FillStateReport(state).toUtf8().constData());
   std::fflush(stdout);
 }
 
@@ -87,9 +92,9 @@ int AnswerHelpOrVersion(int argc, char** argv) {
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     std::string text;
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      text = kDropperUsage;
+      text = Translate(kDropperUsage);
     } else if (std::strcmp(argv[i], "--version") == 0) {
-      text = std::string(kDropperVersionLine) + kLicenceLine;
+      text = std::string(kDropperVersionLine) + Translate(kLicenceLine);
     } else {
       continue;
     }
@@ -110,7 +115,7 @@ int main(int argc, char** argv) {
   IgnoreBrokenPipes();
   // Qt would abort the whole process on a display it cannot open.
   if (!HaveDisplay()) {
-    Say(QStringLiteral("no display: the bar needs a graphical session"));
+    Say(BarText(kMsgBarNoDisplay));
     return kExitFailed;
   }
   QApplication app(argc, argv);
@@ -133,7 +138,7 @@ int main(int argc, char** argv) {
   QuitOnSignals(&app);
   BarWindow bar(StartVok);
   QObject::connect(&bar, &BarWindow::Complaint, &bar, [&bar](const QString& text) { ShowComplaint(&bar, text); });
-  QObject::connect(&bar, &BarWindow::FillStateShown, &ReportState);
+  QObject::connect(&bar, &BarWindow::FillStateShown, [](int state) { ReportState(state); });
   QObject::connect(&socket, &BarSocket::FillStateReceived, &bar, &BarWindow::ShowFillState);
   KeepPlace(&bar);
   bar.show();

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "dropper/bar_texts.h"
 #include "platform/paths.h"
 #include "platform/posix_io.h"
 
@@ -137,12 +138,12 @@ QByteArrayList DropArguments(const QList<QUrl>& urls, QStringList* refused) {
 bool StartVok(const QByteArrayList& arguments, QString* error) {
   QString program = FindVok(QCoreApplication::applicationDirPath());
   if (program.isEmpty()) {
-    *error = QStringLiteral("vok was not found beside vok-dropper or on PATH.");
+    *error = BarText(kMsgVokNotFound);
     return false;
   }
   int failure = SpawnDetached(QFile::encodeName(program), arguments);
   if (failure != 0) {
-    *error = QStringLiteral("Cannot start %1: %2").arg(program, QString::fromLocal8Bit(std::strerror(failure)));
+    *error = BarFormatted(kFmtCannotStart, QFile::encodeName(program).constData(), std::strerror(failure));
     return false;
   }
   return true;

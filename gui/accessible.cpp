@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/button_faces.h"
+#include "gui/control_texts.h"
 #include "gui/gui_internal.h"
 
 namespace vokgui {
@@ -19,17 +20,11 @@ namespace {
 
 bool IsStaticText(HWND control) { return control->className == "static" && (control->style & 0x0F) != SS_ICON; }
 
-// A text as it reads: without the '&' that marks a mnemonic ("&&" is one "&"), unless the
-// control shows its text as it is.
+// A control's text as it reads, unless the control shows its text as it is.
 QString Spoken(HWND control) {
   QString text = DisplayText(control->text);
   if (control->className == "static" && (control->style & SS_NOPREFIX)) return text;
-  QString spoken;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
-    spoken += text[i];
-  }
-  return spoken;
+  return WithoutMnemonic(text);
 }
 
 // A label names the control it stands by: its text without the closing colon.
@@ -42,7 +37,8 @@ QString LabelName(HWND label) {
 // A button's name is the label its picture shows; a button without a picture shows its text.
 QString ButtonName(HWND button) {
   if (const ButtonFace* face = FindButtonFace(button->id)) {
-    return QString::fromUtf8(face->label).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // A soft hyphen only says where a long label may break.
+    return WithoutMnemonic(FaceLabel(*face)).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QChar::SoftHyphen);
   }
   return Spoken(button);
 }
@@ -214,9 +210,10 @@ class VokInterface : public QAccessibleWidget {
   // Alt and the letter of the control's mnemonic.
   QString Accelerator() const {
     if (record_->kind != Kind::Control || !Pressable()) return {};
-    const int letter = MnemonicOf(record_->text);
+    const char32_t letter = MnemonicOf(record_->text);
     if (letter == 0) return {};
-    return QKeySequence(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(letter))).toString(QKeySequence::NativeText);
+    const auto key = static_cast<Qt::Key>(QChar::toUpper(letter));
+    return QKeySequence(QKeyCombination(Qt::AltModifier, key)).toString(QKeySequence::NativeText);
   }
 
   HWND record_;

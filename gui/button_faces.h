@@ -4,10 +4,13 @@
 
 #include <vector>
 
+#include "resources/translatable.h"
+
 struct ButtonFace {
   int id;                      // the BorBtn's control id
-  const char* label;           // e.g. "Exit", or "Set\nDir" on two lines
-  int underline;               // index in label of the underlined letter
+  // English, e.g. "E&xit", or "&Set\nDir" on two lines: the '&' marks the underlined letter,
+  // which is also the button's mnemonic. Translated where the face is drawn.
+  TextInContext label;
   const char* picture;         // ":/resources/buttons/....svg"
   const char* pressedPicture;  // nullptr when the pressed face shows the same picture
   bool libraryFace;            // OK, Cancel and Help: the library's own faces

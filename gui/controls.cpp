@@ -21,7 +21,10 @@
 #include <map>
 #include <tuple>
 
+#include "gui/button_faces.h"
+#include "gui/control_texts.h"
 #include "gui/gui_internal.h"
+#include "gui/text_fitting.h"
 
 namespace vokgui {
 
@@ -55,6 +58,14 @@ class BorButton : public QAbstractButton, public ControlBehaviour {
     }
   }
   void TextChanged() override { update(); }
+  // The label as the normal face sets it at the button's size.
+  ShownWords Words() const override {
+    FaceFit fit;
+    ComposeFace(record_->id, record_->text, FaceKind::Normal, size(), font(),
+                {.isDefault = ButtonForEnter(record_->owner) == record_, .enabled = true, .scale = 1}, &fit);
+    const ButtonFace* face = FindButtonFace(record_->id);
+    return {face ? FaceLabel(*face) : DisplayText(record_->text), {}, fit.whole, fit.points, fit.picture};
+  }
 
  protected:
   // Which button Enter presses follows the focus: every button of the window shows it anew.
@@ -111,6 +122,10 @@ class Shade : public QWidget, public ControlBehaviour {
   }
   LRESULT Message(UINT, WPARAM, LPARAM) override { return 0; }
   void TextChanged() override { update(); }
+  ShownWords Words() const override {
+    const FittedText title = Title();
+    return {DisplayText(record_->text), title.shown, title.whole, title.font.pointSizeF()};
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -125,29 +140,41 @@ class Shade : public QWidget, public ControlBehaviour {
       painter.drawLine(0, y + 1, width() - 1, y + 1);
       return;
     }
-    QString title = DisplayText(record_->text);
-    QFontMetrics metrics(font());
-    int top = title.isEmpty() ? 0 : metrics.height() / 2;
+    const FittedText title = Title();
+    QFontMetrics metrics(title.font);
+    int top = title.shown.isEmpty() ? 0 : metrics.height() / 2;
     QRect frame = rect().adjusted(0, top, -2, -2);
     painter.setPen(dark);
     painter.drawRect(frame);
     painter.setPen(light);
     painter.drawRect(frame.translated(1, 1));
-    if (title.isEmpty()) return;
-    QRect titleRect(6, 0, metrics.horizontalAdvance(QString(title).remove('&')) + 6, metrics.height());
+    if (title.shown.isEmpty()) return;
+    const QRect needed = metrics.boundingRect(QRect(), kTitleFlags, title.shown);
+    QRect titleRect(kTitleLeft, 0, needed.width() + 2 * kTitlePadding, metrics.height());
     painter.fillRect(titleRect, palette().color(QPalette::Window));
     painter.setPen(Qt::black);
-    painter.drawText(titleRect, Qt::AlignCenter | Qt::TextShowMnemonic, title);
+    painter.setFont(title.font);
+    painter.drawText(titleRect, Qt::AlignCenter | kTitleFlags, title.shown);
   }
 
  private:
+  static constexpr int kTitleFlags = Qt::TextShowMnemonic;
+  static constexpr int kTitleLeft = 6;
+  static constexpr int kTitlePadding = 3;
+
+  // The title where it breaks the frame's top edge, which it must leave showing at the right.
+  FittedText Title() const {
+    const int room = width() - 2 * kTitleLeft - 2 * kTitlePadding;
+    return FitOnOneLine(font(), DisplayText(record_->text), room, kTitleFlags);
+  }
+
   HWND record_;
 };
 
 // An automatic radio button; its group is the run of controls from one WS_GROUP to the next.
 class Radio : public QRadioButton, public ControlBehaviour {
  public:
-  Radio(HWND record, QWidget* parent) : QRadioButton(DisplayText(record->text), parent), record_(record) {
+  Radio(HWND record, QWidget* parent) : QRadioButton(parent), record_(record) {
     record->behaviour = this;
     setAutoExclusive(false);
     // Every radio takes the focus, by the arrow keys within its group; Tab reaches a group at its
@@ -175,10 +202,34 @@ class Radio : public QRadioButton, public ControlBehaviour {
         return 0;
     }
   }
-  void TextChanged() override { setText(DisplayText(record_->text)); }
+  void TextChanged() override { Fit(); }
+  ShownWords Words() const override {
+    return {DisplayText(record_->text), fitted_.shown, fitted_.whole, fitted_.font.pointSizeF()};
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QRadioButton::resizeEvent(event);
+    Fit();
+  }
+  // As a dialog's radio takes it, a click anywhere in its box, not only on its words.
+  bool hitButton(const QPoint& at) const override { return rect().contains(at); }
 
  private:
+  // The label beside the dot, condensed or cut short to the room the button leaves it.
+  void Fit() {
+    const int room = width() - style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, this) -
+                     style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, this) - kEdge;
+    fitted_ = FitOnOneLine(record_->font, DisplayText(record_->text), room, Qt::TextShowMnemonic);
+    setFont(fitted_.font);
+    setText(fitted_.shown);
+  }
+
+  // What the style draws round the label (its focus frame) beyond its words.
+  static constexpr int kEdge = 4;
+
   HWND record_;
+  FittedText fitted_;
 };
 
 // A list box. Its items keep their bytes exactly as given; what is shown is the best reading
@@ -385,8 +436,9 @@ class ListBox : public QListWidget, public ControlBehaviour {
 
 // Static text: left, centred or right. A box one line high shows its text on one line,
 // shortened in the middle when it is too long (a long path keeps both its ends), with the whole
-// text in its tooltip; a taller box wraps the text. An '&' marks a mnemonic unless the style
-// says SS_NOPREFIX (a path or a name that the program shows).
+// text in its tooltip; a taller box wraps the text, and ends its last line in an ellipsis when
+// there is more. An '&' marks a mnemonic unless the style says SS_NOPREFIX (a path or a name
+// that the program shows).
 class StaticText : public QWidget, public ControlBehaviour {
  public:
   StaticText(HWND record, QWidget* parent) : QWidget(parent), record_(record) {
@@ -400,6 +452,12 @@ class StaticText : public QWidget, public ControlBehaviour {
     update();
     QAccessibleEvent changed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
+  }
+  // A name or a path the program shows may be cut short (a long path keeps both its ends); only
+  // VOK's own words must fit.
+  ShownWords Words() const override {
+    const bool words = !(record_->style & SS_NOPREFIX);
+    return {DisplayText(record_->text), shown_, whole_ || !words, fitted_.pointSizeF()};
   }
 
  protected:
@@ -434,7 +492,7 @@ class StaticText : public QWidget, public ControlBehaviour {
         align |= Qt::AlignLeft;
         break;
     }
-    const int mnemonic = (record_->style & SS_NOPREFIX) ? 0 : Qt::TextShowMnemonic;
+    const int mnemonic = (record_->style & SS_NOPREFIX) || cutLines_ ? 0 : Qt::TextShowMnemonic;
     return static_cast<int>(align) | mnemonic | (OneLine() ? 0 : Qt::TextWordWrap);
   }
 
@@ -451,24 +509,33 @@ class StaticText : public QWidget, public ControlBehaviour {
   }
 
   // A text a little too long for its box is set a little narrower; a much longer one (a long
-  // path) is shortened in the middle instead, and the whole of it goes in the tooltip.
+  // path) is shortened in the middle instead, and the whole of it goes in the tooltip. A text of
+  // several lines keeps the lines that fit, in the narrowest face, and the last of them ends in
+  // an ellipsis.
   void Fit() {
     const QString text = DisplayText(record_->text);
     shown_ = text;
     fitted_ = font();
-    for (int stretch : {int(QFont::Unstretched), int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+    cutLines_ = false;
+    for (int stretch : kStretches) {
       fitted_.setStretch(stretch);
       if (Fits(fitted_, text)) {
         ShowWhole(true);
         return;
       }
     }
-    fitted_ = font();
-    if (OneLine()) shown_ = QFontMetrics(fitted_).elidedText(text, Qt::ElideMiddle, TextRect().width());
+    if (OneLine()) {
+      fitted_ = font();
+      shown_ = QFontMetrics(fitted_).elidedText(text, Qt::ElideMiddle, TextRect().width());
+    } else {
+      cutLines_ = true;
+      shown_ = ElidedLines(text, fitted_, TextRect());
+    }
     ShowWhole(shown_ == text);
   }
 
   void ShowWhole(bool whole) {
+    whole_ = whole;
     setToolTip(whole ? QString() : PlainToolTip(DisplayText(record_->text)));
     // Only a shortened text takes the mouse, for its tooltip; other texts let clicks through.
     setAttribute(Qt::WA_TransparentForMouseEvents, whole);
@@ -485,6 +552,8 @@ class StaticText : public QWidget, public ControlBehaviour {
   HWND record_;
   QString shown_;
   QFont fitted_;
+  bool whole_ = true;
+  bool cutLines_ = false;  // lines left out: the text shown has lost its mnemonic's mark
 };
 
 // A static icon: the named icon, square, in the middle of its box.
@@ -607,20 +676,6 @@ std::string LowerCase(const char* text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lower;
-}
-
-int MnemonicOf(const std::string& text) {
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    char c = text[i + 1];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return static_cast<unsigned char>(c);
-  }
-  return 0;
 }
 
 QString DisplayText(const std::string& bytes) {

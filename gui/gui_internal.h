@@ -29,11 +29,23 @@ enum class ClassNeed { Registered, AnyClass };
 // Which of a picture button's three faces, numbered as the table numbers them.
 enum class FaceKind { Normal = GUI_FACE_NORMAL, Pressed = GUI_FACE_PRESSED, Focused = GUI_FACE_FOCUSED };
 
+// How a control shows its words: the whole text (a picture button's label), whether it shows
+// whole (nothing cut short, no line lost), and the size of its font in points. No text for a
+// control that shows no words of VOK's (a list, the name box, an icon).
+struct ShownWords {
+  QString text;
+  QString shown;         // as drawn: cut short where it does not fit; empty when it shows whole
+  bool whole = true;
+  qreal points = 0;
+  bool picture = false;  // a picture button's face shows its picture
+};
+
 // What a control does with the messages sent to it (list-box and button messages).
 class ControlBehaviour {
  public:
   virtual ~ControlBehaviour() = default;
   virtual LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  virtual ShownWords Words() const { return {}; }
   virtual void TextChanged() {}  // the record's text was set: show it
   virtual void TakeText() {}     // before the record's text is read: an edit box copies what was typed
 };
@@ -115,7 +127,6 @@ QWidget* CreateControl(HWND record, const ControlTemplate& control, QWidget* par
 void FinishGeometry(HWND control);  // once placed: a list box cuts itself to whole rows
 void GroupRadios(HWND dialog);  // one exclusive group per run of controls from a WS_GROUP to the next
 std::string LowerCase(const char* text);
-int MnemonicOf(const std::string& text);  // the letter after a single '&', upper case; 0 for none
 QString DisplayText(const std::string& bytes);
 // The same for a window title, which would otherwise take "[*]" as the modified mark.
 QString TitleText(const std::string& bytes);
@@ -138,7 +149,14 @@ struct FaceLook {
   bool enabled = true;
   qreal scale = 1;  // the face's pixels to a pixel of the window (the screen's device pixel ratio)
 };
-QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, FaceLook look);
+// How a face's label came out: whether it fits whole, and the size of its font in points.
+struct FaceFit {
+  bool whole = true;
+  qreal points = 0;
+  bool picture = false;  // the picture is drawn beside the label
+};
+QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, FaceLook look,
+                   FaceFit* fit = nullptr);
 QImage RenderIcon(const char* name, QSize size);
 QIcon IconByName(const char* name);
 QIcon IconOf(HICON icon);  // a class icon; VOK1 for none

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gui/gui_internal.h"
+#include "gui/shown_texts.h"
 
 namespace vokgui {
 
@@ -160,4 +161,37 @@ extern "C" __attribute__((visibility("default"))) const GuiApi* VokGuiApi(int ve
   if (version < 2 || version > GUI_API_VERSION) return nullptr;
   vokgui::EnsureApplication();
   return &vokgui::kApi;
+}
+
+namespace {
+
+void Fill(GuiShownText* shown, int id, const std::string& kind, const vokgui::ShownWords& words) {
+  *shown = GuiShownText{};
+  shown->id = id;
+  vokgui::CopyOut(kind, shown->kind, sizeof shown->kind);
+  vokgui::CopyOut(words.text.toStdString(), shown->text, sizeof shown->text);
+  const QString drawn = words.shown.isEmpty() ? words.text : words.shown;
+  vokgui::CopyOut(drawn.toStdString(), shown->shown, sizeof shown->shown);
+  shown->whole = words.whole ? 1 : 0;
+  shown->points = words.points;
+  shown->picture = words.picture ? 1 : 0;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int VokGuiShownTexts(HWND window, GuiShownText* texts,
+                                                                        int room) noexcept {
+  if (!vokgui::IsLive(window)) return 0;
+  int count = 0;
+  auto add = [&](int id, const std::string& kind, const vokgui::ShownWords& words) {
+    if (words.text.isEmpty()) return;
+    if (texts != nullptr && count < room) Fill(&texts[count], id, kind, words);
+    ++count;
+  };
+  add(0, "caption", {vokgui::DisplayText(window->text), {}, true, window->font.pointSizeF(), false});
+  for (HWND control : window->controls) {
+    if (control->behaviour == nullptr || !control->widget || control->widget->isHidden()) continue;
+    add(control->id, control->className, control->behaviour->Words());
+  }
+  return count;
 }

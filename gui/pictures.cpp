@@ -7,11 +7,14 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
-#include "gui/gui_internal.h"
 #include "gui/button_faces.h"
+#include "gui/control_texts.h"
+#include "gui/gui_internal.h"
+#include "gui/text_fitting.h"
 
 struct HICON__ {
   std::string name;
@@ -28,30 +31,6 @@ const QColor kFaceGrey(192, 192, 192);
 const QColor kDarkGrey(128, 128, 128);
 
 QString IconPath(const char* name) { return QStringLiteral(":/resources/icons/%1.svg").arg(QString::fromLatin1(name)); }
-
-// The label with Qt's mnemonic marker before the underlined letter.
-QString MarkedLabel(const QString& label, int underline) {
-  QString marked;
-  for (int i = 0; i < label.size(); ++i) {
-    if (i == underline) marked += '&';
-    if (label[i] == '&') marked += '&';
-    marked += label[i];
-  }
-  return marked;
-}
-
-// A button without a face of its own shows its text as the label.
-void LabelFromText(const std::string& text, QString* label, int* underline) {
-  *underline = -1;
-  label->clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) {
-      if (text[i + 1] != '&' && *underline < 0) *underline = static_cast<int>(label->size());
-      ++i;
-    }
-    *label += QChar::fromLatin1(text[i]);
-  }
-}
 
 void DrawEdges(QPainter& p, const QRect& r, FaceKind kind, int outline) {
   p.setPen(Qt::NoPen);
@@ -78,26 +57,39 @@ void DrawEdges(QPainter& p, const QRect& r, FaceKind kind, int outline) {
   }
 }
 
-// The largest font, no larger than the dialog's, in which the label fits: the regular face
-// first, then the condensed one, a half point smaller each round. Its size says how readable
-// the layout is.
-QFont FittingFont(const QFont& base, const QString& label, const QSize& room, qreal* points) {
-  QFont font = base;
-  const qreal largest = base.pointSizeF() > 0 ? base.pointSizeF() : 8;
-  for (qreal size = largest; size >= 5; size -= 0.5) {
-    for (int stretch : {int(QFont::Unstretched), int(QFont::SemiCondensed), int(QFont::Condensed)}) {
-      font.setPointSizeF(size);
-      font.setStretch(stretch);
-      QFontMetrics metrics(font);
-      QRect needed = metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignCenter | Qt::TextShowMnemonic, label);
+// A label is never set smaller than this, whatever its language: a longer one goes onto two
+// lines, or the buttons are made larger.
+constexpr qreal kReadablePoints = 7;
+
+// How a label is set in its room: the font, how readable it is, and whether it fits.
+struct Setting {
+  QFont font;
+  qreal points = 0;    // the font's size, in points of the window (the face's scale taken out)
+  bool whole = false;  // the label fits whole; otherwise it is drawn in the smallest font, cut short
+};
+
+// The largest font, no larger than the dialog's and no smaller than readable, in which the
+// label fits its room with the flags given (one line, or as many as Qt::TextWordWrap and the
+// label's line feeds make): the regular face first, then the condensed ones, a half point
+// smaller each round.
+Setting FittingFont(const QFont& base, const QString& label, const QSize& room, int flags, qreal scale) {
+  Setting setting{base, 0, false};
+  const qreal largest = base.pointSizeF() > 0 ? base.pointSizeF() : 8 * scale;
+  const qreal smallest = kReadablePoints * scale;
+  for (qreal size = largest; size >= smallest - 0.01; size -= 0.5 * scale) {
+    for (int stretch : kStretches) {
+      setting.font.setPointSizeF(size);
+      setting.font.setStretch(stretch);
+      const QRect needed = QFontMetrics(setting.font).boundingRect(QRect(0, 0, room.width(), 10000), flags, label);
       if (needed.width() <= room.width() && needed.height() <= room.height()) {
-        *points = size;
-        return font;
+        setting.points = size / scale;
+        setting.whole = true;
+        return setting;
       }
     }
   }
-  *points = 4.5;
-  return font;
+  setting.points = kReadablePoints;
+  return setting;
 }
 
 // Where the picture and the label go on a face.
@@ -105,23 +97,35 @@ struct Layout {
   QRect picture;  // empty: no picture
   QRect label;
   QString text;   // the label, with its mnemonic marker
-  QFont font;
-  qreal points = 0;
+  int flags = 0;  // how the label is drawn in its rectangle
+  Setting setting;
 };
 
-enum class Arrangement { Side, Stacked, Bare };
+// The picture at the left and the label beside it, on one line or two; the picture above and
+// the label under it on one line, or on two under a smaller picture; the label alone.
+enum class Arrangement { Side, Stacked, StackedTwoLines, Bare };
+constexpr Arrangement kWithPicture[] = {Arrangement::Side, Arrangement::Stacked, Arrangement::StackedTwoLines};
 
 // Room kept round a face's picture and label, in the face's pixels: more of them on a screen
 // of more pixels to the point, so the label keeps off the edge there too.
 struct Spacing {
   int gap;      // between the picture and the label
   int padding;  // the label's width less what its text may take
+  qreal scale;  // the face's pixels to a pixel of the window
 };
-Spacing SpacingFor(qreal scale) { return {qRound(2 * scale), qRound(4 * scale)}; }
+Spacing SpacingFor(qreal scale) { return {qRound(2 * scale), qRound(4 * scale), scale}; }
+
+// The height two lines of a label take in the smallest readable font, as Qt sets them.
+int TwoReadableLines(const QFont& base, qreal scale) {
+  QFont font = base;
+  font.setPointSizeF(kReadablePoints * scale);
+  return QFontMetrics(font).boundingRect(QRect(0, 0, 1000, 1000), 0, QStringLiteral("Xg\nXg")).height();
+}
 
 Layout Arrange(Arrangement arrangement, const QRect& inner, const QString& marked, const QFont& base, Spacing spacing) {
   Layout layout;
   layout.text = marked;
+  layout.flags = Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextWordWrap;
   switch (arrangement) {
     case Arrangement::Side: {
       int side = std::min(inner.height(), inner.width() * 2 / 5);
@@ -129,9 +133,15 @@ Layout Arrange(Arrangement arrangement, const QRect& inner, const QString& marke
       layout.label = inner.adjusted(side + spacing.gap, 0, 0, 0);
       break;
     }
-    case Arrangement::Stacked: {
-      layout.text.replace('\n', ' ');
-      int textHeight = std::min(inner.height() / 2, QFontMetrics(base).height());
+    case Arrangement::Stacked:
+    case Arrangement::StackedTwoLines: {
+      const bool twoLines = arrangement == Arrangement::StackedTwoLines;
+      if (!twoLines) {
+        layout.text.replace('\n', ' ');
+        layout.flags &= ~Qt::TextWordWrap;
+      }
+      int textHeight = twoLines ? std::min(inner.height() * 3 / 4, TwoReadableLines(base, spacing.scale))
+                                : std::min(inner.height() / 2, QFontMetrics(base).height());
       int side = inner.height() - textHeight;
       layout.picture = QRect(inner.left() + (inner.width() - side) / 2, inner.top(), side, side);
       layout.label = QRect(inner.left(), inner.top() + side, inner.width(), inner.height() - side);
@@ -141,32 +151,80 @@ Layout Arrange(Arrangement arrangement, const QRect& inner, const QString& marke
       layout.label = inner;
       break;
   }
-  layout.font = FittingFont(base, layout.text, layout.label.size() - QSize(spacing.padding, 0), &layout.points);
+  layout.setting = FittingFont(base, layout.text, layout.label.size() - QSize(spacing.padding, 0), layout.flags,
+                               spacing.scale);
   return layout;
 }
 
-// One arrangement for all faces of a size, so that a column of buttons looks alike: the picture at the left and the label at the right, as the
-// faces are drawn at full size; on small buttons the label under the picture on one line; a
-// library face may leave its picture out when nothing else keeps its label readable.
-Arrangement ChooseArrangement(const QRect& inner, const QFont& base, bool library, Spacing spacing) {
-  static std::map<std::tuple<int, int, bool, QString, int>, Arrangement> chosen;
-  auto key = std::make_tuple(inner.width(), inner.height(), library, base.toString(), spacing.padding);
-  if (auto it = chosen.find(key); it != chosen.end()) return it->second;
-  auto smallest = [&](Arrangement arrangement) {
-    qreal points = 100;
-    for (const ButtonFace& face : AllButtonFaces()) {
-      if (arrangement == Arrangement::Bare && !face.libraryFace) continue;
-      QString marked = MarkedLabel(QString::fromUtf8(face.label), face.underline);
-      points = std::min(points, Arrange(arrangement, inner, marked, base, spacing).points);
+// How readable an arrangement leaves the labels: how many of them do not fit, and the size of
+// the least readable font among those that do.
+struct Readability {
+  int cutShort = 0;
+  qreal points = 100;
+};
+using Faces = std::vector<const ButtonFace*>;
+
+Readability ReadabilityOf(Arrangement arrangement, const QRect& inner, const QFont& base, Spacing spacing,
+                          const Faces& faces) {
+  Readability readability;
+  for (const ButtonFace* face : faces) {
+    const Setting setting = Arrange(arrangement, inner, FaceLabel(*face), base, spacing).setting;
+    if (setting.whole) {
+      readability.points = std::min(readability.points, setting.points);
+    } else {
+      ++readability.cutShort;
     }
-    return points;
-  };
-  const qreal readable = 7;
-  qreal side = smallest(Arrangement::Side);
-  qreal stacked = smallest(Arrangement::Stacked);
-  Arrangement best = side >= readable || side + 0.25 >= stacked ? Arrangement::Side : Arrangement::Stacked;
-  if (library && std::max(side, stacked) < readable && smallest(Arrangement::Bare) > std::max(side, stacked)) {
-    best = Arrangement::Bare;
+  }
+  return readability;
+}
+
+// The faces the templates show at a size (in a window's pixels, each template measured in its
+// own font): those of a row of OK, Cancel and Help, or of a column of VOK's buttons. Every face
+// at a size no template has (a picture of a face alone).
+Faces FacesShownAt(QSize size) {
+  static const std::map<std::pair<int, int>, Faces> shown = [] {
+    std::map<std::pair<int, int>, Faces> bySize;
+    for (const DialogTemplate& tpl : AllDialogTemplates()) {
+      int charWidth = 0;
+      int charHeight = 0;
+      MeasureFont(TemplateFont(tpl), &charWidth, &charHeight);
+      for (const ControlTemplate& control : tpl.controls) {
+        const ButtonFace* face = FindButtonFace(control.id);
+        if (face == nullptr || LowerCase(control.className) != "borbtn") continue;
+        Faces& faces = bySize[{UnitsToX(control.cx, charWidth), UnitsToY(control.cy, charHeight)}];
+        if (std::find(faces.begin(), faces.end(), face) == faces.end()) faces.push_back(face);
+      }
+    }
+    return bySize;
+  }();
+  if (auto it = shown.find({size.width(), size.height()}); it != shown.end()) return it->second;
+  Faces all;
+  for (const ButtonFace& face : AllButtonFaces()) all.push_back(&face);
+  return all;
+}
+
+// One arrangement for all faces shown at a size, so that a column of buttons looks alike: the
+// picture at the left and the label at the right, as the faces are drawn at full size, while
+// every label stays readable there; else the label under the picture, on one line, or on two.
+Arrangement ChooseArrangement(const QRect& inner, const QFont& base, Spacing spacing, QSize shownSize) {
+  static std::map<std::tuple<int, int, QString, int, int, int>, Arrangement> chosen;
+  auto key = std::make_tuple(inner.width(), inner.height(), base.toString(), spacing.padding, shownSize.width(),
+                             shownSize.height());
+  if (auto it = chosen.find(key); it != chosen.end()) return it->second;
+  const Faces faces = FacesShownAt(shownSize);
+  Arrangement best = kWithPicture[0];
+  Readability bestReadability = ReadabilityOf(best, inner, base, spacing, faces);
+  for (Arrangement arrangement : kWithPicture) {
+    const Readability readability = ReadabilityOf(arrangement, inner, base, spacing, faces);
+    // A later arrangement must fit more labels, or make them clearly more readable while the
+    // one before leaves them too small.
+    const bool fitsMore = readability.cutShort < bestReadability.cutShort;
+    const bool clearer = readability.cutShort == bestReadability.cutShort && bestReadability.points < kReadablePoints + 0.5 &&
+                         readability.points >= bestReadability.points + 0.25;
+    if (fitsMore || clearer) {
+      best = arrangement;
+      bestReadability = readability;
+    }
   }
   chosen[key] = best;
   return best;
@@ -174,7 +232,8 @@ Arrangement ChooseArrangement(const QRect& inner, const QFont& base, bool librar
 
 }  // namespace
 
-QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, FaceLook look) {
+QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, const QFont& font, FaceLook look,
+                   FaceFit* fit) {
   const bool isDefault = look.isDefault;
   const bool enabled = look.enabled;
   QImage image(size.expandedTo(QSize(8, 8)), QImage::Format_ARGB32_Premultiplied);
@@ -185,14 +244,8 @@ QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, c
   DrawEdges(p, all, kind, outline);
 
   const ButtonFace* face = FindButtonFace(id);
-  QString label;
-  int underline = -1;
-  if (face) {
-    label = QString::fromUtf8(face->label);
-    underline = face->underline;
-  } else {
-    LabelFromText(text, &label, &underline);
-  }
+  // A button without a face of its own shows its text as the label.
+  const QString label = face ? FaceLabel(*face) : DisplayText(text);
   const char* picturePath = nullptr;
   if (face) picturePath = (kind == FaceKind::Pressed && face->pressedPicture) ? face->pressedPicture : face->picture;
   QSvgRenderer renderer;
@@ -202,12 +255,19 @@ QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, c
   const qreal scale = look.scale > 0 ? look.scale : 1;
   const Spacing spacing = SpacingFor(scale);
   const int margin = qRound((all.height() < 30 * scale ? 2 : 3) * scale);
-  QRect inner = all.adjusted(outline + margin, outline + margin, -outline - margin, -outline - margin);
-  // Decided on the plain outline, so that the default button looks like its neighbours.
+  // Laid out on the plain outline, so that the default button looks like its neighbours: its
+  // thicker outline takes a pixel of the margin.
   QRect plain = all.adjusted(1 + margin, 1 + margin, -1 - margin, -1 - margin);
-  Arrangement arrangement =
-      hasPicture ? ChooseArrangement(plain, font, face->libraryFace, spacing) : Arrangement::Bare;
-  Layout layout = Arrange(arrangement, inner, MarkedLabel(label, underline), font, spacing);
+  const QSize shownSize = (QSizeF(all.size()) / scale).toSize();
+  Arrangement arrangement = hasPicture ? ChooseArrangement(plain, font, spacing, shownSize) : Arrangement::Bare;
+  Layout layout = Arrange(arrangement, plain, label, font, spacing);
+  // A library face whose own label is not readable beside its picture leaves the picture out;
+  // the other faces keep theirs.
+  if (hasPicture && face->libraryFace && !layout.setting.whole) {
+    Layout bare = Arrange(Arrangement::Bare, plain, label, font, spacing);
+    if (bare.setting.whole) layout = bare;
+  }
+  if (fit) *fit = FaceFit{layout.setting.whole, layout.setting.points, hasPicture && !layout.picture.isEmpty()};
   if (hasPicture && !layout.picture.isEmpty()) {
     renderer.setAspectRatioMode(Qt::KeepAspectRatio);
     if (!enabled) p.setOpacity(0.35);
@@ -215,18 +275,17 @@ QImage ComposeFace(int id, const std::string& text, FaceKind kind, QSize size, c
     p.setOpacity(1.0);
   }
 
-  p.setFont(layout.font);
-  const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+  p.setFont(layout.setting.font);
   QRect textRect = layout.label.translated(shift, shift);
   if (!enabled) {
     p.setPen(Qt::white);
-    p.drawText(textRect.translated(1, 1), flags, layout.text);
+    p.drawText(textRect.translated(1, 1), layout.flags, layout.text);
     p.setPen(kDarkGrey);
   } else {
     p.setPen(Qt::black);
   }
   QRect drawn;
-  p.drawText(textRect, flags, layout.text, &drawn);
+  p.drawText(textRect, layout.flags, layout.text, &drawn);
   if (kind != FaceKind::Normal) {
     QPen dotted(Qt::black, 1, Qt::DotLine);
     p.setPen(dotted);

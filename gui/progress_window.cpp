@@ -12,7 +12,10 @@
 #include <string_view>
 
 #include "gui/gui_internal.h"
+#include "gui/translated.h"
+#include "platform/text.h"
 #include "resources/ids.h"
+#include "resources/texts.h"
 
 namespace vokgui {
 
@@ -24,7 +27,7 @@ constexpr ControlTemplate kProgressControls[] = {
     {IDC_PROGRESS_NAME, "STATIC", "", kChild | SS_LEFT | SS_NOPREFIX, 9, 8, 182, 10},
     {IDC_PROGRESS_AMOUNT, "STATIC", "", kChild | SS_LEFT | SS_NOPREFIX, 9, 19, 182, 10},
     {IDC_PROGRESS_FRAME, "BorShade", "", kChild | 1, 5, 4, 190, 43},
-    {IDC_CANCEL, "BorBtn", "&C", kChild | WS_TABSTOP | BS_PUSHBUTTON, 82, 50, 36, 24},
+    {IDC_CANCEL, "BorBtn", kFaceMnemonic, kChild | WS_TABSTOP | BS_PUSHBUTTON, 82, 50, 36, 24},
 };
 
 // The gauge lies inside the frame, under the two lines of text.
@@ -36,6 +39,9 @@ constexpr DialogTemplate kProgressTemplate = {
     kProgressControls};
 
 const QColor kFill(0, 0, 128);  // the caption bar's blue
+
+// The share done as the user's language writes a percentage ("42%", "42 %").
+QString PercentText(int percent) { return QString::fromUtf8(FormatText(Translate(kFmtPercent), percent)); }
 
 // A sunken bar filled from the left, the share done written across it in the colour that
 // reads on either side of the fill's edge.
@@ -68,7 +74,7 @@ class Gauge : public QWidget {
     painter.drawLine(outer.topRight(), outer.bottomRight());
     const QRect inside = outer.adjusted(1, 1, -1, -1);
     const QRect done(inside.left(), inside.top(), inside.width() * permille_ / 1000, inside.height());
-    const QString percent = QString::number(permille_ / 10) + QLatin1Char('%');
+    const QString percent = PercentText(permille_ / 10);
     painter.fillRect(inside, Qt::white);
     painter.setPen(Qt::black);
     painter.drawText(inside, Qt::AlignCenter, percent);
@@ -93,7 +99,7 @@ class GaugeInterface : public QAccessibleWidget, public QAccessibleValueInterfac
   QString text(QAccessible::Text kind) const override {
     // Named as its window is, by the work under way.
     if (kind == QAccessible::Name) return gauge_->window()->windowTitle();
-    if (kind == QAccessible::Value) return QString::number(gauge_->Permille() / 10) + QLatin1Char('%');
+    if (kind == QAccessible::Value) return PercentText(gauge_->Permille() / 10);
     return QAccessibleWidget::text(kind);
   }
   QVariant currentValue() const override { return gauge_->Permille() / 10; }

@@ -22,6 +22,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "gui/control_texts.h"
 #include "gui/gui_internal.h"
 #include "platform/translate.h"
 #include "resources/qt_words.h"
@@ -308,11 +309,8 @@ class KeyFilter : public QObject {
       if (code == Qt::Key_Up || code == Qt::Key_Left) return MoveInGroup(target, kBackward);
       if (code == Qt::Key_Down || code == Qt::Key_Right) return MoveInGroup(target, kForward);
     }
-    if (mods == Qt::AltModifier && code >= Qt::Key_A && code <= Qt::Key_Z) {
-      return PressMnemonic(window, 'A' + (code - Qt::Key_A));
-    }
-    if (mods == Qt::AltModifier && code >= Qt::Key_0 && code <= Qt::Key_9) {
-      return PressMnemonic(window, '0' + (code - Qt::Key_0));
+    if (mods == Qt::AltModifier) {
+      if (const char32_t letter = MnemonicOf(*key)) return PressMnemonic(window, letter);
     }
     return false;
   }
@@ -356,7 +354,7 @@ class KeyFilter : public QObject {
 
   // The controls whose text can carry a mnemonic; a text the program shows as it is (a path, a
   // name typed) carries none.
-  static bool HasMnemonic(HWND control, int letter) {
+  static bool HasMnemonic(HWND control, char32_t letter) {
     const std::string& kind = control->className;
     const bool named = kind == "borbtn" || kind == "borradio" || kind == "borshade" ||
                        (kind == "static" && !(control->style & SS_NOPREFIX));
@@ -382,7 +380,7 @@ class KeyFilter : public QObject {
     return nullptr;
   }
 
-  static bool PressMnemonic(HWND window, int letter) {
+  static bool PressMnemonic(HWND window, char32_t letter) {
     for (std::size_t i = 0; i < window->controls.size(); ++i) {
       HWND control = window->controls[i];
       if (!HasMnemonic(control, letter)) continue;
@@ -491,7 +489,7 @@ HWND BuildWindow(const DialogTemplate& tpl, HWND owner, Procedure proc, Kind kin
   record->className = LowerCase(tpl.className);
   record->templateName = tpl.name;
   record->style = tpl.style;
-  record->text = Text(tpl.caption);
+  record->text = CaptionText(tpl);
   record->font = TemplateFont(tpl);
   MeasureFont(record->font, &record->charWidth, &record->charHeight);
   Register(record);
@@ -521,7 +519,7 @@ bool AddControl(HWND window, const ControlTemplate& control) {
   child->id = control.id;
   child->className = LowerCase(control.className);
   child->style = control.style;
-  child->text = Text(control.text);
+  child->text = ControlText(control);
   child->enabled = (control.style & WS_DISABLED) == 0;
   child->labelFor = control.labelFor;
   child->font = window->font;

@@ -57,13 +57,13 @@ CopyResult FinishCopy(FileHandle input, PartialFile* partial, const FilePlace& d
 int CopyLinkThenDelete(const FilePlace& source, const FilePlace& destination, IndexHold& hold) {
   std::string target;
   if (!ReadLinkAt(source.directory, source.name, &target)) {
-    ShowExclamationWithPath(kMsgCannotOpen, source.path);
+    ShowExclamationFormatted(kFmtCannotOpen, source.path);
     return 1;
   }
   hold.Take();
   if (!PlaceLinkAt(destination.directory, destination.name, target, source.directory, source.name)) {
     hold.Let();
-    ShowExclamationWithPath(kMsgCannotCreate, destination.path);
+    ShowExclamationFormatted(kFmtCannotCreate, destination.path);
     return 1;
   }
   DeleteFileAt(source.directory, source.name);
@@ -79,7 +79,7 @@ int CopyOpenFile(FileHandle input, const FilePlace& source, const FilePlace& des
   PartialFile partial;
   if (!CreatePartialFile(destination.directory, destination.name, &partial)) {
     CloseFile(input);
-    ShowExclamationWithPath(kMsgCannotCreate, destination.path);
+    ShowExclamationFormatted(kFmtCannotCreate, destination.path);
     return 1;
   }
   HCURSOR keptCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
@@ -138,7 +138,7 @@ int CopyThenDelete(const FilePlace& source, const FilePlace& destination, IndexH
   const FileHandle input = OpenFileForReadingAt(source.directory, source.name);
   hold.Let();
   if (input == kNoFileHandle) {
-    ShowExclamationWithPath(kMsgCannotOpen, source.path);
+    ShowExclamationFormatted(kFmtCannotOpen, source.path);
     return 1;
   }
   return CopyOpenFile(input, source, destination, hold);
@@ -188,13 +188,13 @@ bool StillWanted(const MoveOptions& options) {
 bool MayPlaceOver(const FilePlace& source, const FilePlace& destination) {
   const EntryFacts there = EntryFactsAt(destination.directory, destination.name);
   if (LeadToSameData(source, destination, there)) {
-    ShowExclamationWithPath(kMsgOntoItself, source.path);
+    ShowExclamationFormatted(kFmtOntoItself, source.path);
     return false;
   }
   // A rename replaces what lies at the destination at once, so the refusals of a create
   // (a read-only file, a directory) are applied before it.
   if (RefusesCreate(there)) {
-    ShowExclamationWithPath(kMsgCannotCreate, destination.path);
+    ShowExclamationFormatted(kFmtCannotCreate, destination.path);
     return false;
   }
   return true;
@@ -204,7 +204,7 @@ bool MayPlaceOver(const FilePlace& source, const FilePlace& destination) {
 
 int MoveFileTo(const FilePlace& source, const FilePlace& destination, const MoveOptions& options) {
   if (destination.directory == kNoDirectory) {
-    ShowExclamationWithPath(kMsgCannotCreate, destination.path);
+    ShowExclamationFormatted(kFmtCannotCreate, destination.path);
     return 1;
   }
   IndexHold hold{options.lock};

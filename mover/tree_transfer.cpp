@@ -29,12 +29,12 @@ int TreeMove::Place(AtDestination atDestination, const PlacingSteps& steps) {
   const bool replacing = atDestination == AtDestination::Replace;
   const EntryFacts there = EntryFactsAt(destination_.directory, destination_.name);
   if (LeadToSameData(source_, destination_, there)) {
-    ShowExclamationWithPath(kMsgFolderOntoItself, source_.path);
+    ShowExclamationFormatted(kFmtFolderOntoItself, source_.path);
     return 1;
   }
   const bool taken = there.kind != EntryKind::None || there.unknown;
   if (destination_.directory == kNoDirectory || (taken && !replacing)) {
-    ShowExclamationWithPath(kMsgCannotCreate, destination_.path);
+    ShowExclamationFormatted(kFmtCannotCreate, destination_.path);
     return 1;
   }
   Outcome outcome = Outcome::CrossDevice;
@@ -92,7 +92,7 @@ TreeMove::Outcome TreeMove::PlaceLocked(bool replacing, const PlacingSteps& step
     if (outcome != Outcome::Placed && steps.failed != nullptr) steps.failed(steps.context);
   }
   if (took) lock->LetGo();
-  if (outcome == Outcome::Failed) ShowExclamationWithPath(kMsgCannotCreate, destination_.path);
+  if (outcome == Outcome::Failed) ShowExclamationFormatted(kFmtCannotCreate, destination_.path);
   return outcome;
 }
 
@@ -133,11 +133,11 @@ void TreeMove::ShowCopyFailure(const TreeFailure& failure) const {
   const std::string inCopy = PathInside(destination_.path, failure.path);
   switch (failure.fault) {
     case TreeFault::CannotOpen:
-      return ShowExclamationWithPath(kMsgCannotOpen, inSource);
+      return ShowExclamationFormatted(kFmtCannotOpen, inSource);
     case TreeFault::ReadFailed:
       return ShowExclamationFormatted(kFmtProblemsReadingFolder, inSource);
     case TreeFault::CannotCreate:
-      return ShowExclamationWithPath(kMsgCannotCreate, inCopy);
+      return ShowExclamationFormatted(kFmtCannotCreate, inCopy);
     case TreeFault::CannotHold:
       return ShowExclamationFormatted(kFmtCannotHoldThere, inSource);
     case TreeFault::WriteFailed:

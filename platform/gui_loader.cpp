@@ -12,6 +12,9 @@
 
 #include "platform/gui_api.h"
 #include "platform/process.h"
+#include "platform/text.h"
+#include "platform/translate.h"
+#include "resources/texts.h"
 
 #ifndef VOK_MODULE_RELATIVE_DIR
 #define VOK_MODULE_RELATIVE_DIR "../lib/vok"
@@ -39,6 +42,8 @@ std::vector<std::string> Candidates() {
   return {dir + "/" + kModuleFile, dir + "/" + VOK_MODULE_RELATIVE_DIR + "/" + kModuleFile};
 }
 
+void Say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
 bool IsReadableFile(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
 // A table of at least the version asked for, and at least as long as this vok knows it.
@@ -57,21 +62,19 @@ const GuiApi* Load() {
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
       const char* why = ::dlerror();
-      std::fprintf(stderr, "vok: cannot load the window module %s: %s\n", path.c_str(), why ? why : "unknown error");
+      Say(FormatText(Translate(kFmtModuleNotLoaded), path.c_str(), why ? why : Translate(kMsgUnknownError)));
       return nullptr;
     }
     using Entry = const GuiApi* (*)(int);
     auto entry = reinterpret_cast<Entry>(::dlsym(handle, "VokGuiApi"));
     const GuiApi* api = entry ? entry(GUI_API_VERSION) : nullptr;
     if (!Fits(api)) {
-      std::fprintf(stderr, "vok: the window module %s does not fit this vok (version %d)\n", path.c_str(),
-                   GUI_API_VERSION);
+      Say(FormatText(Translate(kFmtModuleDoesNotFit), path.c_str(), GUI_API_VERSION));
       return nullptr;
     }
     return api;
   }
-  std::fprintf(stderr, "vok: cannot find the window module %s (looked for %s)\n", kModuleFile,
-               tried.empty() ? "nothing: the executable's directory is unknown" : tried.c_str());
+  Say(FormatText(Translate(kFmtModuleNotFound), kModuleFile, tried.empty() ? Translate(kMsgNowhereToLook) : tried.c_str()));
   return nullptr;
 }
 

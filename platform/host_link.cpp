@@ -16,6 +16,9 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/translate.h"
+#include "resources/texts.h"
 
 namespace {
 
@@ -40,7 +43,7 @@ int SlotForHandle(HWND window) {
   return static_cast<int>(slot);
 }
 
-void SayRefused(const std::string& why) { std::fprintf(stderr, "vok: %s\n", why.c_str()); }
+void SayRefused(const std::string& why) { std::fprintf(stderr, "%s\n", FormatText(Translate(kFmtVokSays), why.c_str()).c_str()); }
 
 // The directory exists as a real directory (not a link), belongs to us and nobody else can
 // enter it: otherwise another user could read our lock or stand in for the bar. Empty when it
@@ -48,9 +51,9 @@ void SayRefused(const std::string& why) { std::fprintf(stderr, "vok: %s\n", why.
 std::string WhyNotPrivate(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0)
-    return "cannot use the runtime directory " + path + ": " + std::strerror(errno);
+    return FormatText(Translate(kFmtRuntimeUnusable), path.c_str(), std::strerror(errno));
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
-    return "the runtime directory " + path + " is not a directory private to this user; not using it";
+    return FormatText(Translate(kFmtRuntimeNotPrivate), path.c_str());
   return "";
 }
 
@@ -58,7 +61,7 @@ std::string WhyNotPrivate(const std::string& path) {
 // the reason in why.
 std::string UsePrivateDirectory(const std::string& path, std::string* why) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    *why = "cannot create the runtime directory " + path + ": " + std::strerror(errno);
+    *why = FormatText(Translate(kFmtRuntimeNotMade), path.c_str(), std::strerror(errno));
     return "";
   }
   *why = WhyNotPrivate(path);
@@ -96,7 +99,7 @@ std::string FindRuntimeDirectory() {
   const std::string cacheRun = CacheHome() + "/vok/run";
   std::string whyNotCache;
   if (!MakePrivateDirectories(cacheRun))
-    whyNotCache = "cannot create the runtime directory " + cacheRun + ": " + std::strerror(errno);
+    whyNotCache = FormatText(Translate(kFmtRuntimeNotMade), cacheRun.c_str(), std::strerror(errno));
   else
     directory = UsePrivateDirectory(cacheRun, &whyNotCache);
   if (directory.empty()) {

@@ -18,6 +18,9 @@
 
 #include "platform/host_link.h"
 #include "platform/posix_io.h"
+#include "platform/text.h"
+#include "platform/translate.h"
+#include "resources/texts.h"
 
 namespace {
 
@@ -70,7 +73,7 @@ int OpenLockFile(const std::string& name) {
   if (directory.empty()) return -1;
   const std::string path = directory + name;
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) std::fprintf(stderr, "vok: cannot open the lock %s: %s\n", path.c_str(), std::strerror(errno));
+  if (fd < 0) std::fprintf(stderr, "%s\n", FormatText(Translate(kFmtLockNotOpened), path.c_str(), std::strerror(errno)).c_str());
   return fd;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/gui_api.h"
 #include "platform/display_probe.h"
 #include "platform/gui_loader.h"
+#include "platform/locale_formats.h"
 #include "platform/posix_io.h"
 #include "platform/progress.h"
 #include "platform/run_state.h"
@@ -45,28 +46,24 @@ bool ReadLine(std::string& line) {
   }
 }
 
-bool IsYes(std::string answer) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!answer.empty() && blank(answer.back())) answer.pop_back();
-  std::size_t start = 0;
-  while (start < answer.size() && blank(answer[start])) ++start;
-  answer.erase(0, start);
-  return SameIgnoringAsciiCase(answer, "y") || SameIgnoringAsciiCase(answer, "yes");
-}
-
 int AnswerFromInput(unsigned flags) {
   if (!IsQuestion(flags)) return IDOK;
   std::string line;
   if (!ReadLine(line)) return IDNO;
-  return IsYes(line) ? IDYES : IDNO;
+  return AnswerIsYes(line) ? IDYES : IDNO;
+}
+
+// "CAPTION: TEXT", as a terminal or standard error shows a box.
+std::string Shown(const std::string& text, const std::string& caption) {
+  return FormatText(Translate(kFmtCaptionAndText), caption.c_str(), text.c_str());
 }
 
 // The terminal: the question ends in a prompt on the same line.
 int TerminalBox(const std::string& text, const std::string& caption, unsigned flags) {
   ClearProgressLine();
-  std::string shown = caption + ": " + text;
+  const std::string shown = Shown(text, caption);
   if (IsQuestion(flags)) {
-    WriteAll(STDERR_FILENO, shown + " [y/N] ");
+    WriteAll(STDERR_FILENO, shown + Translate(kMsgYesNoPrompt));
     return AnswerFromInput(flags);
   }
   WriteAll(STDERR_FILENO, shown + "\n");
@@ -76,7 +73,7 @@ int TerminalBox(const std::string& text, const std::string& caption, unsigned fl
 // No terminal and no screen: the text on standard error, the answer from one line of input.
 int StandardErrorBox(const std::string& text, const std::string& caption, unsigned flags) {
   ClearProgressLine();
-  WriteAll(STDERR_FILENO, caption + ": " + text + "\n");
+  WriteAll(STDERR_FILENO, Shown(text, caption) + "\n");
   return AnswerFromInput(flags);
 }
 
@@ -86,7 +83,7 @@ int ScreenBox(HWND owner, const std::string& text, const std::string& caption, u
   if (const GuiApi* gui = GuiModule(); gui != nullptr && gui->MessageBox != nullptr) {
     return gui->MessageBox(owner, text.c_str(), caption.c_str(), flags);
   }
-  WriteAll(STDERR_FILENO, caption + ": " + text + "\n");
+  WriteAll(STDERR_FILENO, Shown(text, caption) + "\n");
   return IsQuestion(flags) ? IDNO : IDOK;
 }
 
@@ -126,10 +123,6 @@ int CtlMessageBox(HWND owner, const std::string& text, const std::string& captio
 
 void ShowExclamation(const std::string& text) {
   CtlMessageBox(Run.mainWindow, text, Translate(kCaptionVok), MB_ICONEXCLAMATION | MB_OK);
-}
-
-void ShowExclamationWithPath(const char* prefix, const std::string& path) {
-  ShowExclamation(Translate(prefix) + QuoteForTerminal(path));
 }
 
 void ShowExclamationFormatted(const char* format, const std::string& path) {

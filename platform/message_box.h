@@ -35,10 +35,10 @@ struct ReleaseWhileWaiting {
 void SetReleaseWhileWaiting(const ReleaseWhileWaiting* release);
 
 // VOK's exclamation boxes, owned by the run's main window (none in a drop run), under VOK's
-// caption: a text; a text followed by a path; a format whose one %s is a path. The path is
-// quoted as a terminal would show it, so that no name can act on one.
+// caption: a text in the user's language already; a format of texts.h, translated here, whose
+// one %s is a path. The path is quoted as a terminal would show it, so that no name can act on
+// one.
 void ShowExclamation(const std::string& text);
-void ShowExclamationWithPath(const char* prefix, const std::string& path);
 void ShowExclamationFormatted(const char* format, const std::string& path);
 
 // Tests install an answerer that sees every box and returns the answer; none restores the real

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gui_api.h"
 #include "platform/gui_loader.h"
+#include "platform/locale_formats.h"
 #include "platform/message_box.h"
 #include "platform/posix_io.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "resources/texts.h"
 
 namespace {
@@ -92,8 +95,8 @@ Progress state;
 
 // What each kind of work is called, in ProgressWork's order.
 struct WorkWords {
-  const char* title;     // the window's caption
-  const char* lineWord;  // the terminal line's verb
+  const char* title;       // the window's caption
+  TextInContext lineWord;  // the terminal line's verb
 };
 constexpr WorkWords kWorkWords[] = {
     {kTitleMoving, kLineMoving},
@@ -118,7 +121,7 @@ void CancelPressed(void*) noexcept { state.cancelled = true; }
 void ChooseSink() {
   if (state.owner != nullptr || UnownedBoxesOnScreen()) {
     const GuiApi* gui = GuiModule();
-    state.window = gui ? gui->OpenProgress(state.owner, WordsOf(state.work).title, CancelPressed, nullptr) : nullptr;
+    state.window = gui ? gui->OpenProgress(state.owner, Translate(WordsOf(state.work).title), CancelPressed, nullptr) : nullptr;
     if (state.window != nullptr) {
       state.sink = Sink::Window;
       return;
@@ -139,44 +142,33 @@ int TerminalColumns() {
   return size.ws_col;
 }
 
-bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-// The terminal columns of the character that starts with lead, counting each one beyond ASCII as
-// two: a wide one takes two, and a line that is too short only ends before the margin, where one
-// too long would wrap and be rewritten a line too low.
-int ColumnsOf(char lead) { return static_cast<unsigned char>(lead) < 0x80 ? 1 : 2; }
-
-int ColumnsOf(std::string_view text) {
-  int columns = 0;
-  for (char byte : text) {
-    if (!IsContinuation(byte)) columns += ColumnsOf(byte);
-  }
-  return columns;
-}
-
 // The longest start of text within room columns, cut between characters.
 std::string_view HeadWithin(std::string_view text, int room) {
   std::size_t end = 0;
   int columns = 0;
-  while (end < text.size() && columns + ColumnsOf(text[end]) <= room) {
-    columns += ColumnsOf(text[end]);
-    do {
-      ++end;
-    } while (end < text.size() && IsContinuation(text[end]));
+  while (end < text.size()) {
+    std::size_t next = end;
+    const int width = CharacterColumns(text, end, &next);
+    if (columns + width > room) break;
+    columns += width;
+    end = next;
   }
   return text.substr(0, end);
 }
 
 // The longest end of text within room columns.
 std::string_view TailWithin(std::string_view text, int room) {
+  // The characters' starts from the left, since UTF-8 is read forwards; then taken from the right.
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at < text.size(); CharacterColumns(text, at, &at)) starts.push_back(at);
   std::size_t start = text.size();
   int columns = 0;
-  while (start > 0) {
-    std::size_t lead = start - 1;
-    while (lead > 0 && IsContinuation(text[lead])) --lead;
-    if (columns + ColumnsOf(text[lead]) > room) break;
-    columns += ColumnsOf(text[lead]);
-    start = lead;
+  for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+    std::size_t next = *it;
+    const int width = CharacterColumns(text, *it, &next);
+    if (columns + width > room) break;
+    columns += width;
+    start = *it;
   }
   return text.substr(start);
 }
@@ -184,7 +176,7 @@ std::string_view TailWithin(std::string_view text, int room) {
 // Shortened in the middle, as the window shortens it: both ends of a long path stay in sight.
 std::string ElideMiddle(std::string_view text, int room) {
   constexpr std::string_view kDots = "...";
-  if (ColumnsOf(text) <= room) return std::string(text);
+  if (TextColumns(text) <= room) return std::string(text);
   if (room <= static_cast<int>(kDots.size())) return std::string(HeadWithin(text, std::max(room, 0)));
   const int head = (room - static_cast<int>(kDots.size()) + 1) / 2;
   const int tail = room - static_cast<int>(kDots.size()) - head;
@@ -195,11 +187,12 @@ std::string ElideMiddle(std::string_view text, int room) {
 // spare: a terminal that wraps at its last column would break the rewriting.
 std::string LineText(std::string_view name, const std::string& amount, int percent) {
   const int room = TerminalColumns() - 1;
-  const char* word = WordsOf(state.work).lineWord;
+  const char* word = TranslateInContext(WordsOf(state.work).lineWord);
+  const char* format = Translate(kFmtProgressLine);
   const auto shown = static_cast<unsigned>(percent);
-  const int fixed = ColumnsOf(FormatText(kFmtProgressLine, word, "", amount.c_str(), shown));
+  const int fixed = TextColumns(FormatText(format, word, "", amount.c_str(), shown));
   const std::string fitted = ElideMiddle(QuoteForTerminal(name), std::max(room - fixed, kLeastNameColumns));
-  return std::string(HeadWithin(FormatText(kFmtProgressLine, word, fitted.c_str(), amount.c_str(), shown), room));
+  return std::string(HeadWithin(FormatText(format, word, fitted.c_str(), amount.c_str(), shown), room));
 }
 
 void DrawLine(std::string_view name, const std::string& amount, int percent) {
@@ -281,9 +274,11 @@ void ClearProgressLine() {
 std::string ProgressAmountText(ProgressUnit unit, std::uint64_t done, std::uint64_t total) {
   const auto n = static_cast<unsigned long long>(done);
   if (unit == ProgressUnit::Files) {
-    return total == 1 ? FormatText(kFmtFileOfOne, n) : FormatText(kFmtFilesOf, n, static_cast<unsigned long long>(total));
+    const auto whole = static_cast<unsigned long long>(total);
+    return FormatText(TranslatePlural(kFmtFilesOf.singular, kFmtFilesOf.plural, static_cast<unsigned long>(whole)), n,
+                      whole);
   }
-  return FormatText(kFmtAmountOf, HumanBytes(done).c_str(), HumanBytes(total).c_str());
+  return FormatText(Translate(kFmtAmountOf), HumanBytes(done).c_str(), HumanBytes(total).c_str());
 }
 
 void SetProgressClock(ProgressClock clock) { clockNow = clock ? clock : MonotonicMilliseconds; }
@@ -291,12 +286,15 @@ void SetProgressClock(ProgressClock clock) { clockNow = clock ? clock : Monotoni
 HWND ProgressWindowShown() { return state.sink == Sink::Window ? state.window : nullptr; }
 
 std::string HumanBytes(std::uint64_t bytes) {
-  if (bytes < 1024) return FormatText("%llu %s", static_cast<unsigned long long>(bytes), kByteUnits[0]);
+  auto inUnit = [](const std::string& number, int unit) {
+    return number + " " + TranslateInContext(kByteUnits[unit]);
+  };
+  if (bytes < 1024) return inUnit(std::to_string(bytes), 0);
   int unit = 1;
   while (unit < 6 && bytes >= (std::uint64_t{1} << (10 * (unit + 1)))) ++unit;
   const std::uint64_t scale = std::uint64_t{1} << (10 * unit);
-  const auto whole = static_cast<unsigned long long>(bytes / scale);
-  if (whole >= 10) return FormatText("%llu %s", whole, kByteUnits[unit]);
-  const auto tenths = static_cast<unsigned long long>((bytes % scale) * 10 / scale);
-  return FormatText("%llu.%llu %s", whole, tenths, kByteUnits[unit]);
+  const std::uint64_t whole = bytes / scale;
+  if (whole >= 10) return inUnit(std::to_string(whole), unit);
+  const std::uint64_t tenths = (bytes % scale) * 10 / scale;
+  return inUnit(std::to_string(whole) + DecimalSign() + std::to_string(tenths), unit);
 }

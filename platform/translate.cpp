@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/process.h"
+#include "platform/text.h"
 
 #ifndef VOK_LOCALE_RELATIVE_DIR
 #define VOK_LOCALE_RELATIVE_DIR "../share/locale"
@@ -63,6 +64,11 @@ const char* TranslateInContext(const char* context, const char* text) {
   const char* found = ::dcgettext(kTextDomain, key.c_str(), LC_MESSAGES);
   // Untranslated, gettext hands back the key itself, which lives only as long as this call.
   return found == key.c_str() ? text : found;
+}
+
+std::string TranslateCount(const PluralText& text, long count) {
+  const auto forms = static_cast<unsigned long>(count < 0 ? -count : count);
+  return FormatText(TranslatePlural(text.singular, text.plural, forms), count);
 }
 
 std::string CatalogueLanguage() {

@@ -23,6 +23,11 @@ const char* TranslatePlural(const char* singular, const char* plural, unsigned l
 // A text whose English is the same for things a translation tells apart ("Delete" the button,
 // "Delete" the setting): the context names which.
 const char* TranslateInContext(const char* context, const char* text) __attribute__((format_arg(2)));
+inline const char* TranslateInContext(const TextInContext& word) { return TranslateInContext(word.context, word.text); }
+
+// A text that names a count, in the form the user's language gives that count, with the count
+// put in (its one directive is %ld): "3 files could not be deleted; ...".
+std::string TranslateCount(const PluralText& text, long count);
 
 // The language of the catalogue in use ("de", "pt_BR"), as its header names it; empty when VOK
 // speaks its own English.

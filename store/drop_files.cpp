@@ -173,7 +173,7 @@ Dropped DropRun::MoveIntoRecoverDirectory(const std::string& asWritten, const st
   // would replace, is the very file at its destination: no question, and nothing moves.
   const EntryFacts there = EntryFactsAt(recover.Handle(), parts.name);
   if (SameInode(source_.facts, recoverItself_) || LeadToSameData(source, destination, there)) {
-    ShowExclamationWithPath(folder ? kMsgFolderOntoItself : kMsgOntoItself, asWritten);
+    ShowExclamationFormatted(folder ? kFmtFolderOntoItself : kFmtOntoItself, asWritten);
     return Dropped::Failed;
   }
   // The index cannot tell names apart by case, so another spelling of this key that is

@@ -10,6 +10,7 @@
 #include "platform/progress.h"
 #include "platform/run_state.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
 #include "store/recover_index.h"
@@ -105,7 +106,7 @@ bool StillWanted(void* context) {
 int RecoverFolder(const FilePlace& copy, const FilePlace& original, ListedFile& listed) {
   const EntryFacts there = EntryFactsAt(original.directory, original.name);
   if (LeadToSameData(copy, original, there)) {
-    ShowExclamationWithPath(kMsgFolderOntoItself, copy.path);
+    ShowExclamationFormatted(kFmtFolderOntoItself, copy.path);
     return 1;
   }
   if (original.directory != kNoDirectory && (there.kind != EntryKind::None || there.unknown)) {
@@ -123,7 +124,7 @@ int RecoverFile(const FilePlace& copy, const FilePlace& original, ListedFile& li
   const Replace replace = MayReplaceOriginal(copy, original);
   if (replace == Replace::No) return -1;
   if (replace == Replace::CannotTell) {
-    ShowExclamationWithPath(kMsgCannotOpen, original.path);
+    ShowExclamationFormatted(kFmtCannotOpen, original.path);
     return 1;
   }
   MoveOptions ordered;
@@ -136,10 +137,7 @@ int RecoverFile(const FilePlace& copy, const FilePlace& original, ListedFile& li
 }  // namespace
 
 void ShowHowManyStayed(int stayed, bool foldersAmongThem) {
-  std::string text;
-  if (stayed == 1) text = foldersAmongThem ? kMsgOneFolderStayed : kMsgOneFileStayed;
-  if (stayed > 1) text = FormatText(foldersAmongThem ? kFmtItemsStayed : kFmtFilesStayed, stayed);
-  if (!text.empty()) ShowExclamation(text);
+  if (stayed > 0) ShowExclamation(TranslateCount(foldersAmongThem ? kFmtItemsStayed : kFmtFilesStayed, stayed));
 }
 
 RecoverOutcome RecoverFiles(StoreCommand& command, const std::vector<std::string>& displayTexts) {

@@ -26,7 +26,7 @@ bool RefusedByTrashes(const RecoverDirectory& recover, const std::string& asWrit
     return true;
   }
   if (trashes.WithFiles(parent) != nullptr) {
-    ShowExclamationWithPath(itself.kind == EntryKind::Directory ? kMsgFolderOntoItself : kMsgOntoItself, asWritten);
+    ShowExclamationFormatted(itself.kind == EntryKind::Directory ? kFmtFolderOntoItself : kFmtOntoItself, asWritten);
     return true;
   }
   return false;
@@ -59,7 +59,7 @@ Dropped DropIntoTrash(const RecoverDirectory& recover, const std::string& asWrit
       return Dropped::Failed;
     }
     if (renamed == RenameResult::Failed) {
-      ShowExclamationWithPath(kMsgCannotCreate, destination.path);
+      ShowExclamationFormatted(kFmtCannotCreate, destination.path);
       return Dropped::Failed;
     }
     // Across file systems: a copy, put in place under the claimed name only if it is still free.

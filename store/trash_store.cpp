@@ -138,7 +138,7 @@ const Shown* ListedItem(StoreCommand& command, const std::string& text, TrashDir
 // One item back at its place, which must be free: nothing lying there is ever replaced.
 bool MoveBack(const TrashDirectory& trash, const Shown& shown, const FilePlace& original) {
   if (original.directory == kNoDirectory) {
-    ShowExclamationWithPath(kMsgCannotCreate, original.path);
+    ShowExclamationFormatted(kFmtCannotCreate, original.path);
     return false;
   }
   const EntryFacts there = EntryFactsAt(original.directory, original.name);

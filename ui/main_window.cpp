@@ -10,6 +10,7 @@
 
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/translate.h"
 #include "platform/window.h"
 #include "profile/profile.h"
 #include "resources/ids.h"
@@ -93,7 +94,7 @@ LRESULT VOKDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void RefreshList(HWND window) {
   if (ListDirectory(window, Settings.VOKDirectory, 0, IDC_DIRECTORY_LABEL, 0) == 0) {
     Settings.VOKDirectory = WindowsDriveRoot;  // in memory only: VOK.INI keeps the old value
-    CtlMessageBox(window, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
+    CtlMessageBox(window, Translate(kMsgDirectoryVanished), Translate(kCaptionVok), MB_ICONINFORMATION | MB_OK);
     SendMessage(window, WM_COMMAND, IDC_OPTIONS, 0);
   }
   SendDlgItemMessage(window, IDC_LIST, LB_RESETCONTENT, 0, 0);

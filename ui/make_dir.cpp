@@ -6,6 +6,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "platform/window.h"
 #include "resources/ids.h"
 #include "resources/texts.h"
@@ -49,8 +50,8 @@ bool MakeDirectoryInside(HWND optionsDialog, const std::string& shown, std::stri
   // An absolute name or one that climbs out would make a directory somewhere else than the
   // one the user is looking at; it fails as an invalid name does.
   if (shown.empty() || !NameStaysInside(name) || !MakePrivateDirectory(path)) {
-    CtlMessageBox(GetParent(optionsDialog), kMsgCannotCreateDirectory + QuoteForTerminal(name) + "\"", kCaptionVok,
-                  MB_ICONEXCLAMATION | MB_OK);
+    CtlMessageBox(GetParent(optionsDialog), FormatText(Translate(kFmtCannotCreateDirectory), QuoteForTerminal(name).c_str()),
+                  Translate(kCaptionVok), MB_ICONEXCLAMATION | MB_OK);
     return false;
   }
   *made = WithTrailingSlash(path);

@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "platform/window.h"
 #include "resources/ids.h"
 #include "resources/texts.h"
@@ -110,7 +111,7 @@ void AcceptOptions(HWND dialog) {
   // others may write) is refused with the reason; the dialog stays open for another choice.
   const std::string why = WhyNotRecoverDirectory(DirectoryShown(dialog));
   if (!why.empty()) {
-    CtlMessageBox(dialog, why, kCaptionVok, MB_ICONEXCLAMATION | MB_OK);
+    CtlMessageBox(dialog, why, Translate(kCaptionVok), MB_ICONEXCLAMATION | MB_OK);
     return;
   }
   for (const Switch& s : kSwitches) Settings.*s.field = IsDlgButtonChecked(dialog, s.onId) ? 1 : 0;

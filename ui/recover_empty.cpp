@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/translate.h"
 #include "platform/window.h"
 #include "resources/ids.h"
 #include "resources/texts.h"
@@ -48,7 +49,7 @@ void EmptyWastebasket(HWND window) {
   // What the list shows is what the user agrees to lose; a file dropped since is not in it.
   const std::vector<std::string> shown = ListTexts(window, AllItems(window));
   if (!shown.empty() && Settings.WarnEmpty != 0 &&
-      CtlMessageBox(window, kMsgEmptyQuestion, kCaptionEmpty, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+      CtlMessageBox(window, Translate(kMsgEmptyQuestion), Translate(kCaptionEmpty), MB_YESNO | MB_ICONQUESTION) == IDNO) {
     return;
   }
   HCURSOR kept = SetCursor(LoadCursor(nullptr, IDC_WAIT));

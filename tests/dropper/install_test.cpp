@@ -35,6 +35,8 @@ const QStringList kInstalled = {
     "share/icons/hicolor/64x64/apps/vok.png",
     "share/icons/hicolor/scalable/apps/vok.svg",
     "share/locale/de/LC_MESSAGES/vok.mo",
+    "share/man/de/man1/vok-dropper.1",
+    "share/man/de/man1/vok.1",
     "share/man/man1/vok-dropper.1",
     "share/man/man1/vok.1",
     "share/metainfo/io.github.vok.vok.metainfo.xml",

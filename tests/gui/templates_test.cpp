@@ -108,7 +108,7 @@ TEST(Templates, EveryControlInsideItsDialog) {
   constexpr int kLineHeight = 8;
   for (const DialogTemplate& t : AllDialogTemplates()) {
     for (const ControlTemplate& c : t.controls) {
-      SCOPED_TRACE(std::string(t.name) + " control " + std::to_string(c.id) + " " + c.text);
+      SCOPED_TRACE(std::string(t.name) + " control " + std::to_string(c.id) + " " + c.text.text);
       EXPECT_GE(c.x, 0);
       EXPECT_GE(c.y, 0);
       EXPECT_GT(c.cx, 0);
@@ -131,14 +131,14 @@ struct TwinDifference {
   std::uint32_t style;  // used when text is nullptr
 };
 const TwinDifference kTwinDifferences[] = {
-    {"VOKMAIN_S", 99, "&x", 0},
+    {"VOKMAIN_S", 99, kFaceMnemonic, 0},
     {"VOKSETDIR_S", 1, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
     {"VOKWARN_S", 1, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
 };
 
 using Key = std::tuple<int, std::string, std::string, std::uint32_t>;
 
-Key KeyOf(const ControlTemplate& c) { return {c.id, Lower(c.className), c.text, c.style}; }
+Key KeyOf(const ControlTemplate& c) { return {c.id, Lower(c.className), c.text.text, c.style}; }
 
 TEST(Templates, TwinsHaveTheSameControlsButForTheirListedDifferences) {
   for (const char* base : kBaseNames) {
@@ -262,10 +262,10 @@ TEST(Templates, ListBoxStyles) {
 TEST(Templates, StaticAlignmentAndIcons) {
   struct Case { const char* name; const char* text; std::uint32_t kind; };
   const Case kCases[] = {
-      {"VOKMAIN", "VOK for Quelmo", SS_RIGHT},      {"VOKMAIN", "Ver 1.51", SS_RIGHT},
+      {"VOKMAIN", "VOK for Quelmo", SS_RIGHT},      {"VOKMAIN", "Ver %s", SS_RIGHT},
       {"VOKMAIN", "Recoverable &files:", SS_CENTER}, {"VOKMAIN", "Directory:", SS_LEFT},
       {"VOKMAIN", "VOK1", SS_ICON},                  {"VOKABOUT", "VOK1", SS_ICON},
-      {"VOKABOUT", "Version 1.51", SS_CENTER},       {"OPTIONS", "D&irectory:", SS_LEFT},
+      {"VOKABOUT", "Version %s", SS_CENTER},       {"OPTIONS", "D&irectory:", SS_LEFT},
   };
   for (const Case& c : kCases) {
     for (const std::string& name : {std::string(c.name), std::string(c.name) + "_S"}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
 
@@ -371,6 +372,40 @@ INSTANTIATE_TEST_SUITE_P(MainWindowButtons, MnemonicTest,
                                            MnemonicCase{"VOKMAIN", Qt::Key_X, 0},
                                            MnemonicCase{"VOKMAIN", Qt::Key_B, 0},
                                            MnemonicCase{"VOKMAIN_S", Qt::Key_X, IDC_EXIT}));
+
+// A translation marks any letter: Alt and that letter press its button or go where its label
+// points, in either case, whether the key types the letter or only names it.
+TEST_F(WindowTest, AMnemonicCanBeAnyLetterOfAnyScriptInEitherCase) {
+  HWND window = CreateMainWindow("VOKMAIN");
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  SetDlgItemText(window, IDC_OPTIONS, "&\xC3\xBC");          // "&ü"
+  SetDlgItemText(window, IDC_MAIN_HELP, "&\xCE\xA3");        // "&Σ"
+  SetDlgItemText(window, IDC_EMPTY, "&\xD0\xB6");            // "&ж"
+  struct Case {
+    Qt::Key key;
+    QString typed;  // what the key types; empty where the platform gives only the key
+    int pressedId;
+  };
+  const Case kCases[] = {
+      {static_cast<Qt::Key>(0xDC), QString(), IDC_OPTIONS},              // Ü named
+      {static_cast<Qt::Key>(0xDC), QStringLiteral("\u00fc"), IDC_OPTIONS}, // ü typed
+      {static_cast<Qt::Key>(0x3A3), QStringLiteral("\u03c3"), IDC_MAIN_HELP},  // σ typed, Σ marked
+      {static_cast<Qt::Key>(0x416), QString(), IDC_EMPTY},                // Ж named, ж marked
+      {static_cast<Qt::Key>(0xD6), QString(), 0},                         // Ö: no control has it
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pressedId);
+    Recorded().clear();
+    // As the platform sends it; Qt Test types only ASCII.
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::AltModifier, c.typed);
+    QApplication::sendEvent(Widget(GetDlgItem(window, IDC_LIST)), &press);
+    std::vector<WPARAM> pressed;
+    for (const Message& m : RecordedOf(WM_COMMAND)) pressed.push_back(m.wParam & 0xFFFF);
+    EXPECT_EQ(pressed, c.pressedId == 0 ? std::vector<WPARAM>{} : std::vector<WPARAM>{static_cast<WPARAM>(c.pressedId)});
+  }
+  DestroyWindow(window);
+}
 
 TEST_F(WindowTest, DialogUnitsComeFromTheTemplateFont) {
   for (const char* name : {"VOKMAIN", "VOKWARN_S"}) {

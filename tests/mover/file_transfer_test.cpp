@@ -13,6 +13,7 @@
 
 #include "resources/texts.h"
 #include "mover/file_transfer.h"
+#include "platform/text.h"
 #include "tests/support/private_home.h"
 
 namespace {
@@ -173,7 +174,7 @@ TEST_F(TransferTest, AFileIsNeverMovedOntoItself) {
     boxes_.clear();
     EXPECT_EQ(MoveFileTo(source, destination), 1);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, kMsgOntoItself + source);
+    EXPECT_EQ(boxes_[0].text, FormatText(kFmtOntoItself, source.c_str()));
     EXPECT_EQ(ReadTextFile(near_ + "one"), "only copy");
     EXPECT_EQ(ReadTextFile(near_ + "two"), "only copy");
   }
@@ -235,7 +236,8 @@ TEST_F(TransferTest, FailuresShowTheirMessageAndChangeNothing) {
       EXPECT_EQ(MoveFileTo(source, destination), 1);
 
       ASSERT_EQ(boxes_.size(), 1u);
-      EXPECT_EQ(boxes_[0].text, c.blamesSource ? kMsgCannotOpen + source : kMsgCannotCreate + destination);
+      EXPECT_EQ(boxes_[0].text, c.blamesSource ? FormatText(kFmtCannotOpen, source.c_str())
+                                              : FormatText(kFmtCannotCreate, destination.c_str()));
       EXPECT_EQ(boxes_[0].caption, kCaptionVok);
       EXPECT_EQ(boxes_[0].flags, 0x30u);
       EXPECT_EQ(boxes_[0].owner, ::Run.mainWindow);
@@ -272,7 +274,7 @@ TEST_F(TransferTest, CopyThenDeleteRefusesAReadOnlyDestination) {
   chmod((far_ + "kept").c_str(), 0444);
   EXPECT_EQ(CopyThenDelete(near_ + "source", far_ + "kept"), 1);
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, kMsgCannotCreate + far_ + "kept");
+  EXPECT_EQ(boxes_[0].text, FormatText(kFmtCannotCreate, (far_ + "kept").c_str()));
   EXPECT_EQ(ReadTextFile(far_ + "kept"), "old");
   EXPECT_EQ(ReadTextFile(near_ + "source"), "new");
 }

@@ -121,7 +121,7 @@ TEST_F(TreeMoveTest, ThePlacingStepsHearOfEachOutcome) {
       EXPECT_EQ(steps.failed, agree ? 1 : 0);
       EXPECT_EQ(boxes_.size(), agree ? 1u : 0u);
       if (agree && !boxes_.empty()) {
-        EXPECT_EQ(boxes_[0].text, kMsgCannotCreate + recoverDir_ + "tree");
+        EXPECT_EQ(boxes_[0].text, FormatText(kFmtCannotCreate, (recoverDir_ + "tree").c_str()));
       }
       EXPECT_EQ(Fingerprint(from + "tree"), tree);
       EXPECT_TRUE(HiddenOfVok(recoverDir_).empty());

@@ -36,7 +36,8 @@ expect_files() {
   [ "$got" = "$want" ] || fail "$(basename "$package") holds:"$'\n'"$got"$'\n'"but should hold:"$'\n'"$want"
 }
 libdir=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-expect_files "$cli" usr/bin/vok usr/share/man/man1/vok.1.gz usr/share/bash-completion/completions/vok \
+expect_files "$cli" usr/bin/vok usr/share/man/man1/vok.1.gz usr/share/man/de/man1/vok.1.gz \
+  usr/share/bash-completion/completions/vok \
   usr/share/zsh/vendor-completions/_vok usr/share/fish/vendor_completions.d/vok.fish \
   usr/share/locale/de/LC_MESSAGES/vok.mo usr/share/doc/vok/changelog.gz usr/share/doc/vok/copyright
 expect_files "$desktop" usr/bin/vok-dropper "usr/lib/$libdir/vok/vok-gui.so" usr/lib/systemd/user/vok-dropper.service \
@@ -44,7 +45,8 @@ expect_files "$desktop" usr/bin/vok-dropper "usr/lib/$libdir/vok/vok-gui.so" usr
   usr/share/vok/autostart/vok-dropper.desktop usr/share/metainfo/io.github.vok.vok.metainfo.xml \
   usr/share/icons/hicolor/scalable/apps/vok.svg usr/share/icons/hicolor/32x32/apps/vok.png \
   usr/share/icons/hicolor/48x48/apps/vok.png usr/share/icons/hicolor/64x64/apps/vok.png \
-  usr/share/man/man1/vok-dropper.1.gz usr/share/doc/vok-desktop/changelog.gz usr/share/doc/vok-desktop/copyright \
+  usr/share/man/man1/vok-dropper.1.gz usr/share/man/de/man1/vok-dropper.1.gz \
+  usr/share/doc/vok-desktop/changelog.gz usr/share/doc/vok-desktop/copyright \
   usr/share/lintian/overrides/vok-desktop
 
 # Their dependencies, as dpkg-shlibdeps found them: the command needs the C library and no Qt.

@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdint>
 #include <string>
 
 #include "platform/gui_loader.h"
 #include "platform/message_box.h"
 #include "platform/progress.h"
+#include "platform/translate.h"
 #include "resources/texts.h"
 
 namespace {
@@ -146,6 +148,50 @@ TEST(ProgressOnTerminal, ANameIsQuotedAndShortenedInTheMiddleToFitTheWidth) {
   }
 }
 
+// Where the locale knows UTF-8, an accented letter takes the one column the terminal gives it,
+// and a wide one two: a German name is no longer cut short at half the line.
+int MoveOfNameInUtf8() {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  return MoveOfName();
+}
+
+TEST(ProgressOnTerminal, ANameTakesTheColumnsItsCharactersTakeOnTheTerminal) {
+  std::string accents;
+  for (int i = 0; i < 40; ++i) accents += "\xC3\xA9";
+  std::string wide;
+  for (int i = 0; i < 30; ++i) wide += "\xE6\x97\xA5";
+  struct Case {
+    std::string name;
+    std::string line;
+  };
+  const Case kCases[] = {
+      {accents, "vok: moving " + accents + "  1.0 GiB of 4.0 GiB  25%"},
+      // 42 columns for the name: ten wide letters, the dots, and nine (a tenth would pass the room).
+      {wide, "vok: moving " + wide.substr(0, 3 * 10) + "..." + wide.substr(0, 3 * 9) + "  1.0 GiB of 4.0 GiB  25%"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    movedName = c.name;
+    const ChildOutput output = RunOnTerminal(80, MoveOfNameInUtf8);
+    EXPECT_EQ(output.text, Line(c.line) + kCleared);
+  }
+}
+
+// On a German desktop the line is German, with the locale's decimal comma and per cent form.
+int MoveOnAGermanDesktop() {
+  ::unsetenv("LC_ALL");
+  ::setenv("LANG", "de_DE.UTF-8", 1);
+  ::setenv("LOCPATH", VOK_BUILD_DIR "/locales", 1);
+  SetUpTranslation();
+  return BigMove();
+}
+
+TEST(ProgressOnTerminal, OnAGermanDesktopTheLineIsGerman) {
+  const ChildOutput output = RunOnTerminal(80, MoveOnAGermanDesktop);
+  EXPECT_EQ(output.text, "|" + Line("vok: Verschieben big.iso  1,2 GiB von 4,0 GiB  30 %") +
+                             Line("vok: Verschieben big.iso  3,0 GiB von 4,0 GiB  75 %") + kCleared);
+}
+
 // A question in the terminal starts on a line of its own, and the line comes back after it.
 int QuestionDuringWork() {
   BeginProgress(ProgressWork::Emptying, ProgressUnit::Files, 10, nullptr);
@@ -259,6 +305,7 @@ TEST(ProgressAmountText, BinaryUnitsCutDownAndFilesCounted) {
       {ProgressUnit::Bytes, 1023 * kMiB, ~std::uint64_t{0}, "1023 MiB of 15 EiB"},
       {ProgressUnit::Files, 3, 10, "3 of 10 files"},
       {ProgressUnit::Files, 0, 1, "0 of 1 file"},
+      {ProgressUnit::Files, 1, 1, "1 of 1 file"},
   };
   for (const Case& c : kCases) EXPECT_EQ(ProgressAmountText(c.unit, c.done, c.total), c.text);
 }

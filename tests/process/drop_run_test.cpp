@@ -300,8 +300,8 @@ TEST_F(DropRun, VanishedRecoverDirectoryLeavesEveryFileWhereItWas) {
   fs::remove_all(tree_.bin);
   std::string a = tree_.Source("a.txt"), b = tree_.Source("b.txt");
   vok_test::Result r = RunVok(tree_, {a, b});
-  EXPECT_EQ(r.err, std::string(kCaptionVok) + ": " + kMsgCannotCreate + tree_.bin + "a.txt\n" + kCaptionVok + ": " +
-                       kMsgCannotCreate + tree_.bin + "b.txt\n");
+  EXPECT_EQ(r.err, std::string(kCaptionVok) + ": " + FormatText(kFmtCannotCreate, (tree_.bin + "a.txt").c_str()) + "\n" +
+                       kCaptionVok + ": " + FormatText(kFmtCannotCreate, (tree_.bin + "b.txt").c_str()) + "\n");
   EXPECT_TRUE(Exists(a));
   EXPECT_TRUE(Exists(b));
   EXPECT_EQ(Recorded("a.txt"), "/");
@@ -312,7 +312,7 @@ TEST_F(DropRun, FileFromTheRecoverDirectoryItselfIsKept) {
   tree_.WriteIni("[VOK]\nWarnDelete=0\nVOKDirectory=" + tree_.bin + "\n[RECOVER]\nkeep.txt=/origin/\n");
   vok_test::WriteWholeFile(tree_.bin + "keep.txt", "precious");
   vok_test::Result r = RunVok(tree_, {tree_.bin + "keep.txt"});
-  EXPECT_EQ(r.err, std::string(kCaptionVok) + ": " + kMsgOntoItself + tree_.bin + "keep.txt\n");
+  EXPECT_EQ(r.err, std::string(kCaptionVok) + ": " + FormatText(kFmtOntoItself, (tree_.bin + "keep.txt").c_str()) + "\n");
   EXPECT_EQ(vok_test::ReadWholeFile(tree_.bin + "keep.txt"), "precious");
   EXPECT_EQ(Recorded("keep.txt"), "/origin/");
 }

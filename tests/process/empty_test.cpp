@@ -80,7 +80,8 @@ TEST(Empty, ADirectoryThatCannotBeWrittenKeepsEveryFileAndEntryWithOneMessage) {
     int files;
     std::string message;
   };
-  for (const CountCase& c : {CountCase{1, kMsgOneFileStayed}, CountCase{3, FormatText(kFmtFilesStayed, 3)}}) {
+  for (const CountCase& c : {CountCase{1, "1 file could not be deleted; it stays recoverable."},
+                             CountCase{3, "3 files could not be deleted; they stay recoverable."}}) {
     SCOPED_TRACE(std::to_string(c.files) + " files");
     StoreFixture f;
     std::vector<std::pair<std::string, std::string>> entries;

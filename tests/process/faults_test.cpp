@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "helper_support.h"
+#include "platform/text.h"
 #include "rel_support.h"
 #include "resources/texts.h"
 
@@ -183,7 +184,8 @@ TEST(Faults, ARecoverDirectoryGoneBetweenTwoFilesOfOneDropLeavesTheRestInPlace) 
       continue;
     }
     EXPECT_EQ(ended.code, 1);
-    const std::string tail = Box(kMsgCannotCreate + f.bin + "b") + Box(kMsgCannotCreate + f.bin + "c");
+    const std::string tail = Box(FormatText(kFmtCannotCreate, (f.bin + "b").c_str())) +
+                             Box(FormatText(kFmtCannotCreate, (f.bin + "c").c_str()));
     EXPECT_TRUE(ended.err.ends_with(tail)) << ended.err;
     EXPECT_EQ(rel::ReadFile(f.src + "b"), "new b");
     EXPECT_EQ(rel::ReadFile(f.src + "c"), "new c");

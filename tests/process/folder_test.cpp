@@ -337,7 +337,7 @@ TEST_F(FolderRun, AFileThatCannotBeReadKeepsTheFolderWhereItIs) {
     WriteWholeFile(result, std::to_string(r.exitCode) + "|" + r.err);
     return true;
   }));
-  EXPECT_EQ(ReadWholeFile(result), "1|" + Box(kMsgCannotOpen + folder + "/sub/secret"));
+  EXPECT_EQ(ReadWholeFile(result), "1|" + Box(FormatText(kFmtCannotOpen, (folder + "/sub/secret").c_str())));
   EXPECT_EQ(Fingerprint(folder), before);
   EXPECT_TRUE(tree_.BinNames().empty());
   EXPECT_TRUE(HiddenOfVok(tree_.bin).empty());

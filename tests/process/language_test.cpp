@@ -4,12 +4,12 @@
 // German desktop's locale it speaks German.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <map>
-#include <regex>
 
+#include "platform/text.h"
+#include "resources/texts.h"
+#include "tests/support/pseudo_texts.h"
 #include "tests/support/vok_process.h"
 
 namespace {
@@ -25,63 +25,120 @@ const std::map<std::string, std::string> kPseudo = {{"LC_ALL", "C.UTF-8"}, {"LAN
 const std::map<std::string, std::string> kGerman = {
     {"LC_ALL", "\x01"}, {"LANG", "de_DE.UTF-8"}, {"LOCPATH", std::string(VOK_BUILD_DIR) + "/locales"}};
 
-// One way through the terminal: the tree it starts from, its arguments, and the texts of the
-// user's own that it shows (names, an option as typed), which no catalogue translates.
+using Arguments = std::vector<std::string>;
+
+// One way through the terminal: how the tree is set up, the arguments, what the user types,
+// and the exit status.
 struct TerminalPath {
   const char* what;
-  bool configured;  // a recover directory is chosen
-  std::function<std::vector<std::string>(const Tree&)> args;
+  std::function<void(const Tree&)> prepare;
+  std::function<Arguments(const Tree&)> args;
   int status;
+  std::string input = "";
+  bool terminal = false;  // typed on a terminal, which shows the question's prompt
+  // FIXME(i18n part 2b): the texts this path still shows in English, which the test lets
+  // through: the terminal commands (app/terminal_commands.cpp) and the store show them without
+  // translating them. Part 2b translates them where they are shown, and they go from here.
+  std::function<std::vector<std::string>(const Tree&)> stillEnglish = [](const Tree&) {
+    return std::vector<std::string>{};
+  };
 };
 
+void Configured(const Tree& t) { t.Configure(); }
+void Unconfigured(const Tree&) {}
+// A recoverable file, and one of the same name where it came from.
+void WithARecoverableFile(const Tree& t) {
+  t.Configure();
+  vok_test::Keep(t, "kept.txt", t.src + "/");
+}
+
+Arguments Args(std::initializer_list<const char*> words) { return Arguments(words.begin(), words.end()); }
+
 const TerminalPath kTerminalPaths[] = {
-    {"--help", true, [](const Tree&) { return std::vector<std::string>{"--help"}; }, 0},
-    {"an unknown option", true, [](const Tree&) { return std::vector<std::string>{"--zzz"}; }, 2},
-    {"a drop without a recover directory", false,
-     [](const Tree& t) { return std::vector<std::string>{t.Source("kept")}; }, 1},
-    {"a drop of a missing name", true, [](const Tree& t) { return std::vector<std::string>{t.src + "/gone"}; }, 1},
-    {"--list without a recover directory", false, [](const Tree&) { return std::vector<std::string>{"--list"}; }, 1},
+    {"--help", Configured, [](const Tree&) { return Args({"--help"}); }, 0},
+    {"an unknown option", Configured, [](const Tree&) { return Args({"--zzz"}); }, 2},
+    {"an unknown option that is also a file's name", Configured,
+     [](const Tree& t) {
+       t.Source("-x");
+       return Args({"-x"});
+     },
+     2},
+    {"an unknown option among short ones", Configured, [](const Tree&) { return Args({"-fz"}); }, 2},
+    {"an ambiguous option", Configured, [](const Tree&) { return Args({"--rec", "a"}); }, 2},
+    {"an option that takes no value", Configured, [](const Tree&) { return Args({"--list=all"}); }, 2},
+    {"an option without its directory", Configured, [](const Tree&) { return Args({"--recover-dir"}); }, 2},
+    {"two commands", Configured, [](const Tree&) { return Args({"--list", "--empty"}); }, 2},
+    {"--to without --recover", Configured, [](const Tree&) { return Args({"--to", "/tmp", "--list"}); }, 2},
+    {"-i with a command", Configured, [](const Tree&) { return Args({"-i", "--list"}); }, 2},
+    {"--recover without a path", Configured, [](const Tree&) { return Args({"--recover"}); }, 2},
+    {"--list with a name", Configured, [](const Tree&) { return Args({"--list", "name"}); }, 2},
+    {"a drop without a recover directory", Unconfigured,
+     [](const Tree& t) { return Args({t.Source("kept").c_str()}); }, 1},
+    {"a drop of a missing name", Configured, [](const Tree& t) { return Arguments{t.src + "/gone"}; }, 1},
+    {"--list without a recover directory", Unconfigured, [](const Tree&) { return Args({"--list"}); }, 1},
+    {"--status", WithARecoverableFile, [](const Tree&) { return Args({"--status"}); }, 0},
+    {"--status without a recover directory", Unconfigured, [](const Tree&) { return Args({"--status"}); }, 1},
+    {"--recover-dir of a missing directory", Configured,
+     [](const Tree& t) { return Arguments{"--recover-dir", t.root + "/none"}; }, 1},
+    {"-i answered No on a terminal", Configured,
+     [](const Tree& t) { return Arguments{"-i", t.Source("asked.txt")}; }, 0, "n\n", true},
+    {"-v", Configured, [](const Tree& t) { return Arguments{"-v", t.Source("told.txt")}; }, 0},
+    {"a drop that would replace a recoverable file, answered No", WithARecoverableFile,
+     [](const Tree& t) { return Arguments{t.Source("kept.txt")}; }, 0, "n\n", false,
+     [](const Tree& t) {
+       const std::string kept = t.src + "/kept.txt";
+       return std::vector<std::string>{kCaptionFileExists, FormatText(kFmtReplaceRecoverable, kept.c_str(), kept.c_str())};
+     }},
+    {"--recover of a name that is not recoverable", WithARecoverableFile,
+     [](const Tree&) { return Args({"--recover", "nothere"}); }, 1, "", false,
+     [](const Tree&) { return std::vector<std::string>{FormatText(kFmtNotRecoverable, "nothere")}; }},
+    {"--recover --to a file", WithARecoverableFile,
+     [](const Tree& t) { return Arguments{"--recover", "--to", t.bin + "kept.txt", "kept.txt"}; }, 1, "", false,
+     [](const Tree& t) { return std::vector<std::string>{FormatText(kFmtNotADirectory, (t.bin + "kept.txt").c_str())}; }},
+    {"--empty answered No", WithARecoverableFile, [](const Tree&) { return Args({"--empty"}); }, 0, "n\n", false,
+     [](const Tree&) { return std::vector<std::string>{kCaptionEmpty, kMsgEmptyQuestion}; }},
+    {"--recover-dir of the home directory", Configured, [](const Tree& t) { return Arguments{"--recover-dir", t.root}; },
+     1, "", false,
+     [](const Tree& t) { return std::vector<std::string>{FormatText(kFmtHoldsHome, (t.root + "/").c_str())}; }},
 };
 
 struct Printed {
   Result result;
-  std::vector<std::string> arguments;
+  Arguments arguments;
+  std::vector<std::string> ownTexts;  // the names and paths given, the tree's paths and what was typed
+  std::vector<std::string> stillEnglish;
 };
+
+// What the user gave that VOK shows back as it was: the tree's paths, the names on the command
+// line (the files' own names too) and what was typed, echoed as a terminal echoes it. Short
+// words and options stay out, so that no text of VOK's is taken out with them.
+std::vector<std::string> OwnTexts(const Tree& tree, const Arguments& arguments, const std::string& typed) {
+  std::vector<std::string> own = {tree.bin, tree.root};
+  for (const std::string& argument : arguments) {
+    if (argument.size() < 4 || argument.starts_with("--")) continue;
+    own.push_back(argument);
+    own.push_back(argument.substr(argument.find_last_of('/') + 1));
+  }
+  std::string echoed;
+  for (char c : typed) echoed += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  own.push_back(echoed);
+  return own;
+}
 
 Printed RunPath(const TerminalPath& path, const std::map<std::string, std::string>& locale) {
   Tree tree;
-  if (path.configured) tree.Configure();
+  path.prepare(tree);
   RunOptions options;
   options.keepOutput = true;
   options.env = locale;
+  options.input = path.input;
+  options.terminal = path.terminal;
   Printed printed;
   printed.arguments = path.args(tree);
   printed.result = RunVok(tree, printed.arguments, options);
+  printed.ownTexts = OwnTexts(tree, printed.arguments, path.input);
+  printed.stillEnglish = path.stillEnglish(tree);
   return printed;
-}
-
-// What is left of the output once the user's own texts and every text of the pseudo-locale's
-// (from a "[" to the first "~]" of the padding) are taken out, where that leaves a letter:
-// English that went past the catalogue, or the piece of a text joined from parts.
-std::vector<std::string> UnbracketedLines(std::string output, std::vector<std::string> ownTexts) {
-  std::sort(ownTexts.begin(), ownTexts.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-  for (const std::string& own : ownTexts) {
-    for (std::size_t at; !own.empty() && (at = output.find(own)) != std::string::npos;) output.erase(at, own.size());
-  }
-  static const std::regex kPseudoText(R"(\[[^\n]*?~\])");
-  // An option's name is the same in every language ("--list", "-0"): it is no text of the
-  // catalogue's, and it is taken out too.
-  static const std::regex kOptionName(R"((^|[\s,|\[(])--?[A-Za-z0-9][-A-Za-z0-9]*)");
-  const std::string rest = std::regex_replace(std::regex_replace(output, kPseudoText, ""), kOptionName, "$1");
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; start < rest.size(); start = end + 1) {
-    end = std::min(rest.find('\n', start), rest.size());
-    const std::string line = rest.substr(start, end - start);
-    auto isLetter = [](unsigned char c) { return std::isalpha(c) || c >= 0x80; };
-    if (std::any_of(line.begin(), line.end(), isLetter)) lines.push_back(line);
-  }
-  return lines;
 }
 
 TEST(Language, EveryTerminalPathPrintsOnlyTextsFromTheCatalogue) {
@@ -91,7 +148,9 @@ TEST(Language, EveryTerminalPathPrintsOnlyTextsFromTheCatalogue) {
     EXPECT_EQ(printed.result.exitCode, path.status) << printed.result.err;
     const std::string shown = printed.result.out + printed.result.err;
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(UnbracketedLines(shown, printed.arguments), std::vector<std::string>{}) << shown;
+    std::vector<std::string> letThrough = printed.ownTexts;
+    letThrough.insert(letThrough.end(), printed.stillEnglish.begin(), printed.stillEnglish.end());
+    EXPECT_EQ(vok_test::TextsPastTheCatalogue(shown, letThrough), std::vector<std::string>{}) << shown;
   }
 }
 
@@ -103,8 +162,28 @@ TEST(Language, TextsPastTheCatalogueAreCaught) {
   for (const TerminalPath& path : kTerminalPaths) {
     SCOPED_TRACE(path.what);
     const Printed printed = RunPath(path, english);
-    EXPECT_NE(UnbracketedLines(printed.result.out + printed.result.err, printed.arguments),
+    EXPECT_NE(vok_test::TextsPastTheCatalogue(printed.result.out + printed.result.err, printed.ownTexts),
               std::vector<std::string>{});
+  }
+}
+
+// The reader of the pseudo-locale's output itself: English inside a translated text (a text of
+// its own that came in through a %s untranslated) is caught as surely as English outside one.
+TEST(Language, EnglishInsideATranslatedTextIsCaught) {
+  struct Case {
+    const char* shown;
+    bool caught;
+  };
+  const Case kCases[] = {
+      {"[vók: [Úñkñówñ~~]~~]\n", false},
+      {"[vók: cannot open the lock~~]\n", true},
+      {"[Úšágé: vók [ÓPTÍÓÑ]... [FÍLÉ]...~~~]\n", false},
+      {"[Çáñçél~~] Cancel\n", true},
+      {"[&Ýéš~~] [&Ñó~~]\n", false},
+      {"plain\n", true},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(!vok_test::TextsPastTheCatalogue(c.shown, {}).empty(), c.caught) << c.shown;
   }
 }
 
@@ -118,7 +197,7 @@ TEST(Language, AGermanDesktopGetsGermanText) {
   const Case kCases[] = {
       {kTerminalPaths[0], "Aufruf: vok [OPTION]... [DATEI]...\n"},
       {kTerminalPaths[1], "vok: Unbekannte Option --zzz. "},
-      {kTerminalPaths[2], "VOK für Quelmo: Sie müssen einen Wiederherstellungsordner festlegen, "},
+      {kTerminalPaths[12], "VOK für Quelmo: Sie müssen einen Wiederherstellungsordner festlegen, "},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path.what);
@@ -127,6 +206,25 @@ TEST(Language, AGermanDesktopGetsGermanText) {
     EXPECT_TRUE((printed.result.out + printed.result.err).starts_with(c.begins))
         << printed.result.out << printed.result.err;
   }
+}
+
+// A question on a German terminal: the prompt names the German answers, and "j" is Yes.
+TEST(Language, AGermanTerminalAsksForJOrN) {
+  Tree tree;
+  tree.Configure();
+  const std::string asked = tree.Source("gefragt.txt");
+  RunOptions options;
+  options.env = kGerman;
+  options.input = "j\n";
+  options.terminal = true;
+  options.keepOutput = true;
+  const Result result = RunVok(tree, {"-i", asked}, options);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::string shown = result.out + result.err;
+  EXPECT_NE(shown.find("VOK für Quelmo: " + asked + " in den VOK-Ordner verschieben? [j/N] "), std::string::npos)
+      << shown;
+  EXPECT_FALSE(vok_test::fs::exists(asked));
+  EXPECT_EQ(tree.BinNames(), std::vector<std::string>{"gefragt.txt"});
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(Limits, TheirValuesAreCheckedBeforeAnythingIsDone) {
     SCOPED_TRACE(c.said);
     Result r = Vok(c.args);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, c.said + kMsgTryHelp + "\n");
+    EXPECT_EQ(r.err, FormatText(kFmtUsageError, c.said.c_str()) + "\n");
   }
   EXPECT_EQ(tree_.BinNames(), std::vector<std::string>{"a.txt"});
 }

@@ -2,7 +2,7 @@
 // The whole-program tests' entry: a private mount namespace for the tests, or, when asked, one of
 // the helpers the tests start as processes: the window helper (a window run made without a
 // screen that presses one command and reports, or the same command carried by one long command
-// of the store) or the link swapper another user runs.
+// of the store), the language tour, or the link swapper another user runs.
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <vector>
 #include <string>
 
+#include "language_tour.h"
 #include "link_swapper.h"
 #include "platform/gui_loader.h"
 #include "platform/message_box.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     return WindowHelper(argv[2], ReadHelperOptions(argc - 3, argv + 3));
   }
   if (argc >= 2 && std::strcmp(argv[1], "--swap-links") == 0) return SwapLinks(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "--language-tour") == 0) return LanguageTour();
   rel::PrivateMounts = MakeMountsPrivate();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "platform/text.h"
 #include "resources/texts.h"
 #include "tests/support/vok_process.h"
 
@@ -93,7 +94,7 @@ TEST(OutsideInput, ALinkThatLeadsToTheFileItWouldReplaceIsRefused) {
       RunOptions yes;
       yes.input = "y\n";
       Result r = RunVok(tree, {name}, yes);
-      EXPECT_EQ(r.err, Box(kMsgOntoItself + name));
+      EXPECT_EQ(r.err, Box(FormatText(kFmtOntoItself, name.c_str())));
       EXPECT_EQ(r.exitCode, 1);
       EXPECT_EQ(ReadWholeFile(tree.bin + "s.txt"), "data");
       EXPECT_EQ(ReadWholeFile(name), "data");
@@ -174,7 +175,7 @@ TEST(OutsideInput, AFileInTheRecoverDirectoryIsRefusedWithoutAQuestion) {
     RunOptions yes;
     yes.input = "y\n";
     Result r = RunVok(tree, {name}, yes);
-    EXPECT_EQ(r.err, Box(kMsgOntoItself + name));
+    EXPECT_EQ(r.err, Box(FormatText(kFmtOntoItself, name.c_str())));
     EXPECT_EQ(ReadWholeFile(tree.bin + "keep.txt"), "precious");
     EXPECT_EQ(RecoverSection(tree), "keep.txt=/origin/\n");
   }

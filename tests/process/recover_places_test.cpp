@@ -12,6 +12,7 @@
 
 #include "helper_support.h"
 #include "rel_support.h"
+#include "platform/text.h"
 #include "resources/texts.h"
 
 namespace {
@@ -148,7 +149,7 @@ TEST(RecoverPlaces, AnOriginalPlaceThatCannotBeLookedAtIsNeverTakenForNothingThe
     GTEST_SKIP() << "skipped: the other user cannot run vok from here: " << ended.err;
   }
   EXPECT_EQ(ended.code, 1);
-  EXPECT_EQ(ended.err, rel::Box(kMsgCannotOpen + blind + "x.txt"));
+  EXPECT_EQ(ended.err, rel::Box(FormatText(kFmtCannotOpen, (blind + "x.txt").c_str())));
   EXPECT_EQ(rel::ReadFile(blind + "x.txt"), "the day's work");
   EXPECT_EQ(rel::ReadFile(f.bin + "x.txt"), "old copy");
 }

@@ -126,7 +126,7 @@ TEST(TerminalNames, MessagesAndQuestionsQuoteEveryControlCharacter) {
 
     rel::Ended ontoItself = rel::Run(f.home, rel::WithArgs({f.bin + c.name}));
     EXPECT_EQ(ontoItself.code, 1);
-    EXPECT_EQ(ontoItself.err, Box(kMsgOntoItself + Quoted(f.bin, c)));
+    EXPECT_EQ(ontoItself.err, Box(FormatText(kFmtOntoItself, Quoted(f.bin, c).c_str())));
     ExpectNothingRaw(ontoItself.err, "\n");
 
     rel::Launch onTerminal = rel::WithArgs({b + c.name});

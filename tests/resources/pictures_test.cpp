@@ -107,18 +107,17 @@ void ExpectGoodPicture(const std::string& path, QSize size) {
 
 struct FaceCase {
   int id;
-  const char* label;
-  char underlined;  // 0: none
+  const char* label;  // English, '&' before the underlined letter
   bool pressedPicture;
   bool library;
 };
 const FaceCase kFaceCases[] = {
-    {99, "Exit", 'x', true, false},      {101, "Options", 'O', false, false},
-    {102, "Empty", 'E', true, false},    {104, "Recover", 'R', false, false},
-    {105, "Help", 'H', false, false},    {106, "Set\nDir", 'S', false, false},
-    {405, "Make\nDir", 'M', false, false}, {408, "About", 'A', false, false},
-    {1, "OK", 0, false, true},           {2, "Cancel", 'C', false, true},
-    {998, "Help", 'H', false, true},
+    {99, "E&xit", true, false},      {101, "&Options", false, false},
+    {102, "&Empty", true, false},    {104, "&Recover", false, false},
+    {105, "&Help", false, false},    {106, "&Set\nDir", false, false},
+    {405, "&Make\nDir", false, false}, {408, "&About", false, false},
+    {1, "OK", false, true},          {2, "&Cancel", false, true},
+    {998, "&Help", false, true},
 };
 
 TEST(ButtonFaces, LookupByIdGivesLabelMnemonicAndPictures) {
@@ -127,14 +126,8 @@ TEST(ButtonFaces, LookupByIdGivesLabelMnemonicAndPictures) {
     const ButtonFace* face = FindButtonFace(c.id);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->id, c.id);
-    EXPECT_STREQ(face->label, c.label);
-    if (c.underlined) {
-      ASSERT_GE(face->underline, 0);
-      ASSERT_LT(face->underline, static_cast<int>(std::string(face->label).size()));
-      EXPECT_EQ(face->label[face->underline], c.underlined);
-    } else {
-      EXPECT_EQ(face->underline, -1);
-    }
+    EXPECT_STREQ(face->label.text, c.label);
+    EXPECT_STREQ(face->label.context, "button");
     ASSERT_NE(face->picture, nullptr);
     EXPECT_EQ(face->pressedPicture != nullptr, c.pressedPicture);
     if (face->pressedPicture) {
@@ -147,8 +140,9 @@ TEST(ButtonFaces, LookupByIdGivesLabelMnemonicAndPictures) {
     EXPECT_EQ(FindButtonFace(missing), nullptr) << missing;
 }
 
-// Every picture button of every template has a face, and where its text gives a mnemonic the
-// face underlines that same letter.
+// Every picture button of every template has a face. Its text only says whether it takes the
+// mnemonic its face's label underlines (kFaceMnemonic), or none ("Button", or OK's ""): the letter
+// is written once, in the label.
 TEST(ButtonFaces, EveryTemplateButtonHasAMatchingFace) {
   for (const DialogTemplate& t : AllDialogTemplates())
     for (const ControlTemplate& c : t.controls) {
@@ -158,12 +152,11 @@ TEST(ButtonFaces, EveryTemplateButtonHasAMatchingFace) {
       SCOPED_TRACE(std::string(t.name) + " " + std::to_string(c.id));
       const ButtonFace* face = FindButtonFace(c.id);
       ASSERT_NE(face, nullptr);
-      const std::string text = c.text;
-      const auto amp = text.find('&');
-      if (amp == std::string::npos || amp + 1 >= text.size()) continue;
-      ASSERT_GE(face->underline, 0);
-      EXPECT_EQ(std::tolower(static_cast<unsigned char>(face->label[face->underline])),
-                std::tolower(static_cast<unsigned char>(text[amp + 1])));
+      const std::string text = c.text.text;
+      EXPECT_TRUE(text == kFaceMnemonic || text == kNoMnemonic || text.empty()) << text;
+      if (text == kFaceMnemonic) {
+        EXPECT_NE(std::string(face->label.text).find('&'), std::string::npos);
+      }
     }
 }
 
@@ -183,7 +176,7 @@ TEST(Pictures, IconsExistAndAreClean) {
   for (const DialogTemplate& t : AllDialogTemplates())
     for (const ControlTemplate& c : t.controls)
       if ((c.style & 0xF) == SS_ICON && std::string(c.className) == "STATIC") {
-        EXPECT_FALSE(ReadFile(SourcePath(std::string(":/resources/icons/") + c.text + ".svg")).empty())
+        EXPECT_FALSE(ReadFile(SourcePath(std::string(":/resources/icons/") + c.text.text + ".svg")).empty())
             << t.name << " " << c.text;
       }
 }

@@ -180,7 +180,7 @@ TEST_F(DropTest, AFileFromTheRecoverDirectoryItselfStays) {
   PutRecoverable("keep.txt", "precious");
   RecordOriginal("keep.txt", "/origin/");
   EXPECT_EQ(DropOne(recoverDir_ + "keep.txt"), Dropped::Failed);
-  EXPECT_EQ(Texts(), std::vector<std::string>{kMsgOntoItself + QuoteForTerminal(recoverDir_ + "keep.txt")});
+  EXPECT_EQ(Texts(), std::vector<std::string>{FormatText(kFmtOntoItself, QuoteForTerminal(recoverDir_ + "keep.txt").c_str())});
   EXPECT_EQ(ReadTextFile(recoverDir_ + "keep.txt"), "precious");
   EXPECT_EQ(OriginalOf("keep.txt"), "/origin/");
 }

@@ -134,7 +134,9 @@ TEST_F(FolderStoreTest, FoldersLeftByEmptyAreCountedAndStayRecoverable) {
       return true;
     });
     ASSERT_TRUE(ran);
-    const std::string message = folders == 1 ? kMsgOneFolderStayed : FormatText(kFmtItemsStayed, 2);
+    const std::string message =
+        folders == 1 ? "1 folder could not be deleted whole; what is left of it stays recoverable."
+                     : "2 files and folders could not be deleted whole; what is left of them stays recoverable.";
     EXPECT_EQ(test_files::ReadWholeFile(result), std::to_string(folders) + "|" + message + "|" +
                                                      std::to_string(folders) + "|0");
   }
@@ -178,7 +180,7 @@ TEST_F(FolderRecoverTest, AFolderRecoveredOntoItselfSaysSo) {
   StoreCommand command;
   EXPECT_EQ(RecoverFiles(command, ListRecoverable(command)).failed, 1);
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, kMsgFolderOntoItself + QuoteForTerminal(recoverDir_ + "photos"));
+  EXPECT_EQ(boxes_[0].text, FormatText(kFmtFolderOntoItself, QuoteForTerminal(recoverDir_ + "photos").c_str()));
   EXPECT_EQ(Fingerprint(recoverDir_ + "photos"), tree);
 }
 

@@ -2,6 +2,7 @@
 // The Options dialog over a fixture tree: enabling, browsing, the switches and Make Dir.
 #include <algorithm>
 
+#include "platform/text.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -165,7 +166,7 @@ TEST_F(OptionsTest, MakeDirCreatesInsideTheDirectoryShownOrRefuses) {
       EXPECT_TRUE(boxes.empty());
     } else {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].text, std::string(kMsgCannotCreateDirectory) + c.name + "\"");
+      EXPECT_EQ(boxes[0].text, FormatText(kFmtCannotCreateDirectory, c.name));
       EXPECT_EQ(boxes[0].caption, kCaptionVok);
       EXPECT_EQ(boxes[0].flags, MB_ICONEXCLAMATION);
       EXPECT_EQ(boxes[0].owner, window);

@@ -137,7 +137,7 @@ TEST_F(RecoverEmptyTest, AVanishedOriginalDirectoryKeepsTheItem) {
   Select({gone + "lost.txt"});
   SendMessage(window, WM_COMMAND, Command(IDC_RECOVER), 0);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, std::string(kMsgCannotCreate) + gone + "lost.txt");
+  EXPECT_EQ(boxes[0].text, FormatText(kFmtCannotCreate, (gone + "lost.txt").c_str()));
   EXPECT_EQ(ReadFile(recoverDir + "lost.txt"), "still here");
   EXPECT_EQ(Items(window), std::vector<std::string>{gone + "lost.txt"});
   EXPECT_EQ(store_looks::OriginalOf("lost.txt"), gone);
@@ -249,7 +249,7 @@ TEST_F(RecoverEmptyTest, AFileThatCannotBeDeletedKeepsItsEntry) {
   EXPECT_EQ(Items(window), std::vector<std::string>{docs() + "stuck.txt"});
   EXPECT_EQ(store_looks::OriginalOf("stuck.txt"), docs());
   ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, kMsgOneFileStayed);
+  EXPECT_EQ(boxes.back().text, "1 file could not be deleted; it stays recoverable.");
 }
 
 // A Recover across file systems that runs long shows its progress window (the clock here runs
