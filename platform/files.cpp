@@ -152,6 +152,11 @@ void CloseDirectory(DirHandle directory) {
   if (directory != kNoDirectory) ::close(directory);
 }
 
+bool CloseToOthers(DirHandle directory) {
+  struct stat info {};
+  return directory != kNoDirectory && ::fstat(directory, &info) == 0 && ::fchmod(directory, info.st_mode & 07700) == 0;
+}
+
 EntryFacts EntryFactsAt(DirHandle directory, const std::string& name) {
   return StatAt(directory, name, AT_SYMLINK_NOFOLLOW);
 }

@@ -36,6 +36,8 @@ DirHandle OpenDirectory(const std::string& path);
 // The same, but its last step must be the directory itself, not a link to one.
 DirHandle OpenDirectoryNoFollow(const std::string& path);
 void CloseDirectory(DirHandle directory);
+// Takes group's and others' permission bits off the open directory; false when it cannot.
+bool CloseToOthers(DirHandle directory);
 
 enum class EntryKind { None, File, Directory, Link, Other };
 

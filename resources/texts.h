@@ -153,6 +153,9 @@ inline constexpr const char* kFmtSessionRuntimeDirectory =
     "%s is the session's runtime directory, which is emptied when you log out; it cannot be the recover directory.";
 inline constexpr const char* kFmtNotYours = "%s belongs to another user; it cannot be the recover directory.";
 inline constexpr const char* kFmtOthersMayWrite = "Others may write in %s; it cannot be the recover directory.";
+inline constexpr const char* kFmtOthersMayLook =
+    N_("Others may look into %s; it can be the recover directory only when it is closed to everyone but you, so "
+       "that what you drop stays private. Close it with: chmod 700 %s");
 inline constexpr const char* kFmtOthersMayChangeAbove =
     "%s lies in %s, which others may change; it can be the recover directory only when every directory above it "
     "belongs to you or to root and nobody else may write in it.";

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "profile/profile.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "trash/trash_info.h"
 #include "resources/texts.h"
 
@@ -156,7 +157,8 @@ std::string WhyNotRecoverDirectory(const std::string& directory) {
   if (itself.kind == EntryKind::None) return std::string();  // missing: the callers say so
   if (itself.kind == EntryKind::Link) return FormatText(kFmtIsALink, shown.c_str());
   // The Trash specification asks that a trash directory that is a link be refused.
-  if (TrashPlaceOf(directory).isLink) return FormatText(kFmtTrashIsALink, shown.c_str());
+  const TrashPlace trash = TrashPlaceOf(directory);
+  if (trash.isLink) return FormatText(kFmtTrashIsALink, shown.c_str());
   const EntryFacts followed = FollowedPathFacts(directory);
   if (IsAnyOf(followed, HomeAndAbove())) return FormatText(kFmtHoldsHome, shown.c_str());
   // Looked up afresh: the window lives long, and a directory that was VOK's own may be
@@ -174,6 +176,11 @@ std::string WhyNotRecoverDirectory(const std::string& directory) {
   if (itself.kind != EntryKind::Directory) return std::string();  // not a directory: missing, in effect
   if (!itself.ownedByUser) return FormatText(kFmtNotYours, shown.c_str());
   if (itself.othersMayWrite) return FormatText(kFmtOthersMayWrite, shown.c_str());
+  // What is dropped must stay as private as it was. A trash's files/ that others may only read
+  // is closed to them when it is opened (trash-put makes such folders 0755 at times).
+  if ((itself.mode & 077) != 0 && !trash.isTrash) {
+    return FormatText(Translate(kFmtOthersMayLook), shown.c_str(), shown.c_str());
+  }
   if (const std::string above = DirectoryOthersMayChangeAbove(directory); !above.empty()) {
     return FormatText(kFmtOthersMayChangeAbove, shown.c_str(), QuoteForTerminal(above).c_str());
   }

@@ -8,8 +8,9 @@
 #include "trash/desktop_trash.h"
 
 // Settings.VOKDirectory, open for as long as the object lives. Refused (Handle() is kNoDirectory)
-// when the directory is missing, is a link, is not the user's, may be written by others, or is
-// one of the places that can never be the recover directory.
+// when the directory is missing, is a link, is not the user's, is open to others (a trash's
+// files/ that others may only read is closed to them instead), or is one of the places that can
+// never be the recover directory.
 class RecoverDirectory {
  public:
   RecoverDirectory();

@@ -124,14 +124,15 @@ class HelperChild {
 
 inline HelperRun RunWindowHelper(const Home& home, const Launch& launch) { return HelperChild(home, launch).Finish(); }
 
-// A home with a recover directory (bin/), a folder files come from (src/) and VOK.INI.
+// A home with a recover directory (bin/, private as VOK asks), a folder files come from (src/)
+// and VOK.INI.
 struct StoreFixture {
   Home home;
   std::string src = home.dir.path + "src/";
   std::string bin = home.dir.path + "bin/";
   StoreFixture() {
     fs::create_directories(src);
-    fs::create_directories(bin);
+    MakeRecoverDirectory(bin);
   }
   // VOK.INI naming bin, with one [RECOVER] line per entry, each name=value exactly as given.
   void WriteIni(const std::vector<std::pair<std::string, std::string>>& entries, int warn = 0) const {

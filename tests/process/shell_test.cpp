@@ -89,6 +89,18 @@ TEST(Shell, RecoverDirRefusesWhatOptionsRefuses) {
          chmod((t.root + "/open").c_str(), 0777);
          return t.root + "/open"; },
        [&](const Tree& t) { return why(kFmtOthersMayWrite, t.root + "/open/"); }},
+      {"others may look into it", [](const Tree& t) {
+         fs::create_directories(t.root + "/readable");
+         chmod((t.root + "/readable").c_str(), 0755);
+         return t.root + "/readable"; },
+       [](const Tree& t) { return "vok: " + FormatText(kFmtOthersMayLook, (t.root + "/readable/").c_str(),
+                                                        (t.root + "/readable/").c_str()) + "\n"; }},
+      {"the group may search it", [](const Tree& t) {
+         fs::create_directories(t.root + "/searchable");
+         chmod((t.root + "/searchable").c_str(), 0710);
+         return t.root + "/searchable"; },
+       [](const Tree& t) { return "vok: " + FormatText(kFmtOthersMayLook, (t.root + "/searchable/").c_str(),
+                                                        (t.root + "/searchable/").c_str()) + "\n"; }},
       {"not a full path either way", [](const Tree&) { return std::string(""); },
        [](const Tree&) { return std::string("vok: --recover-dir needs a directory. Try 'vok --help'.\n"); }},
   };
@@ -131,6 +143,38 @@ TEST(Shell, RecoverDirMakesTheHomeTrash) {
   Result status = RunVok(tree, {"--status"}, options);
   EXPECT_EQ(status.out.substr(0, status.out.find('\n') + 1),
             FormatText(kFmtStatusHomeTrash, (tree.root + "/share/Trash/files/").c_str()));
+}
+
+// trash-put leaves the home trash's files/ 0755 at times: such a folder is taken, and closed to
+// others as soon as it is opened; one the group may write is refused.
+TEST(Shell, ATrashFolderOthersMayOnlyReadIsClosedToThemNotRefused) {
+  for (const mode_t mode : {0755, 0775}) {
+    SCOPED_TRACE(mode);
+    Tree tree;
+    tree.WriteIni("[VOK]\n");
+    RunOptions options = In(tree.src);
+    options.env["XDG_DATA_HOME"] = tree.root + "/share";
+    const std::string files = tree.root + "/share/Trash/files";
+    fs::create_directories(files);
+    fs::create_directories(tree.root + "/share/Trash/info");
+    for (const std::string& folder : {tree.root + "/share", tree.root + "/share/Trash", tree.root + "/share/Trash/info"}) {
+      chmod(folder.c_str(), 0700);
+    }
+    chmod(files.c_str(), mode);
+    Result chosen = RunVok(tree, {"--recover-dir", files}, options);
+    Result status = RunVok(tree, {"--status"}, options);
+    struct stat info {};
+    ASSERT_EQ(stat(files.c_str(), &info), 0);
+    if (mode == 0755) {
+      EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
+      EXPECT_EQ(status.exitCode, 0) << status.err;
+      EXPECT_EQ(info.st_mode & 07777, 0700u);
+    } else {
+      EXPECT_EQ(chosen.exitCode, 1);
+      EXPECT_EQ(chosen.err, "vok: " + FormatText(kFmtOthersMayWrite, (files + "/").c_str()) + "\n");
+      EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+  }
 }
 
 // A refused drop says, after its message, how to choose a recover directory from a shell.
