@@ -69,6 +69,13 @@ EntryFacts OpenFileFacts(int fd);
 EntryFacts PathFacts(const std::string& path);
 EntryFacts FollowedPathFacts(const std::string& path);
 
+// The first directory above path that someone other than root and the user may change: one of
+// another user's, or one that others may write in without its sticky bit (they could rename or
+// replace what it holds). Looked for as the path really lies (links resolved) and as it is
+// written; "" when there is none. A directory not there yet is passed over (VOK makes its own
+// directories private); one that cannot be looked at is not.
+std::string DirectoryOthersMayChangeAbove(const std::string& path);
+
 // Whether the running user may read the entry (a link: what it leads to), asked of the
 // kernel without opening it; the answer of OF_EXIST for a file already known to be regular.
 bool ReadableAt(DirHandle directory, const std::string& name);

@@ -176,9 +176,21 @@ const std::string& ProfilePath(const char* file) {
 
 std::string LockPathFor(const std::string& path) { return path + ".lock"; }
 
-int OpenLock(const std::string& path) {
-  return ::open(LockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+// The lock file, opened without following a link (one could make VOK create or lock a file
+// anywhere its owner chose) and checked on what was opened: a plain file of the user's that no
+// one else may write to. -1 otherwise.
+int OpenLockWith(const std::string& path, int flags) {
+  const int fd = ::open(LockPathFor(path).c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+  struct stat st {};
+  if (fd < 0 || (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0)) {
+    return fd;
+  }
+  ::close(fd);
+  errno = EPERM;
+  return -1;
 }
+
+int OpenLock(const std::string& path) { return OpenLockWith(path, O_RDWR | O_CREAT); }
 std::string TemporaryPathFor(const std::string& path) { return path + ".new"; }
 
 std::string DirectoryOf(const std::string& path) { return SplitAtLastSlash(path).directory; }
@@ -253,7 +265,7 @@ const IniDocument& CurrentDocument(const std::string& path) {
   }
   if (Reusable(path, IdentityOf(st))) return cache.doc;
   // A writer appends while holding the lock: sharing it keeps a half-written line out of view.
-  int lock = HoldsLock(path) ? -1 : ::open(LockPathFor(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int lock = HoldsLock(path) ? -1 : OpenLockWith(path, O_RDONLY);
   if (lock >= 0) LockQuietly(lock, LOCK_SH);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   bool taken = fd >= 0 && TakeFromDescriptor(path, fd);

@@ -160,6 +160,17 @@ inline constexpr const char* kFmtOthersMayChangeAbove =
     "%s lies in %s, which others may change; it can be the recover directory only when every directory above it "
     "belongs to you or to root and nobody else may write in it.";
 
+// Why VOK does not run on a configuration that is not the user's own.
+inline constexpr const char* kFmtSettingsNotYours =
+    N_("%s belongs to another user; VOK runs only on settings of your own. (Is XDG_CONFIG_HOME another user's?)");
+inline constexpr const char* kFmtSettingsOthersMayWrite =
+    N_("Others may write to %s; VOK runs only on settings nobody else can change.");
+inline constexpr const char* kFmtSettingsBelowOthers =
+    N_("%s lies in %s, which others may change; VOK runs only on settings nobody else can change. "
+       "(Is XDG_CONFIG_HOME another user's?)");
+inline constexpr const char* kFmtLockNotAPlainFile =
+    N_("%s is a link or no plain file; VOK locks its settings only through a plain file of its own.");
+
 // A drop whose index entry could not be written, and a Recover or Empty that found the
 // recover store other than the list showed it.
 inline constexpr const char* kFmtNotRecorded = "Cannot record in VOK.INI where %s came from, so it stays where it was.";
