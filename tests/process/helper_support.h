@@ -147,18 +147,21 @@ struct StoreFixture {
 
 inline constexpr uid_t kOtherUser = 65534;
 
-inline std::string SetprivPath() {
+// Where PATH finds the program, or "".
+inline std::string ProgramPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
   for (std::size_t at = 0; at <= dirs.size();) {
     std::size_t end = dirs.find(':', at);
     if (end == std::string::npos) end = dirs.size();
-    const std::string candidate = dirs.substr(at, end - at) + "/setpriv";
+    const std::string candidate = dirs.substr(at, end - at) + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     at = end + 1;
   }
   return "";
 }
+
+inline std::string SetprivPath() { return ProgramPath("setpriv"); }
 
 // Why this test process cannot start processes as another user, or "" when it can.
 inline std::string WhyNoOtherUser() {
