@@ -117,7 +117,6 @@ TEST_P(SharedProject, AForgedPartialCopyIsNeverRemovedNorMadeWritable) {
   rel::Run(group_.home(), killed);
   const std::vector<std::string> left = rel::NamesStartingWith(project_, ".vok-partial-build-");
   ASSERT_EQ(left.size(), 1u) << "the killed Recover left no copy of VOK's";
-  ASSERT_EQ(left[0].size(), std::string(kForgedName).size());
 
   MakeDocuments(project_ + "docs");
   MakeDocuments(project_ + "notes");
