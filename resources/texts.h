@@ -180,6 +180,8 @@ inline constexpr const char* kFmtChangedSinceListed =
     "%s has changed since the list was shown, and was not recovered. The list now shows what is there.";
 inline constexpr const char* kFmtNoPlaceToRecover =
     "%s has no full path to go back to, and was not recovered. Give it one with Set Dir.";
+inline constexpr const char* kFmtChangedSinceAsked =
+    N_("%s has changed since the question about it, so it stays where it is.");
 inline constexpr const char* kFmtPlaceOfAnotherUser =
     N_("%s was not recovered: the directory it goes back to belongs to another user now. Give it another place "
        "with Set Dir.");

@@ -81,6 +81,16 @@ EntryFacts DroppedFacts(const std::string& absolute, const std::string& name, Di
   return itself;
 }
 
+// An answer is for the item its question named. Whoever may write the folder it lies in may
+// have put another item under its name meanwhile (a folder of the user's, say), which is then
+// left where it is, with a message.
+bool StillTheItemAsked(const EntryFacts& asked, DirHandle directory, const std::string& name,
+                       const std::string& asWritten) {
+  if (SameInode(asked, EntryFactsAt(directory, name))) return true;
+  ShowExclamationFormatted(kFmtChangedSinceAsked, asWritten);
+  return false;
+}
+
 // Nothing lies at the path (or on the way to it), as against a look that failed.
 bool IsMissing(const std::string& absolute) {
   const EntryFacts facts = PathFacts(WithoutTrailingSlashes(absolute));
@@ -176,7 +186,9 @@ Dropped DropRun::MoveIntoRecoverDirectory(const std::string& asWritten, const st
   // The index cannot tell names apart by case, so another spelling of this key that is
   // recoverable is the item this drop replaces.
   const RecoverableItem existing = RecoverableItemFor(recover, parts.name, there);
+  const EntryFacts asked = EntryFactsAt(source.directory, parts.name);
   if (!MayReplaceRecoverable(asWritten, existing)) return Dropped::Skipped;
+  if (!StillTheItemAsked(asked, source.directory, parts.name, asWritten)) return Dropped::Failed;
   if (!profileWritable_) {
     ShowExclamationFormatted(kFmtNotRecorded, asWritten);
     return Dropped::Failed;
@@ -238,7 +250,12 @@ Dropped DropRun::Drop(const std::string& asWritten) {
     return Dropped::Failed;
   }
   if (!Exists(itself, directory, parts.name)) return Dropped::Failed;
-  if (hooks_.mayDrop != nullptr && !hooks_.mayDrop(asWritten, folder, hooks_.context)) return Dropped::Skipped;
+  if (hooks_.mayDrop != nullptr) {
+    if (!hooks_.mayDrop(asWritten, folder, hooks_.context)) return Dropped::Skipped;
+    if (!StillTheItemAsked(itself, directory, parts.name, asWritten)) {
+      return Dropped::Failed;
+    }
+  }
   if (Settings.SafeDelete == 0) {
     if (folder) return DeleteFolder(asWritten, name);
     return OpenFileDelete(name) ? Dropped::Done : Dropped::Failed;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -296,6 +297,59 @@ TEST(SharedGroupFolders, ADirectoryAboveTheRecoverDirectorySwappedForALinkLeadsN
       EXPECT_EQ(run->err.substr(0, why.size()), why);
     }
     EXPECT_EQ(rel::ReadFile(grp + "v.old/wastebasket/old.txt"), "recoverable");
+  }
+}
+
+// The victim drops build from a folder of the group's and is asked about it: whether to delete
+// it for good (-i, with deletion set), or whether it may replace the recoverable build. While
+// the question waits, the other user renames build away and the victim's docs to its name. The
+// Yes is for build: docs stay where they are, whole, and so does the recoverable build.
+TEST(SharedGroupFolders, AnItemSwappedWhileItsQuestionWaitsIsLeftWhereItIs) {
+  struct Case {
+    const char* what;
+    int safeDelete;
+    std::vector<std::string> options;
+    std::function<std::string(const std::string& build)> question;
+  };
+  const Case cases[] = {
+      {"deleted for good after -i", 0, {"-i"},
+       [](const std::string& build) { return Box(rel::WithPath(kFmtAskDeleteFolder, build)); }},
+      {"replacing a recoverable folder", 1, {},
+       [](const std::string& build) {
+         return std::string(kCaptionFolderExists) + ": " +
+                FormatText(kFmtReplaceRecoverable, (build + "/").c_str(), build.c_str()) + "\n";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SharedGroup group;
+    if (const std::string why = group.WhyNot(); !why.empty()) GTEST_SKIP() << why;
+    const std::string project = rel::MakeGroupFolder(group.home().dir.path + "proj");
+    const std::string bin = group.VictimFolder("bin");
+    const std::string kept = group.VictimFolder("bin/build");
+    rel::WriteFile(kept + "old", "the recoverable build");
+    rel::GiveTo(kept, rel::kVictim);
+    group.WriteIni("[VOK]\nSafeDelete=" + std::to_string(c.safeDelete) + "\nWarnDelete=1\nVOKDirectory=" + bin +
+                   "\n[RECOVER]\nbuild=" + project + "\n");
+    MakeBuild(project);
+    MakeDocuments(project + "docs");
+    const auto docsBefore = Whole(project + "docs");
+    const auto keptBefore = Whole(kept);
+    std::vector<std::string> args = c.options;
+    args.push_back(project + "build");
+    rel::Launch launch = group.Victim(args);
+    launch.pipeInput = true;
+    rel::Child victim = rel::Start(group.home(), launch);
+    ASSERT_TRUE(rel::WaitForText(victim.errPath, "?")) << "no question was asked";
+    const rel::Ended swapped = group.RunOther("mv \"$1/build\" \"$1/build.x\" && mv \"$1/docs\" \"$1/build\"", {project});
+    ASSERT_EQ(swapped.code, 0) << swapped.err;
+    ASSERT_EQ(write(victim.input, "y\n", 2), 2);
+    const rel::Ended dropped = rel::Wait(victim);
+    EXPECT_EQ(dropped.code, 1);
+    EXPECT_EQ(dropped.err, c.question(project + "build") + Box(rel::WithPath(kFmtChangedSinceAsked, project + "build")));
+    EXPECT_EQ(Whole(project + "build"), docsBefore) << "the victim's docs were taken for build";
+    EXPECT_EQ(rel::ReadFile(project + "build.x/a.out"), "the victim's build");
+    EXPECT_EQ(Whole(kept), keptBefore);
   }
 }
 
