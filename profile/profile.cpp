@@ -298,7 +298,11 @@ bool ReplaceFile(const std::string& path, const std::string& text, bool existed,
   const std::string temporary = TemporaryPathFor(content);
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
   if (fd < 0) return false;
-  bool ok = (!existed || ::fchmod(fd, mode & 07777) == 0) && WriteAll(fd, text) && ::fsync(fd) == 0;
+  // A linked VOK.INI may lead into a folder others may write: a file of theirs found there under
+  // the temporary name never gets VOK.INI's text.
+  struct stat opened {};
+  bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid();
+  ok = ok && (!existed || ::fchmod(fd, mode & 07777) == 0) && WriteAll(fd, text) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temporary.c_str(), content.c_str()) == 0;
   if (!ok) {

@@ -165,4 +165,23 @@ TEST_F(OwnConfigurationTest, TheLockIsNeverReachedThroughALinkNorSharedWithOther
   }
 }
 
+// VOK.INI a link into a folder everyone may write (sticky, as /tmp), to a file not made yet:
+// the other user's file found under the temporary name there never takes VOK.INI's text, nor
+// becomes VOK.INI.
+TEST_F(OwnConfigurationTest, ALinkedVokIniNeverWritesIntoAFileOfAnotherUsers) {
+  if (!test_powers::CanActAsOtherUsers()) GTEST_SKIP() << test_powers::kNoPowersOverOthers;
+  const std::string shared = root_ + "/shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(unlink(ini_.c_str()), 0);
+  ASSERT_EQ(symlink((shared + "/vok.ini").c_str(), ini_.c_str()), 0);
+  const std::string planted = shared + "/vok.ini.new";
+  std::ofstream{planted};
+  ASSERT_EQ(chown(planted.c_str(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(chmod(planted.c_str(), 0666), 0);
+  EXPECT_FALSE(WritePrivateProfileString("VOK", "VOKDirectory", "/home/me/private/", kIni));
+  EXPECT_EQ(ReadBytes(planted), "");
+  EXPECT_FALSE(Exists(shared + "/vok.ini"));
+}
+
 }  // namespace
