@@ -141,6 +141,24 @@ TEST_P(SharedProject, AForgedPartialCopyIsNeverRemovedNorMadeWritable) {
       << "VOK's own hidden copy is still there, or a forged one went";
 }
 
+// The journal lists the hidden name a killed Recover left, and what lay there. The other user
+// renames that copy away and the victim's docs to its name: the next Recover takes docs for no
+// copy of VOK's, and leaves them whole.
+TEST_P(SharedProject, AStaleCopysNameGivenToAFolderOfTheVictimsTakesNothingOfTheirs) {
+  DropBuild();
+  const rel::Launch killed = rel::AtFirst("syncfs", "signal=KILL", group_.Victim({"--recover", "--yes", project_ + "build/"}));
+  if (killed.program.empty()) GTEST_SKIP() << "strace is not installed (scripts/deps test)";
+  rel::Run(group_.home(), killed);
+  const std::vector<std::string> left = rel::NamesStartingWith(project_, ".vok-partial-build-");
+  ASSERT_EQ(left.size(), 1u) << "the killed Recover left no copy of VOK's";
+  MakeDocuments(project_ + "docs");
+  const auto docsBefore = Whole(project_ + "docs");
+  const rel::Ended swapped = group_.RunOther("mv \"$1/$2\" \"$1/moved\" && mv \"$1/docs\" \"$1/$2\"", {project_, left[0]});
+  ASSERT_EQ(swapped.code, 0) << swapped.err;
+  ExpectBuildRecovered(group_.RunVictim({"--recover", "--yes", project_ + "build/"}));
+  EXPECT_EQ(Whole(project_ + left[0]), docsBefore);
+}
+
 // While the victim's Recover of build holds its copy whole under its hidden name (held there as
 // a run stopped with Ctrl-Z would be), the other user, who sees the name, renames the copy away
 // and the victim's docs to its name, and may take build's place too. Whatever VOK then does, the
