@@ -31,6 +31,7 @@ using rel::Home;
 using rel::SharedGroup;
 
 constexpr const char* kPartialPrefix = ".vok-partial-";
+constexpr const char* kNoStrace = "strace is not installed (scripts/deps test)";
 
 // A name of the form VOK's hidden copies of "build" have, made up by the other user.
 constexpr const char* kForgedName = ".vok-partial-build-0123456789abcdef0123456789abcdef";
@@ -92,6 +93,25 @@ class SharedProject : public ::testing::TestWithParam<FileSystemKind> {
     ASSERT_EQ(rel::ReadFile(bin_ + "build/a.out"), "the victim's build");
   }
 
+  // The victim's Recover of build killed once its copy is whole, before it is named, as a crash
+  // would end it: VOK's own hidden copy stays beside the destination, listed in the journal.
+  // Returns its name, "" when there is none.
+  std::string KilledRecoverLeavesACopy() {
+    rel::Run(group_.home(), rel::AtFirst("syncfs", "signal=KILL", group_.Victim({"--recover", "--yes", project_ + "build/"})));
+    const std::vector<std::string> left = rel::NamesStartingWith(project_, ".vok-partial-build-");
+    return left.size() == 1 ? left[0] : std::string();
+  }
+
+  // The names of that form in the project, as soon as there are any (within two seconds).
+  std::vector<std::string> HiddenCopiesOnceThere(const std::string& prefix) const {
+    std::vector<std::string> hidden;
+    for (int i = 0; i < 2000 && hidden.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      hidden = rel::NamesStartingWith(project_, prefix);
+    }
+    return hidden;
+  }
+
   void ExpectBuildRecovered(const rel::Ended& recovered) {
     EXPECT_EQ(recovered.code, 0) << recovered.err;
     EXPECT_EQ(recovered.err, "");
@@ -112,13 +132,9 @@ class SharedProject : public ::testing::TestWithParam<FileSystemKind> {
 // The victim's next Recover of build removes only that one, the one its journal lists: the
 // forged ones keep every file and mode.
 TEST_P(SharedProject, AForgedPartialCopyIsNeverRemovedNorMadeWritable) {
+  if (rel::ProgramPath("strace").empty()) GTEST_SKIP() << kNoStrace;
   DropBuild();
-  const rel::Launch killed = rel::AtFirst("syncfs", "signal=KILL", group_.Victim({"--recover", "--yes", project_ + "build/"}));
-  if (killed.program.empty()) GTEST_SKIP() << "strace is not installed (scripts/deps test)";
-  rel::Run(group_.home(), killed);
-  const std::vector<std::string> left = rel::NamesStartingWith(project_, ".vok-partial-build-");
-  ASSERT_EQ(left.size(), 1u) << "the killed Recover left no copy of VOK's";
-
+  ASSERT_FALSE(KilledRecoverLeavesACopy().empty()) << "the killed Recover left no copy of VOK's";
   MakeDocuments(project_ + "docs");
   MakeDocuments(project_ + "notes");
   const rel::Ended forged = group_.RunOther(
@@ -145,18 +161,16 @@ TEST_P(SharedProject, AForgedPartialCopyIsNeverRemovedNorMadeWritable) {
 // renames that copy away and the victim's docs to its name: the next Recover takes docs for no
 // copy of VOK's, and leaves them whole.
 TEST_P(SharedProject, AStaleCopysNameGivenToAFolderOfTheVictimsTakesNothingOfTheirs) {
+  if (rel::ProgramPath("strace").empty()) GTEST_SKIP() << kNoStrace;
   DropBuild();
-  const rel::Launch killed = rel::AtFirst("syncfs", "signal=KILL", group_.Victim({"--recover", "--yes", project_ + "build/"}));
-  if (killed.program.empty()) GTEST_SKIP() << "strace is not installed (scripts/deps test)";
-  rel::Run(group_.home(), killed);
-  const std::vector<std::string> left = rel::NamesStartingWith(project_, ".vok-partial-build-");
-  ASSERT_EQ(left.size(), 1u) << "the killed Recover left no copy of VOK's";
+  const std::string left = KilledRecoverLeavesACopy();
+  ASSERT_FALSE(left.empty()) << "the killed Recover left no copy of VOK's";
   MakeDocuments(project_ + "docs");
   const auto docsBefore = Whole(project_ + "docs");
-  const rel::Ended swapped = group_.RunOther("mv \"$1/$2\" \"$1/moved\" && mv \"$1/docs\" \"$1/$2\"", {project_, left[0]});
+  const rel::Ended swapped = group_.RunOther("mv \"$1/$2\" \"$1/moved\" && mv \"$1/docs\" \"$1/$2\"", {project_, left});
   ASSERT_EQ(swapped.code, 0) << swapped.err;
   ExpectBuildRecovered(group_.RunVictim({"--recover", "--yes", project_ + "build/"}));
-  EXPECT_EQ(Whole(project_ + left[0]), docsBefore);
+  EXPECT_EQ(Whole(project_ + left), docsBefore);
 }
 
 // While the victim's Recover of build holds its copy whole under its hidden name (held there as
@@ -180,13 +194,9 @@ TEST_P(SharedProject, ACopyUnderWaySwappedForAFolderOfTheVictimsTakesNothingOfTh
     const auto docsBefore = Whole(project_ + "docs");
     const rel::Launch held =
         rel::AtFirst("syncfs", "delay_enter=2000000", group_.Victim({"--recover", "--yes", project_ + "build/"}));
-    if (held.program.empty()) GTEST_SKIP() << "strace is not installed (scripts/deps test)";
+    if (held.program.empty()) GTEST_SKIP() << kNoStrace;
     rel::Child victim = rel::Start(group_.home(), held);
-    std::vector<std::string> hidden;
-    for (int i = 0; i < 2000 && hidden.empty(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      hidden = rel::NamesStartingWith(project_, ".vok-partial-build-");
-    }
+    const std::vector<std::string> hidden = HiddenCopiesOnceThere(".vok-partial-build-");
     ASSERT_EQ(hidden.size(), 1u) << "the Recover made no hidden copy";
     const rel::Ended swapped = group_.RunOther(
         std::string("mv \"$1/$2\" \"$1/stolen\" && mv \"$1/docs\" \"$1/$2\"") + c.alsoTakePlace, {project_, hidden[0]});
@@ -220,13 +230,9 @@ TEST_P(SharedProject, AFileCopySwappedForAFileOfTheVictimsTakesNothingOfTheirs) 
   recover.env["LD_PRELOAD"] = VOK_NO_TMPFILE;
   // Held as soon as the journal knows the copy, before a byte of it is written.
   const rel::Launch held = rel::AtFirst("fdatasync", "delay_enter=2000000", recover);
-  if (held.program.empty()) GTEST_SKIP() << "strace is not installed (scripts/deps test)";
+  if (held.program.empty()) GTEST_SKIP() << kNoStrace;
   rel::Child victim = rel::Start(group_.home(), held);
-  std::vector<std::string> hidden;
-  for (int i = 0; i < 2000 && hidden.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    hidden = rel::NamesStartingWith(project_, ".vok-partial-report.txt-");
-  }
+  const std::vector<std::string> hidden = HiddenCopiesOnceThere(".vok-partial-report.txt-");
   ASSERT_EQ(hidden.size(), 1u) << "the Recover made no hidden copy";
   const rel::Ended swapped =
       group_.RunOther("mv \"$1/$2\" \"$1/stolen\" && mv \"$1/notes.txt\" \"$1/$2\"", {project_, hidden[0]});

@@ -66,6 +66,20 @@ TEST(Shell, RecoverDirRefusesWhatOptionsRefuses) {
     std::function<std::string(const Tree&)> says;  // the whole line on standard error
   };
   auto why = [](const char* format, const std::string& path) { return "vok: " + FormatText(format, path.c_str()) + "\n"; };
+  // A directory of the tree with that mode, and the refusal that says how to close it.
+  auto openTo = [](const std::string& name, mode_t mode) {
+    return [name, mode](const Tree& t) {
+      fs::create_directories(t.root + "/" + name);
+      chmod((t.root + "/" + name).c_str(), mode);
+      return t.root + "/" + name;
+    };
+  };
+  auto mend = [](const std::string& name) {
+    return [name](const Tree& t) {
+      const std::string shown = t.root + "/" + name + "/";
+      return "vok: " + FormatText(kFmtOthersMayLook, shown.c_str(), shown.c_str()) + "\n";
+    };
+  };
   const Case kCases[] = {
       {"missing", [](const Tree& t) { return t.root + "/nothing"; },
        [](const Tree& t) { return FormatText(kFmtNoSuchDirectory, (t.root + "/nothing").c_str()) + "\n"; }},
@@ -89,18 +103,8 @@ TEST(Shell, RecoverDirRefusesWhatOptionsRefuses) {
          chmod((t.root + "/open").c_str(), 0777);
          return t.root + "/open"; },
        [&](const Tree& t) { return why(kFmtOthersMayWrite, t.root + "/open/"); }},
-      {"others may look into it", [](const Tree& t) {
-         fs::create_directories(t.root + "/readable");
-         chmod((t.root + "/readable").c_str(), 0755);
-         return t.root + "/readable"; },
-       [](const Tree& t) { return "vok: " + FormatText(kFmtOthersMayLook, (t.root + "/readable/").c_str(),
-                                                        (t.root + "/readable/").c_str()) + "\n"; }},
-      {"the group may search it", [](const Tree& t) {
-         fs::create_directories(t.root + "/searchable");
-         chmod((t.root + "/searchable").c_str(), 0710);
-         return t.root + "/searchable"; },
-       [](const Tree& t) { return "vok: " + FormatText(kFmtOthersMayLook, (t.root + "/searchable/").c_str(),
-                                                        (t.root + "/searchable/").c_str()) + "\n"; }},
+      {"others may look into it", openTo("readable", 0755), mend("readable")},
+      {"the group may search it", openTo("searchable", 0710), mend("searchable")},
       {"not a full path either way", [](const Tree&) { return std::string(""); },
        [](const Tree&) { return std::string("vok: --recover-dir needs a directory. Try 'vok --help'.\n"); }},
   };
