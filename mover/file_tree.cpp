@@ -464,11 +464,12 @@ class TreeRemover {
   TreeRemover(const TreeRemover&) = delete;
   TreeRemover& operator=(const TreeRemover&) = delete;
 
-  // Everything the folder open at fd holds, bottom up, reached through fd alone; the folder stays.
-  bool RemoveInside(int fd) {
+  // Everything the folder open as the directory holds, bottom up, reached through that handle
+  // alone; the folder stays.
+  bool RemoveInside() {
     RaiseOpenFileLimit();
-    top_ = LookAt(fd, "");
-    const int opened = ::openat(fd, ".", kFolderFlags);
+    top_ = LookAt(directory_, "");
+    const int opened = ::openat(directory_, ".", kFolderFlags);
     if (opened < 0) return false;
     levels_.push_back({opened, -1, std::make_unique<FolderReader>(opened), std::string()});
     keepTop_ = true;
@@ -712,7 +713,7 @@ void DiscardPartialTree(PartialTree* partial) {
   // A folder's name goes only once it is empty, so one swapped in at the last instant stays whole.
   if (!partial->hiddenName.empty()) {
     const Item top = partial->topFd >= 0 ? LookAt(partial->topFd, "") : Item{};
-    if (top.isDirectory()) TreeRemover(partial->topFd, kNoDirectory, nullptr, false).RemoveInside(partial->topFd);
+    if (top.isDirectory()) TreeRemover(partial->topFd, kNoDirectory, nullptr, false).RemoveInside();
     if (TopAtHiddenName(*partial)) {
       ::unlinkat(partial->directory, partial->hiddenName.c_str(), top.isDirectory() ? AT_REMOVEDIR : 0);
     }

@@ -91,6 +91,12 @@ bool StillTheItemAsked(const EntryFacts& asked, DirHandle directory, const std::
   return false;
 }
 
+// A recoverable item of the dropped name is asked about before it is replaced, unless
+// WarnDelete is off.
+bool AsksBeforeReplacing(const RecoverableItem& recoverable) {
+  return Settings.WarnDelete != 0 && !recoverable.name.empty();
+}
+
 // Nothing lies at the path (or on the way to it), as against a look that failed.
 bool IsMissing(const std::string& absolute) {
   const EntryFacts facts = PathFacts(WithoutTrailingSlashes(absolute));
@@ -118,7 +124,7 @@ DropRun::DropRun(StoreCommand& command, const DropHooks& hooks)
 // Yes unless the user said No; asked whenever a recoverable item of that name lies there, even
 // one that cannot be read (a link whose target is gone): it is still what the drop replaces.
 bool DropRun::MayReplaceRecoverable(const std::string& asWritten, const RecoverableItem& recoverable) {
-  if (Settings.WarnDelete == 0 || recoverable.name.empty()) return true;
+  if (!AsksBeforeReplacing(recoverable)) return true;
   const std::string shown =
       MakeDisplayText(LookupOriginal(command_.Directory(), recoverable.name), recoverable.name, recoverable.folder);
   return MayReplace(DropQuestion(shown, asWritten), recoverable.folder ? Replaced::Folder : Replaced::File);
@@ -186,9 +192,10 @@ Dropped DropRun::MoveIntoRecoverDirectory(const std::string& asWritten, const st
   // The index cannot tell names apart by case, so another spelling of this key that is
   // recoverable is the item this drop replaces.
   const RecoverableItem existing = RecoverableItemFor(recover, parts.name, there);
-  const EntryFacts asked = EntryFactsAt(source.directory, parts.name);
+  const bool asking = AsksBeforeReplacing(existing);
+  const EntryFacts asked = asking ? EntryFactsAt(source.directory, parts.name) : EntryFacts{};
   if (!MayReplaceRecoverable(asWritten, existing)) return Dropped::Skipped;
-  if (!StillTheItemAsked(asked, source.directory, parts.name, asWritten)) return Dropped::Failed;
+  if (asking && !StillTheItemAsked(asked, source.directory, parts.name, asWritten)) return Dropped::Failed;
   if (!profileWritable_) {
     ShowExclamationFormatted(kFmtNotRecorded, asWritten);
     return Dropped::Failed;
@@ -252,9 +259,7 @@ Dropped DropRun::Drop(const std::string& asWritten) {
   if (!Exists(itself, directory, parts.name)) return Dropped::Failed;
   if (hooks_.mayDrop != nullptr) {
     if (!hooks_.mayDrop(asWritten, folder, hooks_.context)) return Dropped::Skipped;
-    if (!StillTheItemAsked(itself, directory, parts.name, asWritten)) {
-      return Dropped::Failed;
-    }
+    if (!StillTheItemAsked(itself, directory, parts.name, asWritten)) return Dropped::Failed;
   }
   if (Settings.SafeDelete == 0) {
     if (folder) return DeleteFolder(asWritten, name);
