@@ -181,6 +181,21 @@ TEST(Shell, ATrashFolderOthersMayOnlyReadIsClosedToThemNotRefused) {
   }
 }
 
+// A recover directory others may look into is no recover directory for any run: a drop says why
+// and how to close it, and the file stays where it was.
+TEST(Shell, ADropIntoARecoverDirectoryOthersMayReadIsRefused) {
+  Tree tree;
+  tree.Configure(1, 0);
+  chmod(tree.bin.c_str(), 0755);
+  const std::string file = tree.Source("private.txt", "mine alone");
+  Result r = RunVok(tree, {file});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vok: " + FormatText(kFmtOthersMayLook, tree.bin.c_str(), tree.bin.c_str()) + "\n" +
+                       std::string(kCaptionVok) + ": " + kMsgMustSetDirectory + "\n" + kMsgSetDirectoryFromShell + "\n");
+  EXPECT_EQ(ReadWholeFile(file), "mine alone");
+  EXPECT_TRUE(tree.BinNames().empty());
+}
+
 // A refused drop says, after its message, how to choose a recover directory from a shell.
 TEST(Shell, ADropWithoutARecoverDirectorySaysHowToChooseOne) {
   Tree tree;
