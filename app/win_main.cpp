@@ -21,6 +21,7 @@
 #include "platform/translate.h"
 #include "platform/window.h"
 #include "resources/names.h"
+#include "profile/own_configuration.h"
 #include "resources/texts.h"
 #include "store/own_places.h"
 #include "platform/run_state.h"
@@ -113,6 +114,19 @@ int ImmediateCommand(const Options& options) {
   }
 }
 
+// VOK.INI decides what a run moves, lists and deletes: a configuration that is not the user's
+// own stops every run before anything reads it, and the run says why, in a box too where a run
+// from the desktop would show its boxes.
+bool RefusedConfiguration(const Options& options) {
+  const std::string why = WhyNotOwnConfiguration();
+  if (why.empty()) return false;
+  WriteStandardError("vok: " + why + "\n");
+  if (options.command == Command::Drop && UnownedBoxesOnScreen()) {
+    CtlMessageBox(nullptr, why, Translate(kCaptionVok), MB_ICONEXCLAMATION | MB_OK);
+  }
+  return true;
+}
+
 // A terminal command: a run like a drop run (an open window does not block it), whose
 // questions stay in the terminal, and which ends by telling the bar. Started where nobody could
 // answer on standard input (the bar's or the launcher's "Empty VOK"), it asks on screen instead.
@@ -146,6 +160,7 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance: the locks answer*/
   IgnoreBrokenPipes();
   const Options& options = commandLine.options;
   if (const int status = ImmediateCommand(options); status >= 0) return status;
+  if (RefusedConfiguration(options)) return 1;
   if (options.answer != Answer::Ask) SetStandingAnswer(options.answer == Answer::Yes ? IDYES : IDNO);
   // A terminal command is no instance in the window run's sense: it takes no instance lock, so
   // that a --recover waiting on its question does not keep the window out.

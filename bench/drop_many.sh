@@ -12,6 +12,7 @@ cat > "$work/make-files" <<SCRIPT
 #!/bin/sh
 rm -rf "$work/src" "$work/bin" "$XDG_DATA_HOME/Trash"
 mkdir -p "$work/src" "$work/bin"
+chmod 700 "$work/bin"
 printf '[VOK]\nWarnDelete=0\nVOKDirectory=$work/bin/\n' > "$ini"
 cd "$work/src" && seq -f 'f%.0f' 1 "\$1" | xargs touch
 SCRIPT

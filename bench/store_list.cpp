@@ -50,6 +50,7 @@ void UseStoreOf(int count) {
   if (home.empty()) {
     home = BenchRoot() + "/store-" + std::to_string(count);
     std::filesystem::create_directories(home + "/bin");
+    std::filesystem::permissions(home + "/bin", std::filesystem::perms::owner_all);
     std::filesystem::create_directories(home + "/config/vok");
     for (int i = 0; i < count; ++i) {
       std::string path = home + "/bin/RECOVERABLE-" + std::to_string(i) + ".TXT";

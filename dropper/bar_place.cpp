@@ -10,6 +10,7 @@
 
 #include "dropper/bar_texts.h"
 #include "platform/files.h"
+#include "profile/own_configuration.h"
 #include "profile/profile.h"
 
 namespace {
@@ -86,7 +87,11 @@ BarPlace NearestPlace(const QRect& bar, const QRect& area) {
   return place;
 }
 
-QString BarPlaceFile() { return QFile::decodeName(QByteArray::fromStdString(GetWindowsDirectory())) + kPlaceFileName; }
+QString BarPlaceFile() {
+  // Kept only among settings of the user's own, as vok keeps VOK.INI.
+  if (!WhyNotOwnConfiguration().empty()) return QString();
+  return QFile::decodeName(QByteArray::fromStdString(GetWindowsDirectory())) + kPlaceFileName;
+}
 
 BarPlace ReadBarPlace(const QString& path) {
   BarPlace place;
@@ -111,6 +116,10 @@ BarPlace ReadBarPlace(const QString& path) {
 }
 
 bool WriteBarPlace(const QString& path, const BarPlace& place, QString* error) {
+  if (path.isEmpty()) {
+    *error = QString::fromStdString(WhyNotOwnConfiguration());
+    return false;
+  }
   if (!MakePrivateDirectories(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString())) {
     *error = BarFormatted(kFmtCannotCreateFolderOf, QFile::encodeName(path).constData());
     return false;

@@ -25,9 +25,11 @@ QPoint CornerOnEdge(const BarPlace& place, const QRect& area, const QSize& size)
 // The place on the nearest edge of area for a bar that lies at bar (say, after a drag).
 BarPlace NearestPlace(const QRect& bar, const QRect& area);
 
-// $XDG_CONFIG_HOME/vok/vok-dropper.conf: the bar's own, never VOK.INI.
+// $XDG_CONFIG_HOME/vok/vok-dropper.conf: the bar's own, never VOK.INI; "" when VOK's
+// configuration is not the user's own (profile/own_configuration.h).
 QString BarPlaceFile();
-// The place the file names; the default place for what is missing or cannot be read.
+// The place the file names; the default place for what is missing or cannot be read ("" too).
 BarPlace ReadBarPlace(const QString& path);
-// Replaces the file in one step; false, with the reason in error, when it could not.
+// Replaces the file in one step; false, with the reason in error, when it could not (for "",
+// why VOK's configuration is not the user's own).
 bool WriteBarPlace(const QString& path, const BarPlace& place, QString* error);

@@ -37,6 +37,16 @@ constexpr long kCoarseTimeSystems[] = {MSDOS_SUPER_MAGIC, kExfatMagic, kFuseMagi
                                        SMB_SUPER_MAGIC,   0xFE534D42 /* SMB2 */, 0xFF534D42 /* CIFS */,
                                        V9FS_MAGIC};
 
+// The copy still lies at its hidden name. Whoever may write the directory sees that name and may
+// rename anything to it meanwhile (a file of the user's, say), which is then never put in place
+// nor removed.
+bool CopyAtHiddenName(const PartialFile& partial) {
+  struct stat copy {}, there {};
+  return ::fstat(partial.file, &copy) == 0 &&
+         ::fstatat(partial.directory, partial.hiddenName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+         copy.st_dev == there.st_dev && copy.st_ino == there.st_ino;
+}
+
 // Takes a hidden name in directory for make(hidden), once the journal lists it. Unless its
 // identity is known already, the journal learns what was made there: from the descriptor make
 // opened (*made), else from a look at the name, which must show a link of the user's. False when
@@ -176,7 +186,8 @@ bool CommitPartialFile(PartialFile* partial, const std::string& destinationName)
     }
   }
   if (!partial->hiddenName.empty()) {
-    if (::renameat(partial->directory, partial->hiddenName.c_str(), partial->directory, destinationName.c_str()) != 0) {
+    if (!CopyAtHiddenName(*partial) ||
+        ::renameat(partial->directory, partial->hiddenName.c_str(), partial->directory, destinationName.c_str()) != 0) {
       return false;
     }
     partial->hiddenName.clear();
@@ -189,8 +200,10 @@ bool CommitPartialFile(PartialFile* partial, const std::string& destinationName)
 }
 
 void DiscardPartialFile(PartialFile* partial) {
+  if (partial->file != kNoFileHandle && !partial->hiddenName.empty() && CopyAtHiddenName(*partial)) {
+    ::unlinkat(partial->directory, partial->hiddenName.c_str(), 0);
+  }
   if (partial->file != kNoFileHandle) CloseFile(partial->file);
-  if (!partial->hiddenName.empty()) ::unlinkat(partial->directory, partial->hiddenName.c_str(), 0);
   partial->journal.End();
   *partial = PartialFile{};
 }

@@ -199,6 +199,8 @@ class TreeCopier {
   TreeCopier(PartialTree* partial, const std::string& destinationName)
       : partial_(partial), destinationName_(destinationName) {}
   ~TreeCopier() {
+    // The top's copy stays open in the partial tree, whose discarding reaches the copy through it.
+    if (!levels_.empty() && levels_.front().copy == partial_->topFd) levels_.front().copy = -1;
     for (CopyLevel& level : levels_) CloseLevel(&level);
   }
   TreeCopier(const TreeCopier&) = delete;
@@ -462,6 +464,19 @@ class TreeRemover {
   TreeRemover(const TreeRemover&) = delete;
   TreeRemover& operator=(const TreeRemover&) = delete;
 
+  // Everything the folder open as the directory holds, bottom up, reached through that handle
+  // alone; the folder stays.
+  bool RemoveInside() {
+    RaiseOpenFileLimit();
+    top_ = LookAt(directory_, "");
+    const int opened = ::openat(directory_, ".", kFolderFlags);
+    if (opened < 0) return false;
+    levels_.push_back({opened, -1, std::make_unique<FolderReader>(opened), std::string()});
+    keepTop_ = true;
+    while (!levels_.empty()) Step();
+    return complete_;
+  }
+
   bool Remove(const std::string& name, const std::string& copyName) {
     RaiseOpenFileLimit();
     top_ = LookAt(directory_, name.c_str());
@@ -581,6 +596,7 @@ class TreeRemover {
     const std::string name = std::move(level.name);
     CloseLevel(&level);
     levels_.pop_back();
+    if (levels_.empty() && keepTop_) return;
     RemoveLevel* parent = levels_.empty() ? nullptr : &levels_.back();
     if (!Unlink(parent != nullptr ? parent->fd : directory_, parent, name.c_str(), AT_REMOVEDIR)) complete_ = false;
   }
@@ -613,6 +629,7 @@ class TreeRemover {
   std::unordered_set<std::uint64_t> relinked_;
   std::vector<RemoveLevel> levels_;
   Item top_;
+  bool keepTop_ = false;
   bool complete_ = true;
 };
 
@@ -630,6 +647,17 @@ std::string UnescapeMountPoint(const std::string& field) {
     }
   }
   return path;
+}
+
+// The copy's top still lies at its hidden name: the very folder or file open at topFd. A top
+// without a descriptor (a link or special file) counts while what lies there is neither a folder
+// nor a regular file: such an item holds nothing of anyone's.
+bool TopAtHiddenName(const PartialTree& partial) {
+  const Item there = LookAt(partial.directory, partial.hiddenName.c_str());
+  if (!there.present) return false;
+  if (partial.topFd < 0) return !S_ISDIR(there.mode) && !S_ISREG(there.mode);
+  const Item top = LookAt(partial.topFd, "");
+  return top.present && top.device == there.device && top.inode == there.inode;
 }
 
 void CloseTops(PartialTree* partial) {
@@ -656,6 +684,9 @@ TreeFailure CopyToPartialTree(DirHandle from, const std::string& name, DirHandle
 
 RenameResult PlacePartialTree(PartialTree* partial, const std::string& destinationName) {
   if (partial->hiddenName.empty() || destinationName.empty()) return RenameResult::Failed;
+  // Whoever may write the directory sees the hidden name and may put anything there meanwhile:
+  // only the copy itself is ever named as the destination.
+  if (!TopAtHiddenName(*partial)) return RenameResult::Failed;
   const int top = partial->topFd;
   // The top's owner, mode, attributes and times before it is named, so that no moment shows it
   // otherwise.
@@ -677,8 +708,17 @@ RenameResult PlacePartialTree(PartialTree* partial, const std::string& destinati
 }
 
 void DiscardPartialTree(PartialTree* partial) {
+  // The copy is emptied through its own descriptor, and its name removed only while it is still
+  // the copy's: what someone else has renamed to it (a folder of the user's, say) is never touched.
+  // A folder's name goes only once it is empty, so one swapped in at the last instant stays whole.
+  if (!partial->hiddenName.empty()) {
+    const Item top = partial->topFd >= 0 ? LookAt(partial->topFd, "") : Item{};
+    if (top.isDirectory()) TreeRemover(partial->topFd, kNoDirectory, nullptr, false).RemoveInside();
+    if (TopAtHiddenName(*partial)) {
+      ::unlinkat(partial->directory, partial->hiddenName.c_str(), top.isDirectory() ? AT_REMOVEDIR : 0);
+    }
+  }
   CloseTops(partial);
-  if (!partial->hiddenName.empty()) RemoveTreeAt(partial->directory, partial->hiddenName);
   partial->journal.End();
   *partial = PartialTree{};
 }

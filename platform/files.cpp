@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/paths.h"
@@ -150,6 +151,47 @@ DirHandle OpenDirectoryNoFollow(const std::string& path) {
 
 void CloseDirectory(DirHandle directory) {
   if (directory != kNoDirectory) ::close(directory);
+}
+
+namespace {
+
+// Only root or the user may rename or replace what the directory holds: a sticky directory
+// (/tmp) lets nobody touch what is not theirs.
+bool OnlyOwnersMayChange(const EntryFacts& directory) {
+  return (directory.ownedByUser || directory.ownedByRoot) && (!directory.othersMayWrite || (directory.mode & 01000) != 0);
+}
+
+bool OthersMayChange(const std::string& directory) {
+  const EntryFacts facts = FollowedPathFacts(directory);
+  if (facts.kind == EntryKind::None && !facts.unknown) return false;  // not there yet
+  return !OnlyOwnersMayChange(facts);
+}
+
+std::string RealPathOf(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::string();
+  std::string real = resolved;
+  std::free(resolved);
+  return real;
+}
+
+}  // namespace
+
+std::string DirectoryOthersMayChangeAbove(const std::string& path) {
+  for (const std::string& spelling : {RealPathOf(path), WithoutTrailingSlashes(path)}) {
+    for (std::size_t slash = spelling.rfind('/'); slash != std::string::npos && slash > 0;
+         slash = spelling.rfind('/', slash - 1)) {
+      const std::string above = spelling.substr(0, slash);
+      if (OthersMayChange(above)) return above;
+    }
+    if (!spelling.empty() && spelling.front() == '/' && OthersMayChange("/")) return "/";
+  }
+  return std::string();
+}
+
+bool CloseToOthers(DirHandle directory) {
+  struct stat info {};
+  return directory != kNoDirectory && ::fstat(directory, &info) == 0 && ::fchmod(directory, info.st_mode & 07700) == 0;
 }
 
 EntryFacts EntryFactsAt(DirHandle directory, const std::string& name) {

@@ -36,6 +36,8 @@ DirHandle OpenDirectory(const std::string& path);
 // The same, but its last step must be the directory itself, not a link to one.
 DirHandle OpenDirectoryNoFollow(const std::string& path);
 void CloseDirectory(DirHandle directory);
+// Takes group's and others' permission bits off the open directory; false when it cannot.
+bool CloseToOthers(DirHandle directory);
 
 enum class EntryKind { None, File, Directory, Link, Other };
 
@@ -66,6 +68,13 @@ EntryFacts OpenFileFacts(int fd);
 // What lstat says of a path ("" for the name gives the same as EntryFactsAt of its parent).
 EntryFacts PathFacts(const std::string& path);
 EntryFacts FollowedPathFacts(const std::string& path);
+
+// The first directory above path that someone other than root and the user may change: one of
+// another user's, or one that others may write in without its sticky bit (they could rename or
+// replace what it holds). Looked for as the path really lies (links resolved) and as it is
+// written; "" when there is none. A directory not there yet is passed over (VOK makes its own
+// directories private); one that cannot be looked at is not.
+std::string DirectoryOthersMayChangeAbove(const std::string& path);
 
 // Whether the running user may read the entry (a link: what it leads to), asked of the
 // kernel without opening it; the answer of OF_EXIST for a file already known to be regular.

@@ -176,9 +176,21 @@ const std::string& ProfilePath(const char* file) {
 
 std::string LockPathFor(const std::string& path) { return path + ".lock"; }
 
-int OpenLock(const std::string& path) {
-  return ::open(LockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+// The lock file, opened without following a link (one could make VOK create or lock a file
+// anywhere its owner chose) and checked on what was opened: a plain file of the user's that no
+// one else may write to. -1 otherwise.
+int OpenLockWith(const std::string& path, int flags) {
+  const int fd = ::open(LockPathFor(path).c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+  struct stat st {};
+  if (fd < 0 || (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0)) {
+    return fd;
+  }
+  ::close(fd);
+  errno = EPERM;
+  return -1;
 }
+
+int OpenLock(const std::string& path) { return OpenLockWith(path, O_RDWR | O_CREAT); }
 std::string TemporaryPathFor(const std::string& path) { return path + ".new"; }
 
 std::string DirectoryOf(const std::string& path) { return SplitAtLastSlash(path).directory; }
@@ -253,7 +265,7 @@ const IniDocument& CurrentDocument(const std::string& path) {
   }
   if (Reusable(path, IdentityOf(st))) return cache.doc;
   // A writer appends while holding the lock: sharing it keeps a half-written line out of view.
-  int lock = HoldsLock(path) ? -1 : ::open(LockPathFor(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int lock = HoldsLock(path) ? -1 : OpenLockWith(path, O_RDONLY);
   if (lock >= 0) LockQuietly(lock, LOCK_SH);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   bool taken = fd >= 0 && TakeFromDescriptor(path, fd);
@@ -286,7 +298,11 @@ bool ReplaceFile(const std::string& path, const std::string& text, bool existed,
   const std::string temporary = TemporaryPathFor(content);
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
   if (fd < 0) return false;
-  bool ok = (!existed || ::fchmod(fd, mode & 07777) == 0) && WriteAll(fd, text) && ::fsync(fd) == 0;
+  // A linked VOK.INI may lead into a folder others may write: a file of theirs found there under
+  // the temporary name never gets VOK.INI's text.
+  struct stat opened {};
+  bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid();
+  ok = ok && (!existed || ::fchmod(fd, mode & 07777) == 0) && WriteAll(fd, text) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temporary.c_str(), content.c_str()) == 0;
   if (!ok) {

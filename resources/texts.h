@@ -197,10 +197,25 @@ inline constexpr const char* kFmtSessionRuntimeDirectory =
        "directory.");
 inline constexpr const char* kFmtNotYours = N_("%s belongs to another user; it cannot be the recover directory.");
 inline constexpr const char* kFmtOthersMayWrite = N_("Others may write in %s; it cannot be the recover directory.");
+// TRANSLATORS: both %s are the directory chosen.
+inline constexpr const char* kFmtOthersMayLook =
+    N_("Others may look into %s; it can be the recover directory only when it is closed to everyone but you, so "
+       "that what you drop stays private. Close it with: chmod 700 %s");
 // TRANSLATORS: the first %s is the directory chosen, the second the directory above it.
 inline constexpr const char* kFmtOthersMayChangeAbove =
     N_("%s lies in %s, which others may change; it can be the recover directory only when every directory above "
        "it belongs to you or to root and nobody else may write in it.");
+
+// Why VOK does not run on a configuration that is not the user's own.
+inline constexpr const char* kFmtSettingsNotYours =
+    N_("%s belongs to another user; VOK runs only on settings of your own. (Is XDG_CONFIG_HOME another user's?)");
+inline constexpr const char* kFmtSettingsOthersMayWrite =
+    N_("Others may write to %s; VOK runs only on settings nobody else can change.");
+inline constexpr const char* kFmtSettingsBelowOthers =
+    N_("%s lies in %s, which others may change; VOK runs only on settings nobody else can change. "
+       "(Is XDG_CONFIG_HOME another user's?)");
+inline constexpr const char* kFmtLockNotAPlainFile =
+    N_("%s is a link or no plain file; VOK locks its settings only through a plain file of its own.");
 
 // A drop whose index entry could not be written, and a Recover or Empty that found the
 // recover store other than the list showed it.
@@ -212,6 +227,11 @@ inline constexpr const char* kFmtChangedSinceListed =
     N_("%s has changed since the list was shown, and was not recovered. The list now shows what is there.");
 inline constexpr const char* kFmtNoPlaceToRecover =
     N_("%s has no full path to go back to, and was not recovered. Give it one with Set Dir.");
+inline constexpr const char* kFmtChangedSinceAsked =
+    N_("%s has changed since the question about it, so it stays where it is.");
+inline constexpr const char* kFmtPlaceOfAnotherUser =
+    N_("%s was not recovered: the directory it goes back to belongs to another user now. Give it another place "
+       "with Set Dir.");
 // What Empty could not delete: how many files, or files and folders among which a folder.
 inline constexpr PluralText kFmtFilesStayed = {
     NP_("%ld file could not be deleted; it stays recoverable.",

@@ -82,6 +82,22 @@ EntryFacts DroppedFacts(const std::string& absolute, const std::string& name, Di
   return itself;
 }
 
+// An answer is for the item its question named. Whoever may write the folder it lies in may
+// have put another item under its name meanwhile (a folder of the user's, say), which is then
+// left where it is, with a message.
+bool StillTheItemAsked(const EntryFacts& asked, DirHandle directory, const std::string& name,
+                       const std::string& asWritten) {
+  if (SameInode(asked, EntryFactsAt(directory, name))) return true;
+  ShowExclamationFormatted(kFmtChangedSinceAsked, asWritten);
+  return false;
+}
+
+// A recoverable item of the dropped name is asked about before it is replaced, unless
+// WarnDelete is off.
+bool AsksBeforeReplacing(const RecoverableItem& recoverable) {
+  return Settings.WarnDelete != 0 && !recoverable.name.empty();
+}
+
 // Nothing lies at the path (or on the way to it), as against a look that failed.
 bool IsMissing(const std::string& absolute) {
   const EntryFacts facts = PathFacts(WithoutTrailingSlashes(absolute));
@@ -109,7 +125,7 @@ DropRun::DropRun(StoreCommand& command, const DropHooks& hooks)
 // Yes unless the user said No; asked whenever a recoverable item of that name lies there, even
 // one that cannot be read (a link whose target is gone): it is still what the drop replaces.
 bool DropRun::MayReplaceRecoverable(const std::string& asWritten, const RecoverableItem& recoverable) {
-  if (Settings.WarnDelete == 0 || recoverable.name.empty()) return true;
+  if (!AsksBeforeReplacing(recoverable)) return true;
   const std::string shown =
       MakeDisplayText(LookupOriginal(command_.Directory(), recoverable.name), recoverable.name, recoverable.folder);
   return MayReplace(DropQuestion(shown, asWritten), recoverable.folder ? Replaced::Folder : Replaced::File);
@@ -179,7 +195,10 @@ Dropped DropRun::MoveIntoRecoverDirectory(const std::string& asWritten, const st
   // The index cannot tell names apart by case, so another spelling of this key that is
   // recoverable is the item this drop replaces.
   const RecoverableItem existing = RecoverableItemFor(recover, parts.name, there);
+  const bool asking = AsksBeforeReplacing(existing);
+  const EntryFacts asked = asking ? EntryFactsAt(source.directory, parts.name) : EntryFacts{};
   if (!MayReplaceRecoverable(asWritten, existing)) return Dropped::Skipped;
+  if (asking && !StillTheItemAsked(asked, source.directory, parts.name, asWritten)) return Dropped::Failed;
   if (!profileWritable_) {
     ShowExclamationFormatted(kFmtNotRecorded, asWritten);
     return Dropped::Failed;
@@ -232,7 +251,10 @@ Dropped DropRun::Drop(const std::string& asWritten) {
   const RecoverDirectory& recover = command_.Directory();
   if (recover.IsTrash() && RefusedByTrashes(recover, asWritten, itself, source_.facts)) return Dropped::Failed;
   if (!Exists(itself, directory, parts.name)) return Dropped::Failed;
-  if (hooks_.mayDrop != nullptr && !hooks_.mayDrop(asWritten, folder, hooks_.context)) return Dropped::Skipped;
+  if (hooks_.mayDrop != nullptr) {
+    if (!hooks_.mayDrop(asWritten, folder, hooks_.context)) return Dropped::Skipped;
+    if (!StillTheItemAsked(itself, directory, parts.name, asWritten)) return Dropped::Failed;
+  }
   if (Settings.SafeDelete == 0) {
     if (folder) return DeleteFolder(asWritten, name);
     return OpenFileDelete(name) ? Dropped::Done : Dropped::Failed;

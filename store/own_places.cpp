@@ -127,27 +127,6 @@ bool HoldsAny(const EntryFacts& folder, const std::vector<std::string>& places) 
   return false;
 }
 
-// Only root or the user may change a directory above the recover directory: whoever else may
-// rename or replace one of them could swap another directory of the user's in below it. A
-// sticky directory (/tmp) lets nobody touch what is not theirs.
-bool OnlyOwnersMayChange(const EntryFacts& directory) {
-  return (directory.ownedByUser || directory.ownedByRoot) && (!directory.othersMayWrite || (directory.mode & 01000) != 0);
-}
-
-// The first directory above path that others may change, as it really lies (through links) or
-// as the path spells it: "" when there is none.
-std::string DirectoryOthersMayChangeAbove(const std::string& path) {
-  for (const std::string& spelling : {RealPath(path), WithoutTrailingSlashes(path)}) {
-    for (std::size_t slash = spelling.rfind('/'); slash != std::string::npos && slash > 0;
-         slash = spelling.rfind('/', slash - 1)) {
-      const std::string above = spelling.substr(0, slash);
-      if (!OnlyOwnersMayChange(FollowedPathFacts(above))) return above;
-    }
-    if (!spelling.empty() && !OnlyOwnersMayChange(FollowedPathFacts("/"))) return "/";
-  }
-  return std::string();
-}
-
 }  // namespace
 
 std::string WhyNotRecoverDirectory(const std::string& directory) {
@@ -158,7 +137,8 @@ std::string WhyNotRecoverDirectory(const std::string& directory) {
   if (itself.kind == EntryKind::None) return std::string();  // missing: the callers say so
   if (itself.kind == EntryKind::Link) return FormatText(kFmtIsALink, shown.c_str());
   // The Trash specification asks that a trash directory that is a link be refused.
-  if (TrashPlaceOf(directory).isLink) return FormatText(kFmtTrashIsALink, shown.c_str());
+  const TrashPlace trash = TrashPlaceOf(directory);
+  if (trash.isLink) return FormatText(kFmtTrashIsALink, shown.c_str());
   const EntryFacts followed = FollowedPathFacts(directory);
   if (IsAnyOf(followed, HomeAndAbove())) return FormatText(kFmtHoldsHome, shown.c_str());
   // Looked up afresh: the window lives long, and a directory that was VOK's own may be
@@ -176,6 +156,13 @@ std::string WhyNotRecoverDirectory(const std::string& directory) {
   if (itself.kind != EntryKind::Directory) return std::string();  // not a directory: missing, in effect
   if (!itself.ownedByUser) return FormatText(kFmtNotYours, shown.c_str());
   if (itself.othersMayWrite) return FormatText(kFmtOthersMayWrite, shown.c_str());
+  // What is dropped must stay as private as it was. A trash's files/ that others may only read
+  // is closed to them when it is opened (trash-put makes such folders 0755 at times).
+  if ((itself.mode & 077) != 0 && !trash.isTrash) {
+    return FormatText(Translate(kFmtOthersMayLook), shown.c_str(), shown.c_str());
+  }
+  // Whoever else may rename or replace a directory above it could swap another directory of
+  // the user's in below it.
   if (const std::string above = DirectoryOthersMayChangeAbove(directory); !above.empty()) {
     return FormatText(kFmtOthersMayChangeAbove, shown.c_str(), QuoteForTerminal(above).c_str());
   }

@@ -10,9 +10,10 @@
 
 // Why directory cannot be the recover directory, as a message; "" when it can. Refused: an
 // empty or relative path, "/", the home directory or one above it, VOK's configuration or
-// runtime directory, a link, a directory that is not the user's, and one that group or others
-// may write. A directory that does not exist is not refused here: it is missing, which the
-// callers report in their own words.
+// runtime directory, a link, a directory that is not the user's, one that group or others
+// may write, one they may read or search (but a trash's files/ folder, which is closed when it
+// is opened), and one below a directory that others may change. A directory that does not
+// exist is not refused here: it is missing, which the callers report in their own words.
 std::string WhyNotRecoverDirectory(const std::string& directory);
 
 // When directory is the files/ folder of a trash directory, why that trash cannot be used (it

@@ -8,13 +8,19 @@
 
 namespace {
 
+bool OpenToOthers(const EntryFacts& facts) { return (facts.mode & 077) != 0; }
+
 DirHandle OpenCheckedRecoverDirectory() {
   const std::string& directory = Settings.VOKDirectory;
   if (!WhyNotRecoverDirectory(directory).empty()) return kNoDirectory;
   const DirHandle handle = OpenDirectoryNoFollow(directory);
   // Checked again on what was opened: the path may have changed since it was looked at.
-  const EntryFacts facts = DirectoryFacts(handle);
-  if (handle != kNoDirectory && (!facts.ownedByUser || facts.othersMayWrite)) {
+  EntryFacts facts = DirectoryFacts(handle);
+  // A trash's files/ that others may only read is closed to them, as the trash's own folders are.
+  if (facts.ownedByUser && !facts.othersMayWrite && OpenToOthers(facts) && CloseToOthers(handle)) {
+    facts = DirectoryFacts(handle);
+  }
+  if (handle != kNoDirectory && (!facts.ownedByUser || OpenToOthers(facts))) {
     CloseDirectory(handle);
     return kNoDirectory;
   }

@@ -10,8 +10,9 @@
 #include "trash/trash_directories.h"
 
 // Settings.VOKDirectory, open for as long as the object lives. Refused (Handle() is kNoDirectory)
-// when the directory is missing, is a link, is not the user's, may be written by others, or is
-// one of the places that can never be the recover directory.
+// when the directory is missing, is a link, is not the user's, is open to others (a trash's
+// files/ that others may only read is closed to them instead), or is one of the places that can
+// never be the recover directory.
 //
 // When it is the files/ folder of a freedesktop.org trash directory (the home trash, or a
 // volume's), the command works in trash mode: every trash of the user is opened with it, once,

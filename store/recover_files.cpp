@@ -50,8 +50,17 @@ struct OpenedDirectory {
       CloseDirectory(handle);
       path = directory;
       handle = OpenDirectory(directory);
+      const EntryFacts facts = DirectoryFacts(handle);
+      othersOwn_ = handle != kNoDirectory && !facts.ownedByUser && !facts.ownedByRoot;
     }
     return handle;
+  }
+  // The directory, as opened, belongs to someone other than root and the user: one made anew
+  // by another user where the user's own was (cleaned away at boot, say) would let them read
+  // whatever goes back there.
+  bool OthersOwn(const std::string& directory) {
+    Open(directory);
+    return othersOwn_;
   }
   // A full path without "." or ".." segments: the only places files go back to. Worked out
   // once while names from one directory follow.
@@ -66,6 +75,7 @@ struct OpenedDirectory {
  private:
   std::string checked_;
   bool full_ = false;
+  bool othersOwn_ = false;
 };
 
 // The entry is read again just before the move: a drop since the list was made may have put
@@ -174,6 +184,11 @@ RecoverOutcome RecoverFiles(StoreCommand& command, const std::vector<std::string
       continue;
     }
     const FilePlace copy{recover.Handle(), parts.name, Settings.VOKDirectory + parts.name};
+    if (target.OthersOwn(parts.directory)) {
+      ShowExclamationFormatted(kFmtPlaceOfAnotherUser, text);
+      ++outcome.failed;
+      continue;
+    }
     const FilePlace original{target.Open(parts.directory), parts.name, parts.directory + parts.name};
     const int moved = parts.folder ? RecoverFolder(copy, original, listed) : RecoverFile(copy, original, listed);
     if (moved == 0) {

@@ -41,7 +41,7 @@ mode=$1 tree=$2
 reset_tree() {
   rm -rf "$tree/src" "$tree/bin" "$tree/moved" "$tree/data/Trash" "$tree/config/vok"
   mkdir -p "$tree/src" "$tree/bin" "$tree/moved" "$tree/data" "$tree/config/vok" "$tree/home" "$tree/run"
-  chmod 700 "$tree/run"
+  chmod 700 "$tree/run" "$tree/bin"
 }
 
 # VOK.INI asking nothing; with a count, a [RECOVER] entry f1..fN, each from src. The recover

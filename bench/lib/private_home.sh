@@ -7,5 +7,6 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/vok" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$work/bin" "$work/src"
-chmod 700 "$XDG_RUNTIME_DIR"
+# The recover directory is private, as VOK asks of one.
+chmod 700 "$XDG_RUNTIME_DIR" "$work/bin"
 ini=$XDG_CONFIG_HOME/vok/VOK.INI

@@ -156,6 +156,22 @@ TEST(BarPlaceFile, WhatCannotBeWrittenIsToldAndTheOldFileStays) {
   }
 }
 
+// A configuration folder others may write to (or one of another user's): the bar neither takes
+// its place from what lies there nor writes there, and says why.
+TEST(BarPlaceFile, NoneIsKeptAmongSettingsThatAreNotTheUsersOwn) {
+  Tree tree;
+  dropper_test::ScopedEnv config("XDG_CONFIG_HOME", tree.config);
+  WriteFile(tree.config + "/vok/vok-dropper.conf", "edge=top\nalong=0\n");
+  ASSERT_EQ(::chmod(QFile::encodeName(tree.config + "/vok").constData(), 0777), 0);
+  const QString path = BarPlaceFile();
+  EXPECT_TRUE(path.isEmpty()) << path.toStdString();
+  EXPECT_EQ(ReadBarPlace(path), BarPlace{});
+  QString error;
+  EXPECT_FALSE(WriteBarPlace(path, {Edge::Left, 0.5, QString()}, &error));
+  EXPECT_TRUE(error.contains("Others may write to " + tree.config + "/vok;")) << error.toStdString();
+  EXPECT_EQ(ReadFile(tree.config + "/vok/vok-dropper.conf"), "edge=top\nalong=0\n");
+}
+
 // Stands in for starting vok: records each start.
 struct Starts {
   std::vector<QByteArrayList> calls;

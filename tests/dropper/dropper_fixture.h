@@ -63,7 +63,10 @@ struct Tree {
 
   Tree() {
     for (const QString& path : {config, runtime, bin, src}) QDir().mkpath(path);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The runtime and recover directories are private, as VOK asks of them.
+    for (const QString& path : {runtime, bin}) {
+      QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
   }
 
   QString Ini() const { return config + "/vok/VOK.INI"; }

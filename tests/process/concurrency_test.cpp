@@ -52,7 +52,7 @@ struct Sources {
 std::string FreshStart(const Home& home, const Sources& sources) {
   const std::string bin = home.dir.path + "bin/";
   rel::fs::remove_all(bin);
-  rel::fs::create_directories(bin);
+  rel::MakeRecoverDirectory(bin);
   home.WriteIni(Home::VokSection(bin));
   sources.Write();
   return bin;
@@ -101,7 +101,7 @@ TEST(Concurrency, EightDropRunsAtOnceLeaveEveryFileRecoverableUnderItsDirectory)
 TEST(Concurrency, TheSameNameDroppedByRunsAtOnceIsRecordedWithTheFileThatStayed) {
   Home home;
   const std::string bin = home.dir.path + "bin/";
-  rel::fs::create_directories(bin);
+  rel::MakeRecoverDirectory(bin);
   std::vector<std::string> dirs;
   for (int run = 0; run < 4; ++run) {
     dirs.push_back(home.dir.path + "src" + std::to_string(run) + "/");
@@ -130,7 +130,7 @@ TEST(Concurrency, ARunWaitingOnVokIniGetsItsTurnDuringALongDrop) {
   const std::string bin = home.dir.path + "bin/";
   const std::string many = home.dir.path + "many/";
   const std::string other = home.dir.path + "other/";
-  rel::fs::create_directories(bin);
+  rel::MakeRecoverDirectory(bin);
   rel::fs::create_directories(many);
   rel::fs::create_directories(other);
   home.WriteIni(Home::VokSection(bin));

@@ -109,7 +109,7 @@ std::vector<std::string> HostileDatagrams() {
 TEST(Datagrams, TheBarShowsOnlyTrueFillStatesWhateverElseArrivesAndKeepsRunning) {
   Home home;
   const std::string bin = home.dir.path + "bin/";
-  rel::fs::create_directories(bin);
+  rel::MakeRecoverDirectory(bin);
   home.WriteIni(Home::VokSection(bin));
   rel::Launch launch;
   launch.program = VOK_DROPPER;

@@ -121,7 +121,7 @@ TEST(Faults, AReadErrorKeepsTheSourceAndLeavesNoCopy) {
     if (far.path.empty()) GTEST_SKIP() << "no second file system: nothing can be mounted and /dev/shm is not separate";
     const std::string from = recover ? f.bin : f.src;
     const std::string to = recover ? far.path : far.path + "bin/";
-    rel::fs::create_directories(to);
+    rel::MakeRecoverDirectory(to);
     const std::string bad = "read-fault.dat", good = "fine.dat";
     rel::WriteFile(from + bad, rel::ContentFor(bad, 400 * 1024));
     rel::WriteFile(from + good, rel::ContentFor(good, 400 * 1024));

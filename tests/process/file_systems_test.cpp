@@ -215,7 +215,7 @@ TEST(WriteDuringCopy, AWriteToAFileOfAFolderOnFatIsNeverLost) {
   rel::Home home;
   const std::string src = fat->root() + "src/", bin = far->root() + "bin/";
   rel::fs::create_directories(src);
-  rel::fs::create_directories(bin);
+  rel::MakeRecoverDirectory(bin);
   chmod(bin.c_str(), 0700);
   home.WriteIni(rel::Home::VokSection(bin));
   const std::string original = rel::ContentFor("big", 24 << 20);

@@ -124,14 +124,15 @@ class HelperChild {
 
 inline HelperRun RunWindowHelper(const Home& home, const Launch& launch) { return HelperChild(home, launch).Finish(); }
 
-// A home with a recover directory (bin/), a folder files come from (src/) and VOK.INI.
+// A home with a recover directory (bin/, private as VOK asks), a folder files come from (src/)
+// and VOK.INI.
 struct StoreFixture {
   Home home;
   std::string src = home.dir.path + "src/";
   std::string bin = home.dir.path + "bin/";
   StoreFixture() {
     fs::create_directories(src);
-    fs::create_directories(bin);
+    MakeRecoverDirectory(bin);
   }
   // VOK.INI naming bin, with one [RECOVER] line per entry, each name=value exactly as given.
   void WriteIni(const std::vector<std::pair<std::string, std::string>>& entries, int warn = 0) const {
@@ -146,18 +147,21 @@ struct StoreFixture {
 
 inline constexpr uid_t kOtherUser = 65534;
 
-inline std::string SetprivPath() {
+// Where PATH finds the program, or "".
+inline std::string ProgramPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
   for (std::size_t at = 0; at <= dirs.size();) {
     std::size_t end = dirs.find(':', at);
     if (end == std::string::npos) end = dirs.size();
-    const std::string candidate = dirs.substr(at, end - at) + "/setpriv";
+    const std::string candidate = dirs.substr(at, end - at) + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     at = end + 1;
   }
   return "";
 }
+
+inline std::string SetprivPath() { return ProgramPath("setpriv"); }
 
 // Why this test process cannot start processes as another user, or "" when it can.
 inline std::string WhyNoOtherUser() {

@@ -77,7 +77,7 @@ class KillTest : public ::testing::TestWithParam<KillPlace> {
     } else {
       bin_ = home_.dir.path + "bin/";
     }
-    rel::fs::create_directories(bin_);
+    rel::MakeRecoverDirectory(bin_);
     chmod(bin_.c_str(), 0700);
     vokSection_ = Home::VokSection(bin_);
     random_.seed(20261222u + static_cast<unsigned>(place.where) * 7u + static_cast<unsigned>(place.kind));

@@ -66,7 +66,7 @@ TEST(HostileNames, DropListSetDirRecoverAndEmptyKeepEveryNameWhole) {
   // The recover directory on another file system where there is one, so every name goes through
   // the copy and its hidden partial name as well.
   const std::string bin = (far ? far->path : home.dir.path) + "bin/";
-  rel::fs::create_directories(bin);
+  rel::MakeRecoverDirectory(bin);
   home.WriteIni(Home::VokSection(bin));
 
   std::vector<std::string> args;

@@ -104,6 +104,13 @@ inline void UndoReadOnly(const std::string& dir) {
   chmod(dir.c_str(), 0700);
 }
 
+// A recover directory made as VOK asks of one: private to the user (0700), its parents made
+// where missing.
+inline void MakeRecoverDirectory(const std::string& directory) {
+  fs::create_directories(directory);
+  chmod(directory.c_str(), 0700);
+}
+
 // The config and runtime folders of the runs of one test.
 struct Home {
   TempDir dir{VOK_BUILD_DIR};

@@ -66,6 +66,20 @@ TEST(Shell, RecoverDirRefusesWhatOptionsRefuses) {
     std::function<std::string(const Tree&)> says;  // the whole line on standard error
   };
   auto why = [](const char* format, const std::string& path) { return "vok: " + FormatText(format, path.c_str()) + "\n"; };
+  // A directory of the tree with that mode, and the refusal that says how to close it.
+  auto openTo = [](const std::string& name, mode_t mode) {
+    return [name, mode](const Tree& t) {
+      fs::create_directories(t.root + "/" + name);
+      chmod((t.root + "/" + name).c_str(), mode);
+      return t.root + "/" + name;
+    };
+  };
+  auto mend = [](const std::string& name) {
+    return [name](const Tree& t) {
+      const std::string shown = t.root + "/" + name + "/";
+      return "vok: " + FormatText(kFmtOthersMayLook, shown.c_str(), shown.c_str()) + "\n";
+    };
+  };
   const Case kCases[] = {
       {"missing", [](const Tree& t) { return t.root + "/nothing"; },
        [](const Tree& t) { return FormatText(kFmtNoSuchDirectory, (t.root + "/nothing").c_str()) + "\n"; }},
@@ -89,6 +103,8 @@ TEST(Shell, RecoverDirRefusesWhatOptionsRefuses) {
          chmod((t.root + "/open").c_str(), 0777);
          return t.root + "/open"; },
        [&](const Tree& t) { return why(kFmtOthersMayWrite, t.root + "/open/"); }},
+      {"others may look into it", openTo("readable", 0755), mend("readable")},
+      {"the group may search it", openTo("searchable", 0710), mend("searchable")},
       {"not a full path either way", [](const Tree&) { return std::string(""); },
        [](const Tree&) { return std::string("vok: --recover-dir needs a directory. Try 'vok --help'.\n"); }},
   };
@@ -131,6 +147,53 @@ TEST(Shell, RecoverDirMakesTheHomeTrash) {
   Result status = RunVok(tree, {"--status"}, options);
   EXPECT_EQ(status.out.substr(0, status.out.find('\n') + 1),
             FormatText(kFmtStatusHomeTrash, (tree.root + "/share/Trash/files/").c_str()));
+}
+
+// trash-put leaves the home trash's files/ 0755 at times: such a folder is taken, and closed to
+// others as soon as it is opened; one the group may write is refused.
+TEST(Shell, ATrashFolderOthersMayOnlyReadIsClosedToThemNotRefused) {
+  for (const mode_t mode : {0755, 0775}) {
+    SCOPED_TRACE(mode);
+    Tree tree;
+    tree.WriteIni("[VOK]\n");
+    RunOptions options = In(tree.src);
+    options.env["XDG_DATA_HOME"] = tree.root + "/share";
+    const std::string files = tree.root + "/share/Trash/files";
+    fs::create_directories(files);
+    fs::create_directories(tree.root + "/share/Trash/info");
+    for (const std::string& folder : {tree.root + "/share", tree.root + "/share/Trash", tree.root + "/share/Trash/info"}) {
+      chmod(folder.c_str(), 0700);
+    }
+    chmod(files.c_str(), mode);
+    Result chosen = RunVok(tree, {"--recover-dir", files}, options);
+    Result status = RunVok(tree, {"--status"}, options);
+    struct stat info {};
+    ASSERT_EQ(stat(files.c_str(), &info), 0);
+    if (mode == 0755) {
+      EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
+      EXPECT_EQ(status.exitCode, 0) << status.err;
+      EXPECT_EQ(info.st_mode & 07777, 0700u);
+    } else {
+      EXPECT_EQ(chosen.exitCode, 1);
+      EXPECT_EQ(chosen.err, "vok: " + FormatText(kFmtOthersMayWrite, (files + "/").c_str()) + "\n");
+      EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+  }
+}
+
+// A recover directory others may look into is no recover directory for any run: a drop says why
+// and how to close it, and the file stays where it was.
+TEST(Shell, ADropIntoARecoverDirectoryOthersMayReadIsRefused) {
+  Tree tree;
+  tree.Configure(1, 0);
+  chmod(tree.bin.c_str(), 0755);
+  const std::string file = tree.Source("private.txt", "mine alone");
+  Result r = RunVok(tree, {file});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vok: " + FormatText(kFmtOthersMayLook, tree.bin.c_str(), tree.bin.c_str()) + "\n" +
+                       std::string(kCaptionVok) + ": " + kMsgMustSetDirectory + "\n" + kMsgSetDirectoryFromShell + "\n");
+  EXPECT_EQ(ReadWholeFile(file), "mine alone");
+  EXPECT_TRUE(tree.BinNames().empty());
 }
 
 // A refused drop says, after its message, how to choose a recover directory from a shell.

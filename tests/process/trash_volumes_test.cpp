@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -102,7 +103,9 @@ TEST_F(TrashVolumes, AVolumesTrashIsListedRecoveredEmptiedAndDroppedInto) {
   EXPECT_TRUE(fs::exists(trash_ + "files/h.txt"));
   Result listed = Peer("/usr/bin/trash-list", {});
   EXPECT_NE(listed.out.find(" " + ours + "\n"), std::string::npos) << listed.out;
-  EXPECT_EQ(Vok({"--list"}).out, home + "\n" + ours + "\n");
+  // The listing is sorted by whole path, and where the build tree lies decides which comes first.
+  const auto [first, second] = std::minmax(home, ours);
+  EXPECT_EQ(Vok({"--list"}).out, first + "\n" + second + "\n");
   EXPECT_NE(Vok({"--status"}).out.find("trash: " + volumeTrash + "\n"), std::string::npos);
   ASSERT_EQ(Vok({"--empty"}).exitCode, 0);
   EXPECT_TRUE(fs::is_empty(volumeTrash + "files"));

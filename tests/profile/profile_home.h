@@ -92,16 +92,26 @@ class ProfileHome : public ::testing::Test {
   bool hadOld_ = false;
 };
 
+// Gives the home and all it holds to uid.
+inline void HandOver(const std::string& home, uid_t uid) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+    lchown(entry.path().c_str(), uid, uid);
+  }
+  lchown(home.c_str(), uid, uid);
+}
+
 // The body runs in a child process as an ordinary user (when the test runs as root, the
-// home is handed to "nobody" first, since root writes through any permission bits).
+// home is handed to "nobody" first, since root writes through any permission bits, and back
+// to root afterwards, since VOK uses only a lock file of the user's own).
 inline bool RunUnprivileged(const std::string& home, bool (*body)()) {
   const uid_t nobody = 65534;
-  if (geteuid() == 0) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
-      lchown(entry.path().c_str(), nobody, nobody);
+  if (geteuid() == 0) HandOver(home, nobody);
+  struct Back {
+    const std::string& home;
+    ~Back() {
+      if (geteuid() == 0) HandOver(home, 0);
     }
-    lchown(home.c_str(), nobody, nobody);
-  }
+  } back{home};
   pid_t child = fork();
   if (child == 0) {
     if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);

@@ -160,6 +160,36 @@ TEST_F(OwnPlacesTest, DirectoriesAboveThatOthersMayChangeAreRefused) {
   }
 }
 
+// The recover directory itself is closed to group and others: what is dropped there from a
+// private folder must stay private. A trash's files/ that others may only read is taken: it is
+// closed when it is opened.
+TEST_F(OwnPlacesTest, ARecoverDirectoryOthersMayLookIntoIsRefusedWithTheMend) {
+  setenv("XDG_DATA_HOME", (home_ + "/share").c_str(), 1);
+  for (const std::string& made : {home_ + "/share", home_ + "/share/Trash"}) ASSERT_EQ(mkdir(made.c_str(), 0700), 0);
+  struct Case {
+    std::string directory;
+    mode_t mode;
+    const char* refusal;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {home_ + "/private", 0700, nullptr},
+      {home_ + "/readable", 0755, kFmtOthersMayLook},
+      {home_ + "/group-readable", 0750, kFmtOthersMayLook},
+      {home_ + "/searchable", 0701, kFmtOthersMayLook},
+      {home_ + "/group-writable", 0770, kFmtOthersMayWrite},
+      {home_ + "/share/Trash/files", 0755, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    ASSERT_EQ(mkdir(c.directory.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(c.directory.c_str(), c.mode), 0);
+    const std::string shown = QuoteForTerminal(c.directory);
+    EXPECT_EQ(WhyNotRecoverDirectory(c.directory),
+              c.refusal ? FormatText(c.refusal, shown.c_str(), shown.c_str()) : std::string());
+  }
+  unsetenv("XDG_DATA_HOME");
+}
+
 // The configuration directory moved aside (its inode with it) and made anew: the old one is
 // an ordinary directory now, and may be the recover directory.
 TEST_F(OwnPlacesTest, ADirectoryThatWasVoksOwnIsJudgedAsItIsNow) {

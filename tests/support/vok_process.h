@@ -48,7 +48,8 @@ struct Tree {
     bin = root + "/bin/";
     src = root + "/src";
     for (const std::string& d : {config, runtime, bin, src}) fs::create_directories(d);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    // The runtime and recover directories are private, as VOK asks of them.
+    for (const std::string& d : {runtime, bin}) fs::permissions(d, fs::perms::owner_all, fs::perm_options::replace);
   }
   ~Tree() {
     std::error_code ec;

@@ -186,6 +186,8 @@ TEST_F(OptionsTest, OkRefusesADirectoryThatCanNeverHoldRecoverableFiles) {
   ASSERT_EQ(mkdir((home + "/config/vok").c_str(), 0700), 0);
   ASSERT_EQ(mkdir((tree + "/shared").c_str(), 0700), 0);
   ASSERT_EQ(chmod((tree + "/shared").c_str(), 0770), 0);
+  ASSERT_EQ(mkdir((tree + "/readable").c_str(), 0755), 0);
+  ASSERT_EQ(chmod((tree + "/readable").c_str(), 0755), 0);
   struct Case {
     std::string directory;
     const char* format;
@@ -195,6 +197,7 @@ TEST_F(OptionsTest, OkRefusesADirectoryThatCanNeverHoldRecoverableFiles) {
       {"/", kFmtHoldsHome},
       {home + "/config/vok", kFmtVoksOwnDirectory},
       {tree + "/shared", kFmtOthersMayWrite},
+      {tree + "/readable", kFmtOthersMayLook},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.directory);
@@ -211,8 +214,9 @@ TEST_F(OptionsTest, OkRefusesADirectoryThatCanNeverHoldRecoverableFiles) {
     if (c.directory != "/") {
       ASSERT_EQ(boxes.size(), 1u);
       std::string shown = c.directory;
-      std::string expected(std::snprintf(nullptr, 0, c.format, shown.c_str()), '\0');
-      std::snprintf(expected.data(), expected.size() + 1, c.format, shown.c_str());
+      // Every %s of the reason is the directory.
+      std::string expected(std::snprintf(nullptr, 0, c.format, shown.c_str(), shown.c_str()), '\0');
+      std::snprintf(expected.data(), expected.size() + 1, c.format, shown.c_str(), shown.c_str());
       EXPECT_EQ(boxes[0].text, expected);
     }
   }
