@@ -410,7 +410,7 @@ bool WriteInBatch(Planner plan, std::string_view section, std::string_view key, 
   // A new value for a key already there is set in memory, as a removal is: a parse of the
   // whole file for each one would make a run of them cost the square of the file.
   if (entry != nullptr) {
-    ReplaceIniValue(doc, static_cast<std::size_t>(entry - doc.lines.data()), value);
+    ReplaceIniValue(doc, section, key, value);
     return true;
   }
   CompactIni(doc);
@@ -476,9 +476,10 @@ int ListKeys(const IniDocument& doc, std::string_view section, char* buffer, int
   std::size_t at = 0;
   bool cut = false;
   if (const IniSection* found = FindIniSection(doc, section)) {
-    for (std::size_t lineIndex : found->keyLines) {
-      if (doc.lines[lineIndex].removed) continue;
-      std::string_view name = IniLineName(doc, doc.lines[lineIndex]);
+    const IniSectionLines& parsed = IniLinesOf(doc, *found);
+    for (std::size_t lineIndex : parsed.keyLines) {
+      if (parsed.lines[lineIndex].removed) continue;
+      std::string_view name = IniLineName(doc, parsed.lines[lineIndex]);
       if (at + name.size() + 1 > static_cast<std::size_t>(size - 1)) {
         std::size_t part = std::min(name.size(), room - std::min(room, at));
         std::memcpy(buffer + at, name.data(), part);
@@ -659,9 +660,10 @@ std::vector<ProfileEntry> GetProfileSectionEntries(const char* section, const ch
   if (path.empty() || section == nullptr) return entries;
   const IniDocument& doc = CurrentDocument(path);
   if (const IniSection* found = FindIniSection(doc, TrimIniText(section))) {
-    entries.reserve(found->keyLines.size());
-    for (std::size_t lineIndex : found->keyLines) {
-      const IniLine& line = doc.lines[lineIndex];
+    const IniSectionLines& parsed = IniLinesOf(doc, *found);
+    entries.reserve(parsed.keyLines.size());
+    for (std::size_t lineIndex : parsed.keyLines) {
+      const IniLine& line = parsed.lines[lineIndex];
       if (line.removed) continue;
       entries.push_back({std::string(IniLineName(doc, line)), std::string(IniLineValue(doc, line))});
     }

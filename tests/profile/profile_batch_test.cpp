@@ -447,30 +447,31 @@ TEST_F(ProfileBatch, RemovedLinesCompactToAFreshParse) {
     EXPECT_EQ(doc.removedLines, 0u);
     EXPECT_EQ(doc.text, oneByOne.text);
     const IniDocument fresh = ParseIni(doc.text);
-    ASSERT_EQ(doc.lines.size(), fresh.lines.size());
-    for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-      const IniLine& x = doc.lines[i];
-      const IniLine& y = fresh.lines[i];
-      EXPECT_TRUE(x.begin == y.begin && x.length == y.length && x.kind == y.kind && x.nameBegin == y.nameBegin &&
-                  x.nameLength == y.nameLength && x.valueBegin == y.valueBegin && x.valueLength == y.valueLength &&
-                  !x.removed)
-          << "line " << i;
-    }
     ASSERT_EQ(doc.sections.size(), fresh.sections.size());
     for (std::size_t i = 0; i < doc.sections.size(); ++i) {
       const IniSection& x = doc.sections[i];
       const IniSection& y = fresh.sections[i];
-      EXPECT_EQ(x.headerLine, y.headerLine);
-      EXPECT_EQ(x.endLine, y.endLine);
+      EXPECT_EQ(x.bodyBegin, y.bodyBegin);
+      EXPECT_EQ(x.bodyEnd, y.bodyEnd);
       EXPECT_EQ(x.counts, y.counts);
-      EXPECT_EQ(x.keyLines, y.keyLines);
-      EXPECT_EQ(x.keyIndex.Size(), y.keyIndex.Size());
-      for (std::size_t line : y.keyLines) {
-        const std::string_view key = IniLineName(fresh, fresh.lines[line]);
-        const std::string_view section = IniLineName(fresh, fresh.lines[y.headerLine]);
-        if (y.counts) {
-          EXPECT_EQ(FindIniEntry(doc, section, key), &doc.lines[line]);
-        }
+      const IniSectionLines& xLines = IniLinesOf(doc, x);
+      const IniSectionLines& yLines = IniLinesOf(fresh, y);
+      ASSERT_EQ(xLines.lines.size(), yLines.lines.size());
+      for (std::size_t j = 0; j < xLines.lines.size(); ++j) {
+        const IniLine& a = xLines.lines[j];
+        const IniLine& b = yLines.lines[j];
+        EXPECT_TRUE(a.begin == b.begin && a.length == b.length && a.kind == b.kind && a.nameBegin == b.nameBegin &&
+                    a.nameLength == b.nameLength && a.valueBegin == b.valueBegin && a.valueLength == b.valueLength &&
+                    !a.removed)
+            << "section " << i << " line " << j;
+      }
+      EXPECT_EQ(xLines.keyLines, yLines.keyLines);
+      EXPECT_EQ(xLines.keyIndex.Size(), yLines.keyIndex.Size());
+      if (!y.counts) continue;
+      const std::string_view section = IniLineName(fresh, y.header);
+      for (std::size_t line : yLines.keyLines) {
+        const std::string_view key = IniLineName(fresh, yLines.lines[line]);
+        EXPECT_EQ(FindIniEntry(doc, section, key), &xLines.lines[line]);
       }
     }
   }
@@ -507,13 +508,14 @@ TEST_F(ProfileBatch, ManyKeysRemovedInAnyOrderLeaveTheOthersFound) {
   const IniSection* many = FindIniSection(doc, "Many");
   const IniSection* freshMany = FindIniSection(fresh, "Many");
   ASSERT_TRUE(many != nullptr && freshMany != nullptr);
-  EXPECT_EQ(many->keyLines, freshMany->keyLines);
-  EXPECT_EQ(many->keyIndex.Size(), freshMany->keyIndex.Size());
+  EXPECT_EQ(IniLinesOf(doc, *many).keyLines, IniLinesOf(fresh, *freshMany).keyLines);
+  EXPECT_EQ(IniLinesOf(doc, *many).keyIndex.Size(), IniLinesOf(fresh, *freshMany).keyIndex.Size());
   for (int k = 0; k < kKeys; ++k) {
     const IniLine* entry = FindIniEntry(doc, "MANY", "Key" + std::to_string(k));
     ASSERT_EQ(entry == nullptr, removed[k]) << "key " << k << " after compacting";
     if (entry != nullptr) {
-      EXPECT_EQ(entry - doc.lines.data(), FindIniEntry(fresh, "Many", "Key" + std::to_string(k)) - fresh.lines.data());
+      EXPECT_EQ(entry - IniLinesOf(doc, *many).lines.data(),
+                FindIniEntry(fresh, "Many", "Key" + std::to_string(k)) - IniLinesOf(fresh, *freshMany).lines.data());
     }
   }
 }
