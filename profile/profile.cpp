@@ -671,6 +671,38 @@ std::vector<ProfileEntry> GetProfileSectionEntries(const char* section, const ch
   return entries;
 }
 
+bool ProfileSectionView::Find(std::string_view key, std::string_view* spelled, std::string_view* value) const {
+  if (section_ == nullptr) return false;
+  const IniLine* line = FindIniEntryIn(*doc_, *section_, TrimIniText(key));
+  if (line == nullptr) return false;
+  *spelled = IniLineName(*doc_, *line);
+  *value = IniLineValue(*doc_, *line);
+  return true;
+}
+
+std::size_t ProfileSectionView::Size() const {
+  return section_ == nullptr ? 0 : IniLinesOf(*doc_, *section_).keyIndex.Size();
+}
+
+void ProfileSectionView::ForEach(const std::function<void(std::string_view key, std::string_view value)>& visit) const {
+  if (section_ == nullptr) return;
+  const IniSectionLines& parsed = IniLinesOf(*doc_, *section_);
+  for (std::size_t lineIndex : parsed.keyLines) {
+    const IniLine& line = parsed.lines[lineIndex];
+    if (!line.removed) visit(IniLineName(*doc_, line), IniLineValue(*doc_, line));
+  }
+}
+
+void ReadProfileSection(const char* section, const char* file, const std::function<void(const ProfileSectionView&)>& read) {
+  const std::string& path = ProfilePath(file);
+  if (path.empty() || section == nullptr) {
+    read(ProfileSectionView(nullptr, nullptr));
+    return;
+  }
+  const IniDocument& doc = CurrentDocument(path);
+  read(ProfileSectionView(&doc, FindIniSection(doc, TrimIniText(section))));
+}
+
 int ProfileInteger(std::string_view value, int defaultValue) {
   return value.empty() ? defaultValue : ParseIniInteger(value);
 }
