@@ -152,6 +152,12 @@ void CloseDirectory(DirHandle directory) {
   if (directory != kNoDirectory) ::close(directory);
 }
 
+DirHandle DuplicateDirectory(DirHandle directory) {
+  if (directory == kNoDirectory) return kNoDirectory;
+  const int copy = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
+  return copy >= 0 ? copy : kNoDirectory;
+}
+
 EntryFacts EntryFactsAt(DirHandle directory, const std::string& name) {
   return StatAt(directory, name, AT_SYMLINK_NOFOLLOW);
 }

@@ -36,6 +36,8 @@ DirHandle OpenDirectory(const std::string& path);
 // The same, but its last step must be the directory itself, not a link to one.
 DirHandle OpenDirectoryNoFollow(const std::string& path);
 void CloseDirectory(DirHandle directory);
+// A second handle on the same open directory, for a reader that outlives the first's owner.
+DirHandle DuplicateDirectory(DirHandle directory);
 
 enum class EntryKind { None, File, Directory, Link, Other };
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/files.h"
@@ -106,9 +106,12 @@ class RecoverableListMaker {
   // listing (or all that is asked about), or by what lies in the recover directory.
   enum class OthersFrom { Entries, Directory };
 
-  static RecoverableList Make(const RecoverDirectory& directory, std::vector<DirectoryEntry> entries, OthersFrom others) {
+  // facts: what lstat said of each entry, when it was looked up by name; or none.
+  static RecoverableList Make(const RecoverDirectory& directory, std::vector<DirectoryEntry> entries, OthersFrom others,
+                              std::vector<EntryFacts> facts = {}) {
     RecoverableList list;
     list.entries_ = std::move(entries);
+    list.facts_ = std::move(facts);
     Index().look([&](const IndexView& index) {
       RecoverableListMaker maker(list, directory);
       if (others == OthersFrom::Entries) {
@@ -180,7 +183,17 @@ std::vector<DirectoryEntry> RecoverDirectoryEntries(const RecoverDirectory& dire
 void KeepListing(StoreCommand& command, const RecoverableList& list) {
   Listing& listing = command.OwnListing();
   listing.Begin(command.Lock().Now(), list.Size());
-  for (std::size_t i = 0; i < list.Size(); ++i) listing.Add(command.Directory(), list.Name(i), list.Text(i), list.OwnEntry(i));
+  std::string text;
+  for (std::size_t i = 0; i < list.Size(); ++i) {
+    text.clear();
+    list.AppendText(i, &text);
+    if (const EntryFacts* facts = list.FactsOf(i)) {
+      listing.AddLooked(list.Name(i), *facts, text, list.OwnEntry(i));
+    } else {
+      listing.Add(list.Name(i), text, list.OwnEntry(i));
+    }
+  }
+  listing.LookAtFiles(command.Directory());
 }
 
 }  // namespace
@@ -250,6 +263,10 @@ bool RestoreOriginal(const std::string& name, const SavedOriginal& saved) {
 const std::string& RecoverableList::Name(std::size_t i) const { return entries_[items_[i].entry].name; }
 
 std::size_t RecoverableList::EntryOf(std::size_t i) const { return items_[i].entry; }
+
+const EntryFacts* RecoverableList::FactsOf(std::size_t i) const {
+  return facts_.empty() ? nullptr : &facts_[items_[i].entry];
+}
 
 void RecoverableList::AppendText(std::size_t i, std::string* out) const {
   const Item& item = items_[i];
@@ -345,15 +362,21 @@ RecoverableList RecoverableInOrder(const RecoverDirectory& directory) {
 
 RecoverableList RecoverableItemsNamed(const RecoverDirectory& directory, const std::vector<std::string>& names) {
   std::vector<DirectoryEntry> entries;
-  std::unordered_set<std::string_view> seen;
+  std::unordered_map<std::string_view, EntryFacts> looked;
   for (const std::string& name : names) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) continue;
-    if (!seen.insert(name).second) continue;
+    if (looked.count(name) != 0) continue;
     const EntryFacts facts = EntryFactsAt(directory.Handle(), name);
+    looked.emplace(name, facts);
     if (facts.kind != EntryKind::None) entries.push_back({name, facts.kind == EntryKind::Directory});
   }
   SetAsidePartialFiles(directory.Handle(), &entries);
-  return RecoverableListMaker::Make(directory, std::move(entries), RecoverableListMaker::OthersFrom::Directory);
+  // What lstat said of each is kept with it: the listing made of them need not look again.
+  std::vector<EntryFacts> facts;
+  facts.reserve(entries.size());
+  for (const DirectoryEntry& entry : entries) facts.push_back(looked.at(entry.name));
+  return RecoverableListMaker::Make(directory, std::move(entries), RecoverableListMaker::OthersFrom::Directory,
+                                    std::move(facts));
 }
 
 std::vector<std::string> ListRecoverable(StoreCommand& command) {

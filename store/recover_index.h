@@ -63,6 +63,9 @@ class RecoverableList {
   void SortByText();
   // Which of the entries the list was made from the item is (an index into them).
   std::size_t EntryOf(std::size_t i) const;
+  // What lstat said of the item as it was looked up by name; nullptr for a listing of the
+  // directory, which does not look at each file.
+  const EntryFacts* FactsOf(std::size_t i) const;
 
  private:
   friend class RecoverableListMaker;
@@ -75,6 +78,7 @@ class RecoverableList {
   std::vector<DirectoryEntry> entries_;
   std::vector<std::string> directories_;
   std::vector<Item> items_;
+  std::vector<EntryFacts> facts_;  // one for each entry, or none
 };
 
 // The recoverable items as the index describes them now, in the directory's order, with nothing
