@@ -101,6 +101,11 @@ std::size_t NextLine(const std::string& text, std::size_t end) {
   return end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
 }
 
+// The same within a section: never past its end.
+std::size_t NextLineIn(const IniDocument& doc, const IniSection& section, std::size_t end) {
+  return std::min(NextLine(doc.text, end), section.bodyEnd);
+}
+
 // The line that begins at offset and ends at end, sorted into its kind; the first line of a
 // text with a byte order mark is read without it.
 IniLine LineAt(const std::string& text, std::size_t offset, std::size_t end) {
@@ -116,8 +121,19 @@ auto LineNames(const IniDocument& doc, const IniSectionLines& parsed) {
   return [&doc, &parsed](std::size_t line) { return NameOf(doc.text, parsed.lines[line]); };
 }
 
+bool Untouched(const IniSection& section) {
+  return section.parsed.lines.empty() && section.parsed.parsedEnd <= section.bodyBegin;
+}
+
+// Lines taken out before the section was taken apart, in the order of the text.
+std::vector<std::pair<std::size_t, std::size_t>> SortedSpans(const IniSectionLines& parsed) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans = parsed.removedSpans;
+  std::sort(spans.begin(), spans.end());
+  return spans;
+}
+
 // Takes apart the lines of the section's body that are not yet: from where the last look ended
-// (its start, the first time) to its end.
+// (its start, the first time) to its end. A line taken out as a span stays out.
 void TakeApart(const IniDocument& doc, const IniSection& section) {
   IniSectionLines& parsed = section.parsed;
   std::size_t at = std::max(parsed.parsedEnd, section.bodyBegin);
@@ -132,11 +148,17 @@ void TakeApart(const IniDocument& doc, const IniSection& section) {
     parsed.lines.reserve(parsed.lines.size() + count);
     if (section.counts) parsed.keyIndex.Reserve(parsed.keyIndex.Size() + count);
   }
+  const std::vector<std::pair<std::size_t, std::size_t>> spans = SortedSpans(parsed);
+  auto span = std::lower_bound(spans.begin(), spans.end(), std::make_pair(at, std::size_t{0}));
   while (at < section.bodyEnd) {
     const std::size_t end = LineEnd(doc, at, section.bodyEnd);
     const std::size_t lineIndex = parsed.lines.size();
     parsed.lines.push_back(LineAt(doc.text, at, end));
-    if (parsed.lines.back().kind == IniLineKind::Entry && section.counts) {
+    IniLine& line = parsed.lines.back();
+    if (span != spans.end() && span->first == at) {
+      line.removed = true;
+      ++span;
+    } else if (line.kind == IniLineKind::Entry && section.counts) {
       if (parsed.keyIndex.Insert(lineIndex, LineNames(doc, parsed))) {
         parsed.keyLines.push_back(lineIndex);
       } else {
@@ -146,10 +168,68 @@ void TakeApart(const IniDocument& doc, const IniSection& section) {
     at = NextLine(doc.text, end);
   }
   parsed.parsedEnd = section.bodyEnd;
+  // What the scans found stays readable: their lines are copies.
 }
 
-// Where the line that holds offset begins: after the last CR or LF before it, or at from (a
-// line start at or before it).
+// The key with its ASCII letters in lower case.
+std::string Folded(std::string_view key) {
+  std::string folded(key);
+  for (char& c : folded) c = LowerAscii(c);
+  return folded;
+}
+
+// Every entry line of key in the section's body, found by a scan of its text that takes no line
+// apart unless it begins with the key: a lookup in a big section costs no table of all of them.
+std::vector<IniLine> ScanForKey(const IniDocument& doc, const IniSection& section, std::string_view key) {
+  std::vector<IniLine> found;
+  const std::string& text = doc.text;
+  const std::vector<std::pair<std::size_t, std::size_t>> spans = SortedSpans(section.parsed);
+  const char first = LowerAscii(key.front());
+  for (std::size_t at = section.bodyBegin; at < section.bodyEnd;) {
+    const std::size_t end = LineEnd(doc, at, section.bodyEnd);
+    const std::size_t next = NextLineIn(doc, section, end);
+    std::size_t p = at == 0 && StartsWithMark(text) ? std::min(kByteOrderMark.size(), end) : at;
+    while (p < end && IsBlank(text[p])) ++p;
+    // The key, then blanks, then "=": only such a line can be its entry.
+    if (end - p > key.size() && LowerAscii(text[p]) == first &&
+        SameIgnoringAsciiCase(std::string_view(text).substr(p, key.size()), key)) {
+      std::size_t q = p + key.size();
+      while (q < end && IsBlank(text[q])) ++q;
+      if (q < end && text[q] == '=') {
+        const IniLine line = LineAt(text, at, end);
+        const auto span = std::lower_bound(spans.begin(), spans.end(), std::make_pair(at, std::size_t{0}));
+        const bool removed = span != spans.end() && span->first == at;
+        if (line.kind == IniLineKind::Entry && !removed && SameIgnoringAsciiCase(NameOf(text, line), key)) {
+          found.push_back(line);
+        }
+      }
+    }
+    at = next;
+  }
+  return found;
+}
+
+// What a scan found of key in a section not yet taken apart, scanning it now if need be; nullptr
+// when the section is to be taken apart instead: it is small, or scans have cost what that would.
+constexpr std::size_t kScansBeforeTakingApart = 2;
+
+IniKeyScan* ScannedKey(const IniDocument& doc, const IniSection& section, std::string_view key) {
+  if (!Untouched(section) || key.empty()) return nullptr;
+  IniSectionLines& parsed = section.parsed;
+  const std::string folded = Folded(key);
+  for (IniKeyScan& scan : parsed.scans) {
+    if (scan.folded == folded) return &scan;
+  }
+  const std::size_t size = section.bodyEnd - section.bodyBegin;
+  if (size < doc.scanFrom || parsed.scannedBytes >= kScansBeforeTakingApart * size) return nullptr;
+  parsed.scannedBytes += size;
+  parsed.scans.push_back({folded, ScanForKey(doc, section, key)});
+  return &parsed.scans.back();
+}
+
+// Finds the headers in the text from offset on, which starts a line: the lines before the first
+// of them belong to the last section, each header starts a new one. Nothing else is taken apart:
+// only the lines whose first byte after blanks is "[" are looked at, and memchr finds those.
 std::size_t LineStartBefore(const std::string& text, std::size_t offset, std::size_t from) {
   for (std::size_t at = offset; at > from; --at) {
     if (text[at - 1] == '\n' || text[at - 1] == '\r') return at;
@@ -157,9 +237,6 @@ std::size_t LineStartBefore(const std::string& text, std::size_t offset, std::si
   return from;
 }
 
-// Finds the headers in the text from offset on, which starts a line: the lines before the first
-// of them belong to the last section, each header starts a new one. Nothing else is taken apart:
-// only the lines whose first byte after blanks is "[" are looked at, and memchr finds those.
 void FindHeadersFrom(IniDocument& doc, std::size_t offset) {
   const std::string& text = doc.text;
   if (doc.sections.empty()) doc.sections.push_back(IniSection{});
@@ -194,7 +271,7 @@ std::string_view LineBreakBeforeAppend(const std::string& text) {
 }
 
 // One line of one section changed, or lines after one of its lines (or its header) added, or
-// some of its lines dropped.
+// some of its lines dropped: by their numbers, or, in a section not taken apart, as spans.
 struct LineChanges {
   static constexpr std::size_t kAfterHeader = kNone - 1;
   const IniSection* section = nullptr;
@@ -203,6 +280,7 @@ struct LineChanges {
   std::size_t insertAfter = kNone;
   std::string_view insertion;
   const std::vector<bool>* removed = nullptr;
+  std::vector<std::pair<std::size_t, std::size_t>> removedSpans;
 };
 
 void AppendLine(std::string& out, std::string_view line) {
@@ -210,19 +288,31 @@ void AppendLine(std::string& out, std::string_view line) {
   out.push_back('\n');
 }
 
-// A body nobody has taken apart, its lines ended with LF: as it stands, or line by line where
-// it has CRs.
-void AppendBody(const IniDocument& doc, const IniSection& section, std::string& out) {
+// A body nobody has taken apart, its lines ended with LF and those taken out left out: as it
+// stands between them, or line by line where it has CRs.
+void AppendBody(const IniDocument& doc, const IniSection& section,
+                std::vector<std::pair<std::size_t, std::size_t>> spans, std::string& out) {
   if (section.bodyBegin >= section.bodyEnd) return;
-  const std::string_view body = std::string_view(doc.text).substr(section.bodyBegin, section.bodyEnd - section.bodyBegin);
+  std::sort(spans.begin(), spans.end());
+  const std::string_view text = doc.text;
   if (!doc.carriageReturns) {
-    out.append(body);
-    if (body.back() != '\n') out.push_back('\n');
+    std::size_t from = section.bodyBegin;
+    for (const auto& [begin, end] : spans) {
+      out.append(text.substr(from, begin - from));
+      from = end;
+    }
+    out.append(text.substr(from, section.bodyEnd - from));
+    if (!out.empty() && out.back() != '\n' && from < section.bodyEnd) out.push_back('\n');
     return;
   }
+  auto span = spans.begin();
   for (std::size_t at = section.bodyBegin; at < section.bodyEnd;) {
     const std::size_t end = LineEnd(doc, at, section.bodyEnd);
-    AppendLine(out, std::string_view(doc.text).substr(at, end - at));
+    if (span != spans.end() && span->first == at) {
+      ++span;
+    } else {
+      AppendLine(out, text.substr(at, end - at));
+    }
     at = NextLine(doc.text, end);
   }
 }
@@ -236,9 +326,11 @@ std::string Rebuild(const IniDocument& doc, const LineChanges& changes) {
     const bool changed = &section == changes.section;
     if (section.hasHeader) AppendLine(out, text.substr(section.header.begin, section.header.length));
     if (changed && changes.insertAfter == LineChanges::kAfterHeader) AppendLine(out, changes.insertion);
-    // A section no edit has touched and nobody has read is copied whole.
-    if (!changed && section.parsed.lines.empty() && section.parsed.parsedEnd <= section.bodyBegin) {
-      AppendBody(doc, section, out);
+    // A section no edit takes apart and nobody has read is copied as it stands.
+    if (Untouched(section) && (!changed || changes.removed == nullptr)) {
+      std::vector<std::pair<std::size_t, std::size_t>> spans = section.parsed.removedSpans;
+      if (changed) spans.insert(spans.end(), changes.removedSpans.begin(), changes.removedSpans.end());
+      AppendBody(doc, section, std::move(spans), out);
       continue;
     }
     const std::vector<IniLine>& lines = IniLinesOf(doc, section).lines;
@@ -260,6 +352,11 @@ std::string Rebuild(const IniDocument& doc, const LineChanges& changes) {
 IniSection* CountingSection(IniDocument& doc, std::string_view section) {
   auto found = doc.sectionIndex.find(section);
   return found == doc.sectionIndex.end() ? nullptr : &doc.sections[found->second];
+}
+
+// The span a line takes in its section: from its start to the next line's.
+std::pair<std::size_t, std::size_t> SpanOf(const IniDocument& doc, const IniSection& section, const IniLine& line) {
+  return {line.begin, NextLineIn(doc, section, line.begin + line.length)};
 }
 
 }  // namespace
@@ -304,6 +401,7 @@ const IniSection* FindIniSection(const IniDocument& doc, std::string_view sectio
 }
 
 const IniLine* FindIniEntryIn(const IniDocument& doc, const IniSection& section, std::string_view key) {
+  if (const IniKeyScan* scan = ScannedKey(doc, section, key)) return scan->lines.empty() ? nullptr : &scan->lines.front();
   const IniSectionLines& parsed = IniLinesOf(doc, section);
   const std::size_t line = parsed.keyIndex.Find(key, LineNames(doc, parsed));
   return line == CaseBlindTable::kNone ? nullptr : &parsed.lines[line];
@@ -342,10 +440,11 @@ IniEdit PlanIniSet(const IniDocument& doc, std::string_view section, std::string
     text.append("[").append(section).append("]\n").append(key).append("=").append(value).append("\n");
     return {IniEditKind::Append, std::move(text)};
   }
-  const IniSectionLines& parsed = IniLinesOf(doc, *found);
-  if (const std::size_t at = parsed.keyIndex.Find(key, LineNames(doc, parsed)); at != CaseBlindTable::kNone) {
+  if (const IniLine* existing = FindIniEntryIn(doc, *found, key)) {
+    if (IniLineValue(doc, *existing) == value) return {};
+    const IniSectionLines& parsed = IniLinesOf(doc, *found);
+    const std::size_t at = parsed.keyIndex.Find(key, LineNames(doc, parsed));
     const IniLine& line = parsed.lines[at];
-    if (IniLineValue(doc, line) == value) return {};
     std::string replacement(IniLineName(doc, line));
     replacement.append("=").append(value);
     LineChanges changes;
@@ -363,6 +462,7 @@ IniEdit PlanIniSet(const IniDocument& doc, std::string_view section, std::string
   }
   // After the section's last line that is not blank, so the blank lines before the next
   // header stay where they are.
+  const IniSectionLines& parsed = IniLinesOf(doc, *found);
   LineChanges changes;
   changes.section = found;
   changes.insertAfter = LineChanges::kAfterHeader;
@@ -379,13 +479,18 @@ IniEdit PlanIniSet(const IniDocument& doc, std::string_view section, std::string
 IniEdit PlanIniDelete(const IniDocument& doc, std::string_view section, std::string_view key) {
   const IniSection* found = FindIniSection(doc, section);
   if (!found || FindIniEntryIn(doc, *found, key) == nullptr) return {};
-  const std::vector<IniLine>& lines = found->parsed.lines;
+  LineChanges changes;
+  changes.section = found;
+  // A section scanned, not taken apart, loses the lines the scan found.
+  if (const IniKeyScan* scan = ScannedKey(doc, *found, key)) {
+    for (const IniLine& line : scan->lines) changes.removedSpans.push_back(SpanOf(doc, *found, line));
+    return {IniEditKind::Rewrite, Rebuild(doc, changes)};
+  }
+  const std::vector<IniLine>& lines = IniLinesOf(doc, *found).lines;
   std::vector<bool> removed(lines.size(), false);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].kind == IniLineKind::Entry && SameIgnoringAsciiCase(IniLineName(doc, lines[i]), key)) removed[i] = true;
   }
-  LineChanges changes;
-  changes.section = found;
   changes.removed = &removed;
   return {IniEditKind::Rewrite, Rebuild(doc, changes)};
 }
@@ -394,6 +499,15 @@ namespace {
 
 bool RemoveFromSection(IniDocument& doc, IniSection& found, std::string_view key) {
   IniSectionLines& parsed = found.parsed;
+  // A section not taken apart loses the scanned lines of the key as spans.
+  if (IniKeyScan* scan = ScannedKey(doc, found, key)) {
+    if (scan->lines.empty()) return false;
+    for (const IniLine& line : scan->lines) parsed.removedSpans.push_back(SpanOf(doc, found, line));
+    doc.removedLines += scan->lines.size();
+    scan->lines.clear();
+    return true;
+  }
+  IniLinesOf(doc, found);
   const std::size_t first = parsed.keyIndex.Take(key, LineNames(doc, parsed));
   if (first == CaseBlindTable::kNone) return false;
   // keyLines keeps the line, marked removed, until CompactIni: taking it out here would cost
@@ -419,14 +533,12 @@ bool RemoveFromSection(IniDocument& doc, IniSection& found, std::string_view key
 bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view key) {
   IniSection* found = CountingSection(doc, section);
   if (found == nullptr) return false;
-  IniLinesOf(doc, *found);
   return RemoveFromSection(doc, *found, key);
 }
 
 std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string_view>& keys) {
   IniSection* found = CountingSection(doc, section);
   if (found == nullptr) return 0;
-  IniLinesOf(doc, *found);
   std::size_t removed = 0;
   for (std::string_view key : keys) removed += RemoveFromSection(doc, *found, key) ? 1 : 0;
   return removed;
@@ -458,9 +570,20 @@ std::string CompactedIniText(const IniDocument& doc) {
   return Rebuild(doc, LineChanges{});
 }
 
+namespace {
+
+// doc made the parse of text, as it was told to read.
+void ParseAgain(IniDocument& doc, std::string text) {
+  const std::size_t scanFrom = doc.scanFrom;
+  doc = ParseIni(std::move(text));
+  doc.scanFrom = scanFrom;
+}
+
+}  // namespace
+
 void CompactIni(IniDocument& doc) {
   if (doc.removedLines == 0 && doc.movedLines == 0) return;
-  doc = ParseIni(CompactedIniText(doc));
+  ParseAgain(doc, CompactedIniText(doc));
 }
 
 void ApplyIniAppend(IniDocument& doc, std::string_view appended) {
@@ -469,10 +592,12 @@ void ApplyIniAppend(IniDocument& doc, std::string_view appended) {
                           (doc.text.back() == '\r' && (appended.empty() || appended.front() != '\n'));
   doc.text.append(appended);
   if (!startsLine) {
-    doc = ParseIni(std::move(doc.text));
+    ParseAgain(doc, std::move(doc.text));
     return;
   }
   doc.carriageReturns = doc.carriageReturns || Holds(appended, '\r');
-  // The last section's body grows: what of it was taken apart stays, the rest waits as before.
+  // The last section's body grows: what of it was taken apart stays, the rest waits as before;
+  // what scans found of it may have new lines now.
+  if (!doc.sections.empty()) doc.sections.back().parsed.scans.clear();
   FindHeadersFrom(doc, offset);
 }

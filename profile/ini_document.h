@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "profile/name_table.h"
@@ -32,6 +34,12 @@ struct IniLine {
   bool removed = false;       // taken out in memory by RemoveIniEntry; gone from the file's text
 };
 
+// What a scan of a section found of one key: every entry line of it, in file order.
+struct IniKeyScan {
+  std::string folded;  // the key, its ASCII letters in lower case
+  std::vector<IniLine> lines;
+};
+
 // What a first look at a section's lines makes of them.
 struct IniSectionLines {
   std::size_t parsedEnd = 0;  // the lines before this offset are taken apart; its body ends later
@@ -42,12 +50,19 @@ struct IniSectionLines {
   std::vector<std::size_t> keyLines;
   // Each key, without regard to ASCII case, to the line of its first occurrence.
   CaseBlindTable keyIndex;
+
+  // Before the section is taken apart: a big one answers its first few lookups by a scan of its
+  // text, and lines are taken out of it as byte spans.
+  std::size_t scannedBytes = 0;
+  std::deque<IniKeyScan> scans;  // the keys scanned for, each once (a deque: lines stay put)
+  std::vector<std::pair<std::size_t, std::size_t>> removedSpans;  // from a line's start to the next's
 };
 
 // A section: its header and its body, the lines after the header up to the next one. The lines
 // before the first header are a section of their own without a header, which never counts.
 // A parse finds only the headers; a section's lines are taken apart the first time something
-// asks for them (IniLinesOf), so that a big section costs nothing to a run that reads another.
+// asks for them (IniLinesOf), so that a big section costs nothing to a run that reads another,
+// and a big one is only scanned for a run that looks up a few keys in it.
 struct IniSection {
   bool hasHeader = false;
   IniLine header;
@@ -57,9 +72,13 @@ struct IniSection {
   mutable IniSectionLines parsed;  // filled on first use, even through a const document
 };
 
+// Sections whose body is at least this long are scanned for their first few lookups.
+inline constexpr std::size_t kIniScanFrom = 64 * 1024;
+
 // A document is not to be shared between threads: reading it may take a section apart.
 struct IniDocument {
   std::string text;
+  std::size_t scanFrom = kIniScanFrom;
   bool carriageReturns = false;  // the text holds a CR somewhere: lines may end in CR or CRLF
   std::vector<IniSection> sections;  // sections[0] holds the lines before the first header
   // each name, as first spelled -> its first section

@@ -684,6 +684,10 @@ std::size_t ProfileSectionView::Size() const {
   return section_ == nullptr ? 0 : IniLinesOf(*doc_, *section_).keyIndex.Size();
 }
 
+void ProfileSectionView::ExpectManyLookups() const {
+  if (section_ != nullptr) IniLinesOf(*doc_, *section_);
+}
+
 void ProfileSectionView::ForEach(const std::function<void(std::string_view key, std::string_view value)>& visit) const {
   if (section_ == nullptr) return;
   const IniSectionLines& parsed = IniLinesOf(*doc_, *section_);

@@ -61,6 +61,9 @@ class ProfileSectionView {
   bool Find(std::string_view key, std::string_view* spelled, std::string_view* value) const;
   // How many keys the section holds.
   std::size_t Size() const;
+  // Makes ready for many lookups: a big section answers a few by scanning its text, and is taken
+  // apart (its lines and a table of its keys) for more.
+  void ExpectManyLookups() const;
   // Every key with its value, in file order.
   void ForEach(const std::function<void(std::string_view key, std::string_view value)>& visit) const;
 

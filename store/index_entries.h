@@ -31,6 +31,8 @@ class IndexView {
   // The entry of name, matched without regard to ASCII case.
   Found Find(const std::string& name) const;
   std::size_t Size() const { return section_.Size(); }
+  // A run of many lookups follows.
+  void ExpectManyLookups() const { section_.ExpectManyLookups(); }
   // What a stored name or directory stands for.
   static std::string Unescaped(std::string_view stored);
 

@@ -73,6 +73,9 @@ int CompareTexts(const TextParts& a, const TextParts& b) {
 
 }  // namespace
 
+// More names than this are looked up in a table of the index's keys, not by scans of its text.
+constexpr std::size_t kFewLookups = 8;
+
 // Builds a RecoverableList: each directory once, found again by the text it shows.
 class RecoverableListMaker {
  public:
@@ -86,6 +89,7 @@ class RecoverableListMaker {
   void Describe(const IndexView& index, IsHere isHere) {
     const std::vector<DirectoryEntry>& entries = list_.entries_;
     list_.items_.reserve(entries.size());
+    if (entries.size() > kFewLookups) index.ExpectManyLookups();
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const DirectoryEntry& entry = entries[i];
       const IndexView::Found found = index.Find(entry.name);

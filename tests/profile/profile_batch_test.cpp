@@ -477,6 +477,53 @@ TEST_F(ProfileBatch, RemovedLinesCompactToAFreshParse) {
   }
 }
 
+// A big section is scanned for the few keys a run looks up, deletes or adds, not taken apart:
+// what the service reads and writes is what a parse of the whole section reads and writes,
+// with LF or CRLF, the section last in the file or not.
+TEST_F(ProfileBatch, ABigSectionReadForAFewKeysWritesWhatTheWholeParseWrites) {
+  for (const bool last : {true, false}) {
+    for (const char* eol : {"\n", "\r\n"}) {
+      SCOPED_TRACE(std::string(last ? "last" : "not last") + (eol[0] == '\r' ? ", CRLF" : ", LF"));
+      std::string text = std::string("[VOK]") + eol + "A=1" + eol + "[RECOVER]" + eol;
+      for (int i = 0; i < 4000; ++i) text += "Key" + std::to_string(i) + " = /dir/" + std::to_string(i) + "/" + eol;
+      text += std::string("; a note") + eol + "key7=dup" + eol;
+      if (!last) text += std::string("[Tail]") + eol + "T=1" + eol;
+      ASSERT_GT(text.size(), kIniScanFrom);
+      WriteIni(text);
+      // The same changes on a parse that takes every section apart at once.
+      IniDocument whole = ParseIni(text);
+      whole.scanFrom = static_cast<std::size_t>(-1);
+
+      EXPECT_EQ(Read("RECOVER", "key5"), "/dir/5/");
+      EXPECT_EQ(Read("recover", "KEY7"), "/dir/7/");  // the first of a key counts
+      EXPECT_EQ(Read("RECOVER", "Key4000"), "<none>");
+      const std::vector<std::string> gone = {"KEY7", "Key9", "missing"};
+      ASSERT_TRUE(DeleteProfileKeys("RECOVER", gone, kIni));
+      RemoveIniEntries(whole, "RECOVER", {"KEY7", "Key9", "missing"});
+      CompactIni(whole);
+      EXPECT_EQ(IniText(), whole.text);
+      EXPECT_EQ(Read("RECOVER", "key7"), "<none>");  // its later duplicate went with it
+
+      ASSERT_TRUE(WritePrivateProfileString("RECOVER", "New", "/n/", kIni));
+      const IniEdit added = PlanIniSet(whole, "RECOVER", "New", "/n/");
+      ASSERT_EQ(added.kind, last ? IniEditKind::Append : IniEditKind::Rewrite);
+      const std::string afterAdd = last ? whole.text + added.text : added.text;
+      EXPECT_EQ(IniText(), afterAdd);
+      ASSERT_TRUE(WritePrivateProfileString("RECOVER", "key5", "/five/", kIni));
+      const IniEdit changed = PlanIniSet(ParseIni(afterAdd), "RECOVER", "key5", "/five/");
+      EXPECT_EQ(IniText(), changed.text);
+      EXPECT_EQ(Read("RECOVER", "new"), "/n/");
+      EXPECT_EQ(Read("RECOVER", "Key5"), "/five/");
+      const IniDocument fresh = ParseIni(changed.text);
+      std::string keys;
+      for (std::size_t line : IniLinesOf(fresh, *FindIniSection(fresh, "RECOVER")).keyLines) {
+        keys += std::string(IniLineName(fresh, IniLinesOf(fresh, *FindIniSection(fresh, "RECOVER")).lines[line])) + '\0';
+      }
+      EXPECT_EQ(Listing("RECOVER"), keys);
+    }
+  }
+}
+
 // A big section with keys removed in a random order, each in another spelling: every key still
 // there is found at its line, none removed is, and the compacted document is a fresh parse.
 TEST_F(ProfileBatch, ManyKeysRemovedInAnyOrderLeaveTheOthersFound) {

@@ -34,6 +34,7 @@ Entries EntriesOf(const IniDocument& doc) {
     const IniSectionLines& parsed = IniLinesOf(doc, section);
     for (std::size_t line : parsed.keyLines) {
       const IniLine& entry = parsed.lines[line];
+      if (entry.removed) continue;
       entries[name + '\n' + FoldIniName(IniLineName(doc, entry))] = std::string(IniLineValue(doc, entry));
     }
   }
@@ -115,6 +116,8 @@ IniDocument ReadWhole(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   const bool remove = input.ConsumeBool();
+  // Sections scanned for their first lookups, or taken apart at once, as a big one or a small one is.
+  const std::size_t scanFrom = input.ConsumeBool() ? 0 : kIniScanFrom;
   const std::string section = AsCString(input.ConsumeRandomLengthString(32));
   const std::string key = AsCString(input.ConsumeRandomLengthString(32));
   const std::string value = AsCString(input.ConsumeRandomLengthString(64));
@@ -124,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const IniDocument doc = ParseIni(text);
     CheckStructure(doc);
   }
-  const IniDocument doc = ParseIni(text);  // its sections taken apart only as the edit asks
+  IniDocument doc = ParseIni(text);  // its sections taken apart only as the edit asks
+  doc.scanFrom = scanFrom;
 
   const std::string sectionName(TrimIniText(section));
   const std::string keyName(TrimIniText(key));
@@ -140,9 +144,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same change made in memory, as a batch makes it, writes the same file.
   if (edit.kind == IniEditKind::Rewrite && FindIniEntry(whole, sectionName, keyName) != nullptr) {
     IniDocument inMemory = ParseIni(text);
+    inMemory.scanFrom = scanFrom;
     Check(remove ? RemoveIniEntry(inMemory, sectionName, keyName) : ReplaceIniValue(inMemory, sectionName, keyName, valueText),
           "the key is there to change");
     Check(CompactedIniText(inMemory) == edit.text, "a change in memory writes what the edit writes");
+    // What was taken out stays out once the section is taken apart, and the rest is there.
+    Check((FindIniEntry(inMemory, sectionName, keyName) == nullptr) == remove, "the change reads back");
+    Entries inMemoryEntries = EntriesOf(inMemory);
+    Entries fromEdit = EntriesOf(ParseIni(edit.text));
+    Check(inMemoryEntries == fromEdit || !remove, "a removal in memory reads as the file it writes");
   }
   std::string after = doc.text;
   if (edit.kind == IniEditKind::Append) after += edit.text;
