@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -184,21 +186,46 @@ std::vector<DirectoryEntry> RecoverDirectoryEntries(const RecoverDirectory& dire
 
 // Keeps the listing as the command's own, so that a later step can tell a listed item from one
 // that took its name meanwhile.
-void KeepListing(StoreCommand& command, const RecoverableList& list) {
+// texts: where the texts go as they are made, when the caller wants them too.
+void KeepListing(StoreCommand& command, const RecoverableList& list, std::vector<std::string>* texts = nullptr) {
   Listing& listing = command.OwnListing();
   listing.Begin(command.Lock().Now(), list.Size());
+  if (texts != nullptr) texts->reserve(list.Size());
   std::string text;
   for (std::size_t i = 0; i < list.Size(); ++i) {
-    text.clear();
-    list.AppendText(i, &text);
+    text = list.Text(i);
     if (const EntryFacts* facts = list.FactsOf(i)) {
       listing.AddLooked(list.Name(i), *facts, text, list.OwnEntry(i));
     } else {
       listing.Add(list.Name(i), text, list.OwnEntry(i));
     }
+    if (texts != nullptr) texts->push_back(std::move(text));
   }
   listing.LookAtFiles(command.Directory());
 }
+
+// The index read, and its [RECOVER] taken apart for the lookups of a whole listing, in a thread
+// of its own while this one reads the recover directory: neither waits for the other. Nothing
+// else of VOK's runs meanwhile.
+class IndexReadMeanwhile {
+ public:
+  IndexReadMeanwhile() {
+    try {
+      thread_ = std::thread([] { Index().look([](const IndexView& index) { index.ExpectManyLookups(); }); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the lookups read it.
+    }
+  }
+  ~IndexReadMeanwhile() { Join(); }
+  IndexReadMeanwhile(const IndexReadMeanwhile&) = delete;
+  IndexReadMeanwhile& operator=(const IndexReadMeanwhile&) = delete;
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -355,7 +382,12 @@ std::vector<std::string> DisplayTextsOf(const RecoverDirectory& directory, const
 }
 
 RecoverableList ListRecoverableItems(const RecoverDirectory& directory) {
-  return RecoverableListMaker::Make(directory, RecoverDirectoryEntries(directory), RecoverableListMaker::OthersFrom::Entries);
+  IndexReadMeanwhile index;
+  std::vector<DirectoryEntry> entries = ListEntriesAt(directory.Handle());
+  index.Join();
+  // The journal of partial copies is VOK's own: looked at once the index is read.
+  SetAsidePartialFiles(directory.Handle(), &entries);
+  return RecoverableListMaker::Make(directory, std::move(entries), RecoverableListMaker::OthersFrom::Entries);
 }
 
 RecoverableList RecoverableInOrder(const RecoverDirectory& directory) {
@@ -385,14 +417,16 @@ RecoverableList RecoverableItemsNamed(const RecoverDirectory& directory, const s
 
 std::vector<std::string> ListRecoverable(StoreCommand& command) {
   const RecoverableList list = ListRecoverableItems(command.Directory());
-  KeepListing(command, list);
-  return list.Texts();
+  std::vector<std::string> texts;
+  KeepListing(command, list, &texts);
+  return texts;
 }
 
 std::vector<std::string> ListRecoverableInOrder(StoreCommand& command) {
   const RecoverableList list = RecoverableInOrder(command.Directory());
-  KeepListing(command, list);
-  return list.Texts();
+  std::vector<std::string> texts;
+  KeepListing(command, list, &texts);
+  return texts;
 }
 
 void KeepListingOf(StoreCommand& command, const RecoverableList& list) { KeepListing(command, list); }
