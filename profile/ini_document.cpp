@@ -178,33 +178,52 @@ std::string Folded(std::string_view key) {
   return folded;
 }
 
+// The line that begins at lineStart is an entry of key, whose text stands at keyAt (after the
+// line's blanks): blanks and "=" follow the key, and the whole line says so.
+bool EntryOfKeyAt(const IniDocument& doc, const IniSection& section, std::string_view key, std::size_t lineStart,
+                  std::size_t keyAt, const std::vector<std::pair<std::size_t, std::size_t>>& spans, IniLine* line) {
+  const std::string& text = doc.text;
+  std::size_t q = keyAt + key.size();
+  while (q < section.bodyEnd && IsBlank(text[q])) ++q;
+  if (q >= section.bodyEnd || text[q] != '=') return false;
+  const std::size_t end = LineEnd(doc, lineStart, section.bodyEnd);
+  if (q >= end) return false;
+  *line = LineAt(text, lineStart, end);
+  const auto span = std::lower_bound(spans.begin(), spans.end(), std::make_pair(lineStart, std::size_t{0}));
+  const bool removed = span != spans.end() && span->first == lineStart;
+  return line->kind == IniLineKind::Entry && !removed && SameIgnoringAsciiCase(NameOf(text, *line), key);
+}
+
 // Every entry line of key in the section's body, found by a scan of its text that takes no line
-// apart unless it begins with the key: a lookup in a big section costs no table of all of them.
+// apart unless the key stands at its start: a lookup in a big section costs no table of all of
+// them. A line is passed over at its first byte after blanks unless that begins the key.
 std::vector<IniLine> ScanForKey(const IniDocument& doc, const IniSection& section, std::string_view key) {
   std::vector<IniLine> found;
   const std::string& text = doc.text;
   const std::vector<std::pair<std::size_t, std::size_t>> spans = SortedSpans(section.parsed);
-  const char first = LowerAscii(key.front());
-  for (std::size_t at = section.bodyBegin; at < section.bodyEnd;) {
-    const std::size_t end = LineEnd(doc, at, section.bodyEnd);
-    const std::size_t next = NextLineIn(doc, section, end);
-    std::size_t p = at == 0 && StartsWithMark(text) ? std::min(kByteOrderMark.size(), end) : at;
-    while (p < end && IsBlank(text[p])) ++p;
-    // The key, then blanks, then "=": only such a line can be its entry.
-    if (end - p > key.size() && LowerAscii(text[p]) == first &&
-        SameIgnoringAsciiCase(std::string_view(text).substr(p, key.size()), key)) {
-      std::size_t q = p + key.size();
-      while (q < end && IsBlank(text[q])) ++q;
-      if (q < end && text[q] == '=') {
-        const IniLine line = LineAt(text, at, end);
-        const auto span = std::lower_bound(spans.begin(), spans.end(), std::make_pair(at, std::size_t{0}));
-        const bool removed = span != spans.end() && span->first == at;
-        if (line.kind == IniLineKind::Entry && !removed && SameIgnoringAsciiCase(NameOf(text, line), key)) {
-          found.push_back(line);
-        }
-      }
+  const char* const data = text.data();
+  const std::size_t limit = section.bodyEnd;
+  const std::string folded = Folded(key);
+  auto keyStandsAt = [&](std::size_t p) {
+    if (limit - p <= folded.size()) return false;
+    std::size_t k = 0;
+    while (k < folded.size() && LowerAscii(data[p + k]) == folded[k]) ++k;
+    return k == folded.size();
+  };
+  for (std::size_t at = section.bodyBegin; at < limit;) {
+    std::size_t p = at == 0 && StartsWithMark(text) ? std::min(kByteOrderMark.size(), limit) : at;
+    while (p < limit && IsBlank(data[p])) ++p;
+    if (keyStandsAt(p)) {
+      IniLine line;
+      if (EntryOfKeyAt(doc, section, key, at, p, spans, &line)) found.push_back(line);
     }
-    at = next;
+    // On to the next line: where LF alone ends lines, memchr finds it from here.
+    if (!doc.carriageReturns) {
+      const void* next = std::memchr(data + p, '\n', limit - p);
+      at = next == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(next) - data) + 1;
+    } else {
+      at = NextLineIn(doc, section, LineEnd(doc, p, limit));
+    }
   }
   return found;
 }
