@@ -9,12 +9,13 @@
 #include "platform/text.h"
 #include "platform/translate.h"
 #include "resources/texts.h"
+#include "store/limits.h"
 
 namespace {
 
 enum class Key {
-  List, Null, Recover, To, Empty, Status, RecoverDir, Yes, No, Force, Interactive, Verbose, Folders,
-  Help, Version, EndOfOptions,
+  List, Null, Recover, To, Empty, OlderThan, LargerThan, Status, Undo, RecoverDir, Yes, No, Force, Interactive,
+  Verbose, Folders, Help, Version, EndOfOptions,
 };
 
 struct OptionSpec {
@@ -22,7 +23,7 @@ struct OptionSpec {
   const char* shortNames;  // each character one short option; "" for none
   const char* longNames;   // without "--", separated by blanks; "" for none
   const char* value;       // the value's name in the usage text; nullptr for an option without one
-  const char* help;
+  const char* help;        // nullptr: named on the row of the option above, which says what both do
 };
 
 // In the order --help lists them.
@@ -32,16 +33,19 @@ constexpr OptionSpec kOptions[] = {
     {Key::Recover, "", "recover", nullptr, kHelpRecover},
     {Key::To, "", "to", kValueDirectory, kHelpTo},
     {Key::Empty, "", "empty", nullptr, kHelpEmpty},
+    {Key::OlderThan, "", "older-than", kValueDays, kHelpOlderThan},
+    {Key::LargerThan, "", "larger-than", kValueSize, kHelpLargerThan},
     {Key::Status, "", "status", nullptr, kHelpStatus},
+    {Key::Undo, "", "undo", nullptr, kHelpUndo},
     {Key::RecoverDir, "", "recover-dir", kValueDirectory, kHelpRecoverDir},
-    {Key::Yes, "", "yes", nullptr, kHelpYes},
-    {Key::No, "", "no", nullptr, kHelpNo},
+    {Key::Yes, "", "yes", nullptr, kHelpYesNo},
+    {Key::No, "", "no", nullptr, nullptr},
     {Key::Force, "f", "force", nullptr, kHelpForce},
     {Key::Interactive, "i", "", nullptr, kHelpInteractive},
     {Key::Verbose, "v", "verbose", nullptr, kHelpVerbose},
     {Key::Folders, "rRd", "recursive dir", nullptr, kHelpFolders},
-    {Key::Help, "h", "help", nullptr, kHelpHelp},
-    {Key::Version, "", "version", nullptr, kHelpVersion},
+    {Key::Help, "h", "help", nullptr, kHelpHelpVersion},
+    {Key::Version, "", "version", nullptr, nullptr},
     {Key::EndOfOptions, "", "", nullptr, kHelpEndOfOptions},
 };
 
@@ -134,8 +138,13 @@ class Parser {
 
   void ApplyWithNextValue(const Found& found) {
     if (found.spec->value == nullptr) return Apply(found, "");
-    if (next_ >= args_.size()) return Mistake(FormatText(Translate(kFmtNeedsDirectory), found.name.c_str()));
+    if (next_ >= args_.size()) return Mistake(NeedsValue(found));
     Apply(found, args_[next_++]);
+  }
+
+  static std::string NeedsValue(const Found& found) {
+    if (found.spec->value == kValueDirectory) return FormatText(Translate(kFmtNeedsDirectory), found.name.c_str());
+    return FormatText(Translate(kFmtNeedsValue), found.name.c_str(), Translate(found.spec->value));
   }
 
   // An exact name, or the one long option that begins so; several that do are a mistake, named.
@@ -181,6 +190,19 @@ class Parser {
       case Key::Recover: return SetCommand(Command::Recover, found.name);
       case Key::Empty: return SetCommand(Command::Empty, found.name);
       case Key::Status: return SetCommand(Command::Status, found.name);
+      case Key::Undo: return SetCommand(Command::Undo, found.name);
+      case Key::OlderThan:
+        options_.haveOlderThan = true;
+        if (!ParseDays(value, &options_.olderThanDays)) {
+          Mistake(FormatText(Translate(kFmtNotDays), Shown(value).c_str()));
+        }
+        return;
+      case Key::LargerThan:
+        options_.haveLargerThan = true;
+        if (!ParseSize(value, &options_.largerThanBytes)) {
+          Mistake(FormatText(Translate(kFmtNotSize), Shown(value).c_str()));
+        }
+        return;
       case Key::RecoverDir:
         options_.recoverDirectory = value;
         return SetCommand(Command::RecoverDir, found.name);
@@ -246,6 +268,10 @@ class Parser {
       return Refused(FormatText(Translate(kFmtGoesWith), "--to", "--recover"));
     }
     if (o.haveTo && o.to.empty()) return Refused(FormatText(Translate(kFmtNeedsDirectory), "--to"));
+    if ((o.haveOlderThan || o.haveLargerThan) && o.command != Command::Empty) {
+      const char* name = o.haveOlderThan ? "--older-than" : "--larger-than";
+      return Refused(FormatText(Translate(kFmtGoesWith), name, "--empty"));
+    }
     if (o.command == Command::RecoverDir && o.recoverDirectory.empty()) {
       return Refused(FormatText(Translate(kFmtNeedsDirectory), "--recover-dir"));
     }
@@ -269,16 +295,26 @@ class Parser {
   std::string unknownArgument_;
 };
 
-// "  -0, --null", "      --to DIR", "  -i": the names of one option as --help shows them, the
-// long ones lined up under each other.
-std::string NamesColumn(const OptionSpec& spec) {
+// "-0, --null", "--to DIR", "-i": the names of one option as --help shows them.
+std::string NamesOf(const OptionSpec& spec) {
   std::string names;
   auto add = [&names](const std::string& name) { names += (names.empty() ? "" : ", ") + name; };
   for (const char* c = spec.shortNames; *c != '\0'; ++c) add(std::string("-") + *c);
   ForEachLongName(spec, [&](std::string_view name) { add("--" + std::string(name)); });
   if (spec.key == Key::EndOfOptions) add("--");
   if (spec.value != nullptr) names += std::string(" ") + Translate(spec.value);
-  return (spec.shortNames[0] == '\0' ? "      " : "  ") + names;
+  return names;
+}
+
+// The names of an option's row, the long ones lined up under each other, and those of the
+// options named on its row after it.
+std::string NamesColumn(std::size_t row) {
+  const OptionSpec& spec = kOptions[row];
+  std::string names = (spec.shortNames[0] == '\0' ? "      " : "  ") + NamesOf(spec);
+  for (std::size_t next = row + 1; next < std::size(kOptions) && kOptions[next].help == nullptr; ++next) {
+    names += ", " + NamesOf(kOptions[next]);
+  }
+  return names;
 }
 
 }  // namespace
@@ -295,10 +331,12 @@ std::string UsageErrorLine(const Options& options, bool fileOfThatNameExists) {
 
 std::string UsageText() {
   std::string text = std::string(Translate(kUsageSynopsis)) + "\n";
-  for (const OptionSpec& spec : kOptions) {
-    const std::string names = NamesColumn(spec);
+  for (std::size_t row = 0; row < std::size(kOptions); ++row) {
+    if (kOptions[row].help == nullptr) continue;
+    const std::string names = NamesColumn(row);
     const std::size_t gap = names.size() < kHelpColumn ? kHelpColumn - names.size() : 2;
-    text += names + std::string(gap, ' ') + Translate(spec.help) + "\n";
+    text += names + std::string(gap, ' ') + Translate(kOptions[row].help) + "\n";
   }
-  return text + "\n" + Translate(kUsageFooter);
+  // The footer follows the rows at once: with them all, the text still fits one screen.
+  return text + Translate(kUsageFooter);
 }

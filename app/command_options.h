@@ -2,6 +2,7 @@
 // VOK's command-line options, taken apart before the run is chosen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ enum class Command {
   Recover,     // --recover PATH...
   Empty,       // --empty
   Status,      // --status
+  Undo,        // --undo
   RecoverDir,  // --recover-dir DIR
   Help,        // -h, --help
   Version,     // --version
@@ -30,6 +32,10 @@ struct Options {
   bool haveTo = false;                // --to DIR was given
   std::string to;
   std::string recoverDirectory;       // --recover-dir DIR
+  bool haveOlderThan = false;         // --older-than DAYS, with --empty
+  long long olderThanDays = 0;
+  bool haveLargerThan = false;        // --larger-than SIZE, with --empty
+  std::uint64_t largerThanBytes = 0;
   std::vector<std::string> operands;  // the names (a drop) or the paths (--recover), in order
   std::string error;                  // UsageError: the line to print
   // UsageError for an unknown option: the argument it stood in. A file of that name is told how

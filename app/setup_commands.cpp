@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/limit_commands.h"
 #include "app/notify_host.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -11,11 +12,13 @@
 #include "platform/progress.h"
 #include "platform/run_state.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "resources/texts.h"
 #include "store/own_places.h"
 #include "store/recover_directory.h"
 #include "store/recover_space.h"
 #include "store/settings.h"
+#include "store/store_command.h"
 #include "trash/trash_info.h"
 
 namespace {
@@ -26,10 +29,21 @@ std::string FillStateLine(int state) {
   return FormatText(kFmtStatusFillState, state, kFillStateMeanings[state - 1]);
 }
 
-std::string DirectoryLine(const OpenTrash& trash) {
+// The recover directory, and in trash mode every trash of the user that VOK covers with it and
+// every one it leaves alone (and why).
+std::string DirectoryLines(const RecoverDirectory& recover) {
   const std::string shown = QuoteForTerminal(Settings.VOKDirectory);
-  if (trash.info == kNoDirectory) return FormatText(kFmtStatusDirectory, shown.c_str());
-  return FormatText(trash.top.empty() ? kFmtStatusHomeTrash : kFmtStatusOtherTrash, shown.c_str());
+  if (!recover.IsTrash()) return FormatText(kFmtStatusDirectory, shown.c_str());
+  const TrashDirectory& own = recover.OwnTrash();
+  std::string text = FormatText(own.IsHome() ? kFmtStatusHomeTrash : kFmtStatusOtherTrash, shown.c_str());
+  for (const TrashDirectory& trash : recover.Trashes().All()) {
+    text += FormatText(Translate(kFmtStatusTrash), QuoteForTerminal(trash.Path()).c_str());
+  }
+  for (const RefusedTrash& refused : recover.Trashes().Refused()) {
+    text += FormatText(Translate(kFmtStatusTrashNotUsed), QuoteForTerminal(refused.path).c_str(),
+                       Translate(TrashCheckReason(refused.check)));
+  }
+  return text;
 }
 
 }  // namespace
@@ -39,16 +53,29 @@ int StatusCommand() {
     WriteStandardOutput(std::string(kMsgStatusNoDirectory) + FillStateLine(kNoDirectoryFillState));
     return 1;
   }
-  const RecoverDirectory recover;
+  StoreCommand command;
+  const RecoverDirectory& recover = command.Directory();
   if (recover.Handle() == kNoDirectory) {
-    WriteStandardOutput(FormatText(kFmtStatusNotOpened, QuoteForTerminal(Settings.VOKDirectory).c_str()));
+    // Why, where it can be said: a trash directory of someone else's, a link.
+    std::string why = WhyNotRecoverDirectory(Settings.VOKDirectory);
+    if (!why.empty()) why += "\n";
+    WriteStandardOutput(FormatText(kFmtStatusNotOpened, QuoteForTerminal(Settings.VOKDirectory).c_str()) + why);
     return 1;
   }
-  const RecoverableSpace space = MeasureRecoverable(recover);
-  const std::string text = DirectoryLine(recover.Trash()) + FormatText(kFmtStatusItems, space.items) +
+  // With limits set, one look at every item tells their space and what the limits would take.
+  const Limits limits = LimitsOfSettings();
+  LimitsLook look;
+  RecoverableSpace space;
+  if (limits.Any()) {
+    look = LookAtLimits(command, NowSeconds());
+    space = {look.items, look.bytes};
+  } else {
+    space = MeasureRecoverable(recover);
+  }
+  const std::string text = DirectoryLines(recover) + FormatText(kFmtStatusItems, space.items) +
                            FormatText(kFmtStatusSpace, HumanBytes(space.bytes).c_str(),
                                       static_cast<unsigned long long>(space.bytes)) +
-                           FillStateLine(FillState());
+                           LimitsStatusLines(limits, look) + FillStateLine(FillState());
   return WriteStandardOutput(text) ? 0 : 1;
 }
 

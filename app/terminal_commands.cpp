@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "profile/name_table.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -21,7 +22,9 @@
 #include "store/recover_index.h"
 #include "platform/run_state.h"
 #include "store/settings.h"
+#include "store/own_places.h"
 #include "store/store_command.h"
+#include "store/trash_store.h"
 
 namespace {
 
@@ -53,19 +56,69 @@ std::string NewlinesUnescaped(const std::string& text) {
   return out;
 }
 
-// False, after saying why, when no recover directory has been chosen.
-bool RecoverDirectoryChosen() {
-  if (!Run.DirMissing) return true;
-  WriteStandardError(std::string(Translate(kMsgNoRecoverDirectory)) + "\n");
-  return false;
-}
+// In the desktop's Trash: the recoverable files as the window lists them, and how an argument
+// names one of them. The tables hold places in the list, not copies of its texts.
+struct Recoverable {
+  const std::vector<std::string> listed;
+  ExactNameTable texts;
+  ExactNameTable names;
 
-// False, after saying why, when the command has no recover directory to work on.
-bool RecoverDirectoryOpen(const StoreCommand& command) {
-  if (command.Directory().Handle() != kNoDirectory) return true;
-  CtlMessageBox(nullptr, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
-  return false;
-}
+  auto TextAt() const {
+    return [this](std::size_t i) -> std::string_view { return listed[i]; };
+  }
+  auto NameAt() const {
+    return [this](std::size_t i) { return DisplayTextName(listed[i]); };
+  }
+
+  const StoreCommand& command;
+
+  explicit Recoverable(StoreCommand& from) : listed(ListRecoverable(from)), command(from) {
+    texts.Reserve(listed.size());
+    names.Reserve(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      texts.Insert(i, TextAt());
+      names.Insert(i, NameAt());
+    }
+  }
+  // A path as --list printed it, the path itself, the path relative to the working directory
+  // (a folder's with or without its "/"), or the name in the recover directory; "" for none.
+  // In the desktop's Trash a path that several items share names the one deleted last, and the
+  // user is told that the older ones stay.
+  std::string TextFor(const std::string& argument) const {
+    for (const std::string& candidate : {argument, NewlinesUnescaped(argument)}) {
+      if (const std::size_t at = FindText(candidate); at != ExactNameTable::kNone) return listed[at];
+      if (command.Directory().IsTrash()) {
+        if (std::string text = MostRecentInTrash(candidate); !text.empty()) return text;
+      }
+      if (candidate.find('/') != std::string::npos) continue;
+      if (const std::size_t at = names.Find(candidate, NameAt()); at != ExactNameTable::kNone) return listed[at];
+    }
+    return std::string();
+  }
+
+ private:
+  std::string MostRecentInTrash(const std::string& path) const {
+    if (path.find('/') == std::string::npos || path.find('/') + 1 == path.size()) {
+      if (std::string orphan = OrphanTextNamed(command.Seen(), path); !orphan.empty()) return orphan;
+    }
+    const std::string absolute = path.starts_with('/') ? path : AbsoluteName(path);
+    if (absolute.empty() || absolute.front() != '/') return std::string();
+    const TrashPathMatch match = MostRecentTrashItemAt(command.Seen(), absolute);
+    if (match.older > 0) {
+      const char* format = TranslatePlural(kFmtOlderItemsStay, kFmtOlderItemsStayPlural, static_cast<unsigned long>(match.older));
+      WriteStandardError(FormatText(format, QuoteForTerminal(absolute).c_str(), match.deletionDate.c_str(), match.older) + "\n");
+    }
+    return match.text;
+  }
+  std::size_t FindText(const std::string& path) const {
+    const std::size_t asGiven = texts.Find(path, TextAt());
+    if (asGiven != ExactNameTable::kNone || path.starts_with('/')) return asGiven;
+    const std::string absolute = AbsoluteName(path);
+    if (absolute.empty() || absolute.front() != '/') return ExactNameTable::kNone;
+    if (const std::size_t at = texts.Find(absolute, TextAt()); at != ExactNameTable::kNone) return at;
+    return texts.Find(WithTrailingSlash(absolute), TextAt());
+  }
+};
 
 // How an argument names a recoverable file: a path as --list printed it, the path itself, the
 // path relative to the working directory (a folder's with or without its "/"), or the name in
@@ -162,39 +215,81 @@ class ChunkedOutput {
   bool ok_ = true;
 };
 
+// The display texts of the trash items the operands name, each said as it is found or not.
+std::vector<std::string> TrashTexts(StoreCommand& command, const std::vector<std::string>& arguments, int* failures) {
+  const Recoverable recoverable(command);
+  std::vector<std::string> texts;
+  for (const std::string& argument : arguments) {
+    std::string text = recoverable.TextFor(argument);
+    if (text.empty()) {
+      WriteStandardError(FormatText(kFmtNotRecoverable, QuoteForTerminal(argument).c_str()) + "\n");
+      ++*failures;
+    } else {
+      texts.push_back(std::move(text));
+    }
+  }
+  return texts;
+}
+
+// One path of --list after the others: to a terminal as ls would write it, so that no name can
+// act on the terminal; into a pipe whole on its line, or ended by a NUL.
+void AppendListed(std::string_view text, const Options& options, bool terminal, std::string* out) {
+  if (options.nul) {
+    out->append(text).push_back('\0');
+    return;
+  }
+  if (terminal) {
+    out->append(QuoteForTerminal(std::string(text)));
+  } else if (text.find_first_of("\n\\") != std::string_view::npos) {
+    AppendNewlinesEscaped(text, out);
+  } else {
+    out->append(text);
+  }
+  out->push_back('\n');
+}
+
 }  // namespace
+
+bool RecoverDirectoryChosen() {
+  if (!Run.DirMissing) return true;
+  WriteStandardError(std::string(Translate(kMsgNoRecoverDirectory)) + "\n");
+  return false;
+}
+
+bool RecoverDirectoryOpen(const StoreCommand& command) {
+  if (command.Directory().Handle() != kNoDirectory) return true;
+  // Why, where it can be said: a trash directory of someone else's, a link.
+  if (const std::string why = WhyNotRecoverDirectory(Settings.VOKDirectory); !why.empty()) {
+    WriteStandardError("vok: " + why + "\n");
+    return false;
+  }
+  CtlMessageBox(nullptr, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
+  return false;
+}
 
 int ListCommand(const Options& options) {
   if (!RecoverDirectoryChosen()) return 1;
   StoreCommand command;
   if (!RecoverDirectoryOpen(command)) return 1;
-  // To a terminal each path is written as ls would, so no name can act on the terminal; into
-  // a pipe each is whole on its line.
   const bool terminal = StandardOutputIsTerminal();
-  const RecoverableList list = RecoverableInOrder(command.Directory());
   ChunkedOutput output;
   bool written = true;
-  for (std::size_t i = 0; i < list.Size() && written; ++i) {
-    std::string& out = output.Buffer();
-    const std::size_t start = out.size();
-    list.AppendText(i, &out);
-    if (options.nul) {
-      out.push_back('\0');
-    } else {
-      // Most paths are written as they are; the others are written again, escaped.
-      const std::string_view text = std::string_view(out).substr(start);
-      if (terminal || text.find_first_of("\n\\") != std::string_view::npos) {
-        const std::string raw(text);
-        out.resize(start);
-        if (terminal) {
-          out += QuoteForTerminal(raw);
-        } else {
-          AppendNewlinesEscaped(raw, &out);
-        }
-      }
-      out.push_back('\n');
+  if (command.Directory().IsTrash()) {
+    for (const std::string& text : ListRecoverableInOrder(command)) {
+      if (!written) break;
+      AppendListed(text, options, terminal, &output.Buffer());
+      written = output.Flush(false);
     }
-    written = output.Flush(false);
+  } else {
+    // No record of the listing: nothing acts on it.
+    const RecoverableList list = RecoverableInOrder(command.Directory());
+    std::string text;
+    for (std::size_t i = 0; i < list.Size() && written; ++i) {
+      text.clear();
+      list.AppendText(i, &text);
+      AppendListed(text, options, terminal, &output.Buffer());
+      written = output.Flush(false);
+    }
   }
   if (written && output.Flush(true)) return 0;
   // A pipe whose reader has gone wanted no more; anything else (a full disk) is said.
@@ -211,7 +306,8 @@ int RecoverCommand(const Options& options) {
   // again before each file is moved.
   command.Lock().Take();
   int failures = 0;
-  std::vector<std::string> texts = NamedTexts(command, options.operands, &failures);
+  std::vector<std::string> texts = command.Directory().IsTrash() ? TrashTexts(command, options.operands, &failures)
+                                                                 : NamedTexts(command, options.operands, &failures);
   if (options.haveTo) {
     const std::string to = AbsoluteName(options.to);
     if (FollowedPathFacts(to).kind != EntryKind::Directory) {
@@ -219,10 +315,14 @@ int RecoverCommand(const Options& options) {
       return 1;
     }
     // As Set Dir does: the new place is recorded first, and the files then go back there.
-    std::vector<std::string> names;
-    for (const std::string& text : texts) names.push_back(SplitDisplayText(text).name);
-    RecordOriginals(names, WithTrailingSlash(to));
-    texts = DisplayTextsOf(command.Directory(), names);
+    if (command.Directory().IsTrash()) {
+      texts = PlaceTrashItems(command, texts, WithTrailingSlash(to));
+    } else {
+      std::vector<std::string> names;
+      for (const std::string& text : texts) names.push_back(SplitDisplayText(text).name);
+      RecordOriginals(names, WithTrailingSlash(to));
+      texts = DisplayTextsOf(command.Directory(), names);
+    }
   }
   failures += RecoverFiles(command, texts).failed;
   return failures > 0 ? 1 : 0;

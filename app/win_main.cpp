@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/choose_run.h"
+#include "app/limit_commands.h"
 #include "app/setup_commands.h"
 #include "app/shell_drop.h"
 #include "store/drop_files.h"
@@ -111,13 +112,17 @@ int ImmediateCommand(const Options& options) {
 }
 
 // A terminal command: a run like a drop run (an open window does not block it), whose
-// questions stay in the terminal, and which ends by telling the bar.
+// questions stay in the terminal, and which ends by telling the bar. Started where nobody could
+// answer on standard input (the bar's or the launcher's "Empty VOK"), it asks on screen instead.
 int TerminalCommand(const Options& options) {
-  KeepBoxesOffScreen(true);
+  KeepBoxesOffScreen(!StandardInputIsNothing());
   int status = 1;
   if (options.command == Command::List) status = ListCommand(options);
   if (options.command == Command::Recover) status = RecoverCommand(options);
-  if (options.command == Command::Empty) status = EmptyCommand();
+  if (options.command == Command::Empty) {
+    status = options.haveOlderThan || options.haveLargerThan ? EmptySomeCommand(options) : EmptyCommand();
+  }
+  if (options.command == Command::Undo) status = UndoCommand();
   if (options.command == Command::Status) status = StatusCommand();
   if (options.command == Command::RecoverDir) status = RecoverDirCommand(options);
   if (!Run.DirMissing) NotifyHost();

@@ -43,7 +43,7 @@ target_sources(vok_dropper_core PRIVATE ${CMAKE_SOURCE_DIR}/resources/qt_words.c
 # Every text the programs show is marked by one of these (platform/translate.h,
 # resources/translatable.h, gui/translated.h); no default keyword of xgettext's is taken.
 set(vok_keywords
-  --keyword --keyword=N_ --keyword=NC_:1c,2
+  --keyword --keyword=N_ --keyword=NC_:1c,2 --keyword=NP_:1,2
   --keyword=Translate --keyword=TranslatePlural:1,2 --keyword=TranslateInContext:1c,2
   --keyword=TranslatedText --keyword=TranslatedPlural:1,2 --keyword=TranslatedInContext:1c,2)
 set(vok_text_sources)

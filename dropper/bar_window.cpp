@@ -19,11 +19,15 @@
 
 #include "dropper/fill_states.h"
 #include "dropper/vok_launcher.h"
+#include "platform/runtime_files.h"
+#include "platform/translate.h"
+#include "resources/texts.h"
 
 namespace {
 
 constexpr int kMargin = 4;
 constexpr char kEmptyOption[] = "--empty";
+constexpr char kUndoOption[] = "--undo";
 
 // A utility window, not a dock: window managers keep docks above everything, and the bar must
 // never hide one of VOK's questions. It takes no focus, so a click on it leaves the keyboard
@@ -92,8 +96,15 @@ void BarWindow::OpenVok() { Start(QByteArrayList()); }
 
 void BarWindow::EmptyVok() { Start(QByteArrayList{kEmptyOption}); }
 
+void BarWindow::UndoLastDrop() { Start(QByteArrayList{kUndoOption}); }
+
 void BarWindow::FillMenu(QMenu* menu) {
   menu->addAction(QStringLiteral("&Open VOK"), this, &BarWindow::OpenVok);
+  // There while the last drop can be undone: vok keeps its list in its runtime directory, and
+  // a look at it costs less than the menu takes to open.
+  QAction* undo = menu->addAction(QString::fromUtf8(Translate(kMenuUndoLastDrop)), this, &BarWindow::UndoLastDrop);
+  undo->setVisible(LastDropMayBeUndone());
+  connect(menu, &QMenu::aboutToShow, undo, [undo] { undo->setVisible(LastDropMayBeUndone()); });
   menu->addAction(QStringLiteral("&Empty VOK"), this, &BarWindow::EmptyVok);
   menu->addSeparator();
   menu->addAction(QStringLiteral("&Quit"), qApp, &QCoreApplication::quit);

@@ -41,7 +41,10 @@ class BarWindow : public QWidget {
   void OpenVok();
   // vok's own question comes first: the bar only starts it.
   void EmptyVok();
-  // The commands of the bar's menu (and of its tray icon's): Open VOK, Empty VOK, Quit.
+  // vok puts back what the last drop moved, with its own questions.
+  void UndoLastDrop();
+  // The commands of the bar's menu (and of its tray icon's): Open VOK, Undo last drop (while
+  // there is one to undo), Empty VOK, Quit.
   void FillMenu(QMenu* menu);
 
   // Keeps the bar to that place on its screen, now and whenever the screen's free area

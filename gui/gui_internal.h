@@ -220,6 +220,8 @@ void CloseProgress(HWND progress) noexcept;
 void WatchPaths(HWND window, UINT message, WPARAM wParam, const char* const* paths, std::size_t count) noexcept;
 void WatchDescriptor(int fd, GuiReadableProc proc, void* context) noexcept;
 void BringWindowForward(HWND window) noexcept;
+// What a list's tooltip says of each item below its text.
+void SetListItemTips(HWND list, GuiItemTipProc proc, void* context) noexcept;
 // Whether one of VOK's window or dialog procedures is running now (the loop of a dialog or box
 // it opened included).
 bool InProcedure();

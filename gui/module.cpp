@@ -145,6 +145,7 @@ const GuiApi kApi = {
     .WatchPaths = WatchPaths,
     .WatchDescriptor = WatchDescriptor,
     .BringWindowForward = BringWindowForward,
+    .SetListItemTips = SetListItemTips,
 };
 
 }  // namespace

@@ -765,9 +765,14 @@ LRESULT CtlDialogBox(HINSTANCE, const char* templateName, HWND owner, GuiMessage
   return result;
 }
 
-LRESULT CtlDefWindowProc(HWND window, UINT message, WPARAM, LPARAM) noexcept {
+LRESULT CtlDefWindowProc(HWND window, UINT message, WPARAM, LPARAM lParam) noexcept {
   if (!IsLive(window)) return 0;
   if (message == WM_CLOSE) vokgui::DestroyWindow(window);
+  // The window's title, as the default procedure sets it.
+  if (message == WM_SETTEXT && window->kind != Kind::Control && window->widget) {
+    window->text = Text(reinterpret_cast<const char*>(lParam));
+    window->widget->setWindowTitle(TitleText(window->text));
+  }
   return 0;
 }
 

@@ -26,7 +26,7 @@ typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 
 /* The version this vok asks for; a later one only adds members at the end of the table. */
-#define GUI_API_VERSION 4
+#define GUI_API_VERSION 5
 
 /* A window or dialog procedure as the module calls it, with the context it was given. */
 typedef LRESULT (*GuiMessageProc)(void* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -36,6 +36,9 @@ typedef void (*GuiDialogShownProc)(void* context, HWND dialog, const char* templ
 typedef void (*GuiCancelProc)(void* context);
 /* Called from the message loop each time a watched descriptor can be read. */
 typedef void (*GuiReadableProc)(void* context, int fd);
+/* Called as a list's tooltip is about to show the item at index: copies what the tooltip says
+ * of it below its text into buffer, as snprintf would (at most size - 1 bytes and a NUL). */
+typedef void (*GuiItemTipProc)(void* context, HWND list, int index, char* buffer, size_t size);
 
 /* Which of a picture button's three faces SaveButtonFaceImage draws. */
 enum GuiFace { GUI_FACE_NORMAL = 0, GUI_FACE_PRESSED = 1, GUI_FACE_FOCUSED = 2 };
@@ -127,6 +130,12 @@ struct GuiApi {
   /* The window comes to the front and takes the keyboard, or the modal dialog or box over it
    * does; a minimised window is restored first. */
   void (*BringWindowForward)(HWND window);
+
+  /* Since version 5: what a list's tooltip tells of each item. */
+  /* From now on, the tooltip of the list's item under the pointer shows the item's whole text
+   * and, on a line below it, what proc gives (nothing more when it gives ""). proc NULL: the
+   * text alone again. */
+  void (*SetListItemTips)(HWND list, GuiItemTipProc proc, void* context);
 };
 
 #ifdef __cplusplus

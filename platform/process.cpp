@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -22,6 +23,13 @@ void OpenStandardDescriptors() {
 void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
 bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool StandardInputIsNothing() {
+  struct stat input {};
+  struct stat null {};
+  return ::fstat(STDIN_FILENO, &input) == 0 && S_ISCHR(input.st_mode) && ::stat("/dev/null", &null) == 0 &&
+         input.st_rdev == null.st_rdev;
+}
 
 bool WriteStandardOutput(const std::string& text) { return WriteAll(STDOUT_FILENO, text); }
 

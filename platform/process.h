@@ -18,6 +18,8 @@ void IgnoreBrokenPipes();
 // Standard output and standard error as a terminal command uses them. A write returns false
 // when the text could not all be written (a pipe whose reader has gone).
 bool StandardOutputIsTerminal();
+// Standard input is /dev/null: nobody can answer there (a launcher or the bar started the run).
+bool StandardInputIsNothing();
 bool WriteStandardOutput(const std::string& text);
 void WriteStandardError(const std::string& text);
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +107,21 @@ void ReadForwardRequests(void*, int fd) noexcept {
   }
   const GuiApi* gui = Loaded();
   if (asked && gui && forward.window) gui->BringWindowForward(forward.window);
+}
+
+// The tooltips each list was given, for as long as the process lives: a list asks for its own.
+std::map<HWND, ItemTip>& ItemTips() {
+  static std::map<HWND, ItemTip>& tips = *new std::map<HWND, ItemTip>;
+  return tips;
+}
+
+void AskItemTip(void* context, HWND list, int index, char* buffer, std::size_t size) noexcept {
+  const ItemTip& tip = *static_cast<const ItemTip*>(context);
+  const std::string text = tip(list, index);
+  if (size == 0) return;
+  const std::size_t length = std::min(text.size(), size - 1);
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
 }
 
 }  // namespace
@@ -276,6 +293,23 @@ void WatchForChanges(HWND window, UINT message, WPARAM wParam, const std::vector
   texts.reserve(paths.size());
   for (const std::string& path : paths) texts.push_back(path.c_str());
   gui->WatchPaths(window, message, wParam, texts.data(), texts.size());
+}
+
+void SetListItemTips(HWND list, ItemTip tip) {
+  const GuiApi* gui = Loaded();
+  if (gui == nullptr) return;
+  if (!tip) {
+    gui->SetListItemTips(list, nullptr, nullptr);
+    ItemTips().erase(list);
+    return;
+  }
+  ItemTip& kept = ItemTips()[list];
+  kept = std::move(tip);
+  gui->SetListItemTips(list, AskItemTip, &kept);
+}
+
+void SetWindowText(HWND window, const std::string& text) {
+  SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void ComeForwardWhenAsked(HWND window) {

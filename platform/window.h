@@ -85,6 +85,13 @@ void WatchForChanges(HWND window, UINT message, WPARAM wParam, const std::vector
 void ComeForwardWhenAsked(HWND window);
 void StopComingForward();
 
+// The list's tooltips: below an item's whole text, what tip gives for its index ("" for nothing
+// more), asked each time the tooltip is about to show. An empty function: the text alone.
+using ItemTip = std::function<std::string(HWND list, int index)>;
+void SetListItemTips(HWND list, ItemTip tip);
+// The window's title (WM_SETTEXT).
+void SetWindowText(HWND window, const std::string& text);
+
 // For tests: called once a modal dialog has run WM_INITDIALOG and is shown, from inside its loop.
 using DialogShownHook = std::function<void(HWND dialog, const std::string& templateName)>;
 void SetDialogShownHook(DialogShownHook hook);

@@ -49,29 +49,33 @@ inline constexpr const char* kDropperUsage =
 // what follows them.
 inline constexpr const char* kUsageSynopsis =
     N_("Usage: vok [OPTION]... [FILE]...\n"
-    "  or:  vok --list [-0] | --recover [--to DIR] PATH... | --empty | --status\n"
-    "  or:  vok --recover-dir DIR\n");
+    "  or:  vok --list [-0] | --recover [--to DIR] PATH... | --status | --undo\n"
+    "  or:  vok --empty [--older-than DAYS] [--larger-than SIZE] | --recover-dir DIR\n");
 inline constexpr const char* kUsageFooter =
     N_("Each FILE goes into the recover directory (or is deleted, as Options say) and\n"
     "VOK.INI notes where it came from; with no FILE, VOK opens its window.\n"
     "Exit status: 0 all done (a No too), 1 something left undone, 2 bad usage.\n");
 // TRANSLATORS: the name of an option's value in --help, as the synopsis names it.
 inline constexpr const char* kValueDirectory = N_("DIR");
+// TRANSLATORS: the names of the values of --older-than and --larger-than in --help.
+inline constexpr const char* kValueDays = N_("DAYS");
+inline constexpr const char* kValueSize = N_("SIZE");
 inline constexpr const char* kHelpList = N_("print the original path of each recoverable file");
 inline constexpr const char* kHelpNull = N_("with --list: end each path with a NUL byte instead");
 inline constexpr const char* kHelpRecover = N_("put each PATH back (as --list prints it, or its name)");
 inline constexpr const char* kHelpTo = N_("with --recover: give the files DIR as their new place");
 inline constexpr const char* kHelpEmpty = N_("delete every recoverable file for good");
+inline constexpr const char* kHelpOlderThan = N_("with --empty: only items dropped over DAYS days ago");
+inline constexpr const char* kHelpLargerThan = N_("with --empty: only items over SIZE (K, M, G, T)");
+inline constexpr const char* kHelpUndo = N_("put back what the last drop moved");
 inline constexpr const char* kHelpStatus = N_("show the recover directory, its items and their size");
 inline constexpr const char* kHelpRecoverDir = N_("make DIR the recover directory");
-inline constexpr const char* kHelpYes = N_("answer every question Yes, without asking");
-inline constexpr const char* kHelpNo = N_("answer every question No, without asking");
+inline constexpr const char* kHelpYesNo = N_("answer every question Yes (or No), without asking");
 inline constexpr const char* kHelpForce = N_("a missing FILE is no error; answer every question Yes");
 inline constexpr const char* kHelpInteractive = N_("ask before each FILE");
 inline constexpr const char* kHelpVerbose = N_("say what became of each FILE");
 inline constexpr const char* kHelpFolders = N_("as rm: folders always go whole");
-inline constexpr const char* kHelpHelp = N_("show this help and exit");
-inline constexpr const char* kHelpVersion = N_("show VOK's version and exit");
+inline constexpr const char* kHelpHelpVersion = N_("show this help (or VOK's version) and exit");
 inline constexpr const char* kHelpEndOfOptions = N_("end the options: every argument after it is a FILE");
 
 // What a mistake in the options is told; each line ends with kMsgTryHelp.
@@ -83,6 +87,10 @@ inline constexpr const char* kFmtDropDashedFile =
 inline constexpr const char* kFmtAmbiguousOption = N_("vok: option %s is ambiguous: %s.");
 inline constexpr const char* kFmtTakesNoValue = N_("vok: %s takes no value.");
 inline constexpr const char* kFmtNeedsDirectory = N_("vok: %s needs a directory.");
+inline constexpr const char* kFmtNeedsValue = N_("vok: %s needs %s.");
+inline constexpr const char* kFmtNotDays = N_("vok: %s: not a number of days.");
+inline constexpr const char* kFmtNotSize =
+    N_("vok: %s: not a size (a number of bytes, or one followed by K, M, G or T).");
 inline constexpr const char* kFmtCommandsClash = N_("vok: %s cannot go with %s.");
 inline constexpr const char* kFmtGoesWith = N_("vok: %s goes with %s.");
 inline constexpr const char* kFmtTakesNoNames = N_("vok: %s: %s takes no names.");
@@ -145,6 +153,16 @@ inline constexpr const char* kFmtTrashIsALink =
     "%s lies in a trash directory that is a link; choose the directory it leads to.";
 inline constexpr const char* kFmtTrashNoteNotWritten =
     "Cannot write the desktop Trash's note of where %s came from, so it stays where it was.";
+// A trash directory that cannot be used: the folder, the step that failed and why.
+inline constexpr const char* kFmtTrashNotUsable =
+    N_("%s lies in a trash directory that cannot be used: %s %s.");
+inline constexpr const char* kWordTrashMissing = N_("is missing");
+inline constexpr const char* kWordTrashLink = N_("is a link");
+inline constexpr const char* kWordTrashNotDirectory = N_("is no directory");
+inline constexpr const char* kWordTrashNotYours = N_("belongs to another user");
+inline constexpr const char* kWordTrashOpenToOthers = N_("may be written by others");
+inline constexpr const char* kWordTrashNotSticky = N_("is shared without the sticky bit");
+inline constexpr const char* kWordTrashCannotOpen = N_("cannot be opened");
 inline constexpr const char* kFmtHoldsHome = "%s holds your home directory; it cannot be the recover directory.";
 inline constexpr const char* kFmtVoksOwnDirectory = "%s is VOK's own directory; it cannot be the recover directory.";
 inline constexpr const char* kFmtInVoksOwnDirectory =
@@ -186,6 +204,26 @@ inline constexpr const char* kFmtCannotHoldThere =
     "%s cannot be kept where the folder goes: that file system holds no links or special files. Nothing was moved.";
 inline constexpr const char* kFmtFolderNotDeleted = "%s could not be deleted whole; what is left of it stays where it was.";
 
+// The desktop's Trash: how its items show in the list, and what its drop, Recover, Set Dir
+// and Empty say.
+inline constexpr const char* kFmtTrashOrphan = N_("%s (origin unknown)");
+inline constexpr const char* kFmtTrashOrphanKeptAs = N_("%s (origin unknown, kept as %s)");
+inline constexpr const char* kFmtTrashDeletedAt = N_("%s (deleted %s)");
+inline constexpr const char* kFmtTrashDeletedKeptAs = N_("%s (deleted %s, kept as %s)");
+inline constexpr const char* kWordUnknownDate = N_("at an unknown time");
+inline constexpr const char* kFmtNoTrashFor = N_("No trash can take %s, so it stays where it was.");
+inline constexpr const char* kFmtTrashOwnFile = N_("%s is one of the trash's own files; VOK does not take it.");
+inline constexpr const char* kFmtTrashPlaceTaken =
+    N_("%s already exists, so the item was not recovered; it stays in the Trash. Give it another place with Set Dir.");
+inline constexpr const char* kFmtOlderItemsStay =
+    N_("vok: %s: taking the item deleted last (%s); %d older item of that path stays in the Trash.");
+inline constexpr const char* kFmtOlderItemsStayPlural =
+    N_("vok: %s: taking the item deleted last (%s); %d older items of that path stay in the Trash.");
+inline constexpr const char* kFmtTrashPlaceNotWritten = N_("Cannot give %s its new place in the Trash.");
+inline constexpr const char* kFmtStatusTrash = N_("trash: %s\n");
+inline constexpr const char* kFmtStatusTrashNotUsed = N_("not used as a trash: %s %s\n");
+inline constexpr const char* kFmtWindowTrashLabel = N_("%s (the desktop's Trash)");
+
 inline constexpr const char* kProfileFile = "VOK.INI";
 inline constexpr const char* kSectionVok = "VOK";
 inline constexpr const char* kSectionRecover = "RECOVER";
@@ -211,3 +249,42 @@ inline constexpr const char* kFmtFilesOf = "%llu of %llu files";
 inline constexpr const char* kFmtFileOfOne = "%llu of 1 file";
 inline constexpr const char* kByteUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
 inline constexpr const char* kFmtProgressLine = "vok: %s %s  %s  %u%%";
+
+// The limits (KeepDays, KeepMegabytes of [VOK]), Undo of the last drop, and what the window and
+// --status show of both. A text with a plural is a pair for TranslatePlural.
+struct PluralText {
+  const char* singular;
+  const char* plural;
+};
+// A drop run whose limits would delete something asks first, in the words of Empty's question.
+inline constexpr PluralText kFmtLimitsQuestion = {
+    NP_("%lu recoverable item (%s) is past VOK's limits and will be lost.\nContinue?",
+        "%lu recoverable items (%s) are past VOK's limits and will be lost.\nContinue?")};
+// vok --empty --older-than DAYS, --larger-than SIZE.
+inline constexpr PluralText kFmtEmptySomeQuestion = {
+    NP_("%lu recoverable item (%s) will be lost.\nContinue?", "%lu recoverable items (%s) will be lost.\nContinue?")};
+inline constexpr const char* kMsgNothingToUndo = N_("There is no drop to undo.");
+inline constexpr const char* kMsgNeverUndoesDeletion =
+    N_("The last drop deleted its files for good, as the Delete option asks: VOK never undoes a deletion.");
+inline constexpr const char* kFmtUndoOtherDirectory =
+    N_("The last drop went into %s, which is no longer the VOK directory; nothing was put back.");
+inline constexpr const char* kFmtNotUndone =
+    N_("%s has changed, or was recovered or deleted, since it was dropped, so it was not put back.");
+inline constexpr PluralText kFmtNotUndoneMany = {
+    NP_("%lu item of the last drop has changed, or was recovered or deleted, since it was dropped, so it was not "
+        "put back:",
+        "%lu items of the last drop have changed, or were recovered or deleted, since they were dropped, so they "
+        "were not put back:")};
+// --status.
+inline constexpr const char* kMsgStatusNoLimits = N_("limits: none\n");
+inline constexpr const char* kFmtStatusKeepDays = N_("limit: items dropped more than %lld days ago are deleted\n");
+inline constexpr const char* kFmtStatusKeepSpace = N_("limit: %s (%llu bytes), past which the oldest items are deleted\n");
+inline constexpr PluralText kFmtStatusWouldDelete = {
+    NP_("the limits would delete now: %d item, %s (%llu bytes)\n",
+        "the limits would delete now: %d items, %s (%llu bytes)\n")};
+inline constexpr const char* kMsgStatusWouldDeleteNothing = N_("the limits would delete nothing now\n");
+// The window: an item's tooltip below its path, and the title while limits are set.
+inline constexpr const char* kFmtItemDropped = N_("dropped %s, %s");
+inline constexpr const char* kFmtTitleWithSpace = N_("%s - %s kept");
+// The bar's and the tray's menu, while the last drop can be undone.
+inline constexpr const char* kMenuUndoLastDrop = N_("&Undo last drop");

@@ -11,3 +11,5 @@ inline constexpr const char* kTextDomain = "vok";
 // A text for the catalogue under a context that tells it apart from the same English word
 // elsewhere; here it stands as the two strings, context first.
 #define NC_(context, text) context, text
+// A text with a plural, singular first, for TranslatePlural: it stands as the two strings.
+#define NP_(singular, plural) singular, plural

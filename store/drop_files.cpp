@@ -14,11 +14,12 @@
 #include "profile/profile.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
+#include "store/drop_record.h"
 #include "store/own_places.h"
 #include "store/replace_question.h"
 #include "store/settings.h"
 #include "store/store_command.h"
-#include "trash/desktop_trash.h"
+#include "store/trash_drop.h"
 
 namespace {
 
@@ -165,6 +166,8 @@ Dropped DropRun::MoveIntoRecoverDirectory(const std::string& asWritten, const st
   const PathParts parts = SplitAtLastSlash(name);
   if (parts.name.empty()) return Dropped::Failed;
   const FilePlace source{source_.Open(parts.directory), parts.name, asWritten};
+  // In the desktop's Trash the item goes into its volume's trash, replacing nothing.
+  if (recover.IsTrash()) return DropIntoTrash(recover, asWritten, name, source, folder, &keptAs_);
   const FilePlace destination{recover.Handle(), parts.name, Settings.VOKDirectory + parts.name};
   // A file that already lies in the recover directory, or a link that leads to the file it
   // would replace, is the very file at its destination: no question, and nothing moves.
@@ -182,27 +185,15 @@ Dropped DropRun::MoveIntoRecoverDirectory(const std::string& asWritten, const st
     return Dropped::Failed;
   }
   const bool sameName = existing.name == parts.name;
-  // In the desktop's Trash the item's info file comes first, as the Trash specification asks.
-  TrashNote note;
-  if (!BeginTrashNote(recover.Trash(), &note, parts.name, name, sameName)) {
-    ShowExclamationFormatted(kFmtTrashNoteNotWritten, asWritten);
-    return Dropped::Failed;
-  }
   const Dropped dropped = folder || (sameName && existing.folder)
                               ? DropTree(asWritten, parts.directory, source, destination, sameName)
                               : DropFile(asWritten, parts.directory, source, destination);
-  if (dropped != Dropped::Done) {
-    TrashNoteFailed(&note);
-    return dropped;
-  }
-  TrashNoteArrived(&note);
+  if (dropped != Dropped::Done) return dropped;
   keptAs_ = destination.path;
   if (!existing.name.empty() && !sameName) {
     const FilePlace variant{recover.Handle(), existing.name, Settings.VOKDirectory + existing.name};
     // A case-blind file system gave the new item the old one's name: nothing else lies there.
-    if (!LeadToSameData(destination, variant) && RemoveTreeAt(recover.Handle(), existing.name)) {
-      ForgetTrashNote(recover.Trash(), existing.name);
-    }
+    if (!LeadToSameData(destination, variant)) RemoveTreeAt(recover.Handle(), existing.name);
   }
   return dropped;
 }
@@ -237,6 +228,9 @@ Dropped DropRun::Drop(const std::string& asWritten) {
     ShowExclamationFormatted(kFmtReadOnly, asWritten);
     return Dropped::Failed;
   }
+  // A trash's own files (its info/, an info file) are never dropped either.
+  const RecoverDirectory& recover = command_.Directory();
+  if (recover.IsTrash() && RefusedByTrashes(recover, asWritten, itself, source_.facts)) return Dropped::Failed;
   if (!Exists(itself, directory, parts.name)) return Dropped::Failed;
   if (hooks_.mayDrop != nullptr && !hooks_.mayDrop(asWritten, folder, hooks_.context)) return Dropped::Skipped;
   if (Settings.SafeDelete == 0) {
@@ -259,7 +253,8 @@ void SayWhatStayed(const std::vector<std::string>& names, std::size_t firstLeft)
 }  // namespace
 
 int DropFiles(StoreCommand& command, const std::vector<std::string>& names, const DropHooks& hooks) {
-  DropRun run(command, hooks);
+  DropRecord record(command, hooks);
+  DropRun run(command, record.Hooks());
   int failures = 0;
   // Many names, or a long copy among them, show how far the run has got; after a Cancel the
   // names not yet reached stay where they are.
@@ -271,6 +266,7 @@ int DropFiles(StoreCommand& command, const std::vector<std::string>& names, cons
       break;
     }
     const Dropped dropped = run.Drop(names[i]);
+    if (dropped == Dropped::Done) record.Done(run.KeptAs());
     if (dropped == Dropped::Done && hooks.dropped != nullptr) hooks.dropped(names[i], run.KeptAs(), hooks.context);
     if (dropped == Dropped::Failed) {
       ++failures;
@@ -282,6 +278,7 @@ int DropFiles(StoreCommand& command, const std::vector<std::string>& names, cons
     }
   }
   EndProgress();
+  record.Finish();
   // The last stretch ends with the run.
   command.Lock().LetGo();
   SayWhatStayed(names, firstLeft);

@@ -55,6 +55,8 @@ Listing& Listing::operator=(Listing&& other) noexcept {
   WaitForLook();  // the items this one looks at are about to go
   items_ = std::move(other.items_);
   byName_ = std::move(other.byName_);
+  trashItems_ = std::move(other.trashItems_);
+  byText_ = std::move(other.byText_);
   moment_ = other.moment_;
   unlooked_ = other.unlooked_;
   looking_ = std::move(other.looking_);
@@ -68,13 +70,22 @@ void Listing::Begin(const ProfileLock::Moment& moment, std::size_t count) {
   WaitForLook();
   items_.clear();
   byName_ = ExactNameTable{};
+  trashItems_.clear();
+  byText_ = ExactNameTable{};
   moment_ = moment;
   unlooked_ = false;
   items_.reserve(count);
   byName_.Reserve(count);
 }
 
-void Listing::Add(std::string name, std::string_view text, bool ownEntry) {
+void Listing::Add(const RecoverDirectory& directory, std::string name, const std::string& text, bool ownEntry) {
+  const bool later = moment_.turn != 0;
+  const EntryFacts facts = later ? EntryFacts{} : EntryFactsAt(directory.Handle(), name);
+  items_.push_back({std::move(name), facts, TextHash(text), ownEntry, later});
+  byName_.Insert(items_.size() - 1, [this](std::size_t at) -> std::string_view { return items_[at].name; });
+}
+
+void Listing::AddListed(std::string name, std::string_view text, bool ownEntry) {
   const bool later = moment_.turn != 0;
   unlooked_ = unlooked_ || !later;
   items_.push_back({std::move(name), EntryFacts{}, TextHash(text), ownEntry, later});
@@ -89,7 +100,7 @@ void Listing::AddLooked(std::string name, const EntryFacts& facts, std::string_v
 void Listing::LookAtFiles(const RecoverDirectory& directory) {
   if (!unlooked_) return;
   unlooked_ = false;
-  // Unlooked items are added only to a listing made without the lock, and then all of them are.
+  // Items are added unlooked-at only to a listing made without the lock, and then all of them are.
   if (items_.size() >= kLookInBackgroundFrom) {
     const DirHandle own = DuplicateDirectory(directory.Handle());
     if (own != kNoDirectory) {
@@ -102,6 +113,17 @@ void Listing::LookAtFiles(const RecoverDirectory& directory) {
     }
   }
   LookAt(directory.Handle(), items_.data(), items_.size());
+}
+
+void Listing::AddTrashItem(TrashItemShown item) {
+  trashItems_.push_back(std::move(item));
+  byText_.Insert(trashItems_.size() - 1, [this](std::size_t at) -> std::string_view { return trashItems_[at].text; });
+}
+
+const Listing::TrashItemShown* Listing::FindTrashItem(std::string_view text) const {
+  const std::size_t at =
+      byText_.Find(text, [this](std::size_t i) -> std::string_view { return trashItems_[i].text; });
+  return at == ExactNameTable::kNone ? nullptr : &trashItems_[at];
 }
 
 void Listing::NoteFacts(const RecoverDirectory& directory, const ProfileLock& lock) {

@@ -31,6 +31,18 @@ class Listing {
     bool factsLater = false;  // facts not looked at yet: the turn it was made in still lasts
   };
 
+  // In trash mode, one item of one of the user's trashes as the list showed it: the listing
+  // keeps what each text stands for, since an item's name in files/ is not its original name.
+  struct TrashItemShown {
+    std::string text;
+    std::string trash;         // its trash directory, with "/"
+    std::string name;          // its name in that trash's files/
+    std::string originalPath;  // as its info gives it; "" for an orphan
+    std::string deletionDate;  // as its info gives it
+    bool folder = false;
+    EntryFacts facts;          // of its info file as it was read; of files/NAME for an orphan
+  };
+
   Listing();
   ~Listing();
   Listing(Listing&& other) noexcept;
@@ -38,13 +50,19 @@ class Listing {
 
   // Starts a listing made at this moment of the lock (a moment without a turn: not under it).
   void Begin(const ProfileLock::Moment& moment, std::size_t count);
-  // One item and the text it is listed with; its file is looked at by LookAtFiles, or later.
-  void Add(std::string name, std::string_view text, bool ownEntry);
+  // One item and the text it is listed with; its facts looked at now unless the lock is held.
+  void Add(const RecoverDirectory& directory, std::string name, const std::string& text, bool ownEntry);
+  // One item of many: its file is looked at by LookAtFiles, or, under the lock, later.
+  void AddListed(std::string name, std::string_view text, bool ownEntry);
   // One item whose file was looked at as it was listed (facts: what lstat said then).
   void AddLooked(std::string name, const EntryFacts& facts, std::string_view text, bool ownEntry);
-  // Looks at the files of the items added without facts, unless the lock is held: then they are
-  // left for NoteFacts.
+  // Looks at the files of the items AddListed added, unless the lock is held: then they are left
+  // for NoteFacts.
   void LookAtFiles(const RecoverDirectory& directory);
+  void AddTrashItem(TrashItemShown item);
+  // The trash item the list showed with this text; nullptr when none.
+  const TrashItemShown* FindTrashItem(std::string_view text) const;
+  const std::vector<TrashItemShown>& TrashItems() const { return trashItems_; }
   // Looks at the files left for later, while the turn the listing was made in still lasts.
   void NoteFacts(const RecoverDirectory& directory, const ProfileLock& lock);
 
@@ -65,6 +83,8 @@ class Listing {
 
   std::vector<Item> items_;
   ExactNameTable byName_;
+  std::vector<TrashItemShown> trashItems_;
+  ExactNameTable byText_;
   ProfileLock::Moment moment_;
   bool unlooked_ = false;  // some item waits for LookAtFiles
   mutable std::unique_ptr<Looking> looking_;

@@ -12,6 +12,8 @@
 #include "platform/run_state.h"
 #include "profile/profile.h"
 #include "platform/text.h"
+#include "platform/translate.h"
+#include "trash/trash_directories.h"
 #include "trash/trash_info.h"
 #include "resources/texts.h"
 
@@ -171,8 +173,40 @@ std::string WhyNotThisDirectory(const std::string& directory, const EntryFacts& 
   if (const std::string above = DirectoryOthersMayChangeAbove(directory); !above.empty()) {
     return FormatText(kFmtOthersMayChangeAbove, shown.c_str(), QuoteForTerminal(above).c_str());
   }
-  return std::string();
+  return WhyNotTrashFiles(directory);
 }
+
+}  // namespace
+
+std::string WhyNotTrashFiles(const std::string& directory) {
+  const TrashPlace place = TrashPlaceOf(directory);
+  if (!place.isTrash) return std::string();
+  // The trash directory and its info/ get the checks files/ gets: a trash someone else made
+  // would show them every name dropped, and let them give an item its place.
+  TrashCheck check = TrashCheck::Usable;
+  std::string where;
+  const TrashDirectory trash = OpenTrashDirectoryAt(place.trashDirectory, place.topDirectory,
+                                                    place.topDirectory.empty(), MakeMissing::Yes, &check, &where);
+  if (trash.IsOpen()) return std::string();
+  return FormatText(Translate(kFmtTrashNotUsable), QuoteForTerminal(directory).c_str(),
+                    QuoteForTerminal(where).c_str(), Translate(TrashCheckReason(check)));
+}
+
+const char* TrashCheckReason(TrashCheck check) {
+  switch (check) {
+    case TrashCheck::Usable: break;
+    case TrashCheck::Missing: return kWordTrashMissing;
+    case TrashCheck::Link: return kWordTrashLink;
+    case TrashCheck::NotDirectory: return kWordTrashNotDirectory;
+    case TrashCheck::NotUsers: return kWordTrashNotYours;
+    case TrashCheck::OpenToOthers: return kWordTrashOpenToOthers;
+    case TrashCheck::NotSticky: return kWordTrashNotSticky;
+    case TrashCheck::CannotOpen: return kWordTrashCannotOpen;
+  }
+  return kWordTrashCannotOpen;
+}
+
+namespace {
 
 // A run without a window asks about its recover directory as it starts and again as each of its
 // commands opens it, a moment later: the walks up the directories above it are made once. The

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "trash/trash_directories.h"
 
 // Why directory cannot be the recover directory, as a message; "" when it can. Refused: an
 // empty or relative path, "/", the home directory or one above it, VOK's configuration or
@@ -13,6 +14,13 @@
 // may write. A directory that does not exist is not refused here: it is missing, which the
 // callers report in their own words.
 std::string WhyNotRecoverDirectory(const std::string& directory);
+
+// When directory is the files/ folder of a trash directory, why that trash cannot be used (it
+// is someone else's, open to others, a link, or its info/ is), as a message; "" when it can or
+// it is no trash.
+std::string WhyNotTrashFiles(const std::string& directory);
+// Why a trash directory failed its check, in a few words (untranslated).
+const char* TrashCheckReason(TrashCheck check);
 
 // Why the folder at absoluteName (a directory itself, not a link to one), of which lstat said
 // folder, cannot be dropped, as a message; "" when it can. Refused: "/", the home directory or a

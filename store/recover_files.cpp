@@ -16,7 +16,7 @@
 #include "store/replace_question.h"
 #include "store/settings.h"
 #include "store/store_command.h"
-#include "trash/desktop_trash.h"
+#include "store/trash_store.h"
 
 namespace {
 
@@ -133,6 +133,8 @@ int RecoverFile(const FilePlace& copy, const FilePlace& original, ListedFile& li
   return MoveFileTo(copy, original, ordered) != 0 ? 1 : 0;
 }
 
+}  // namespace
+
 void ShowHowManyStayed(int stayed, bool foldersAmongThem) {
   std::string text;
   if (stayed == 1) text = foldersAmongThem ? kMsgOneFolderStayed : kMsgOneFileStayed;
@@ -140,9 +142,8 @@ void ShowHowManyStayed(int stayed, bool foldersAmongThem) {
   if (!text.empty()) ShowExclamation(text);
 }
 
-}  // namespace
-
 RecoverOutcome RecoverFiles(StoreCommand& command, const std::vector<std::string>& displayTexts) {
+  if (command.Directory().IsTrash()) return RecoverTrashItems(command, displayTexts);
   const RecoverDirectory& recover = command.Directory();
   ProfileLock& lock = command.Lock();
   RecoverOutcome outcome;
@@ -178,7 +179,6 @@ RecoverOutcome RecoverFiles(StoreCommand& command, const std::vector<std::string
     const FilePlace original{target.Open(parts.directory), parts.name, parts.directory + parts.name};
     const int moved = parts.folder ? RecoverFolder(copy, original, listed) : RecoverFile(copy, original, listed);
     if (moved == 0) {
-      ForgetTrashNote(recover.Trash(), parts.name);
       recovered.push_back(parts.name);
       movedAt.push_back(lock.Now());
     }
@@ -209,7 +209,6 @@ class Emptying {
   void Remove(const RecoverableItem& item) {
     const RecoverDirectory& recover = command_.Directory();
     if (item.folder ? RemoveTreeAt(recover.Handle(), item.name) : RemoveFileAt(recover.Handle(), item.name)) {
-      ForgetTrashNote(recover.Trash(), item.name);
       removed_.push_back(item.name);
       removedAt_.push_back(lock_.Now());
       return;
@@ -244,6 +243,7 @@ class Emptying {
 }  // namespace
 
 int EmptyListedFiles(StoreCommand& command, const std::vector<std::string>& displayTexts) {
+  if (command.Directory().IsTrash()) return EmptyListedTrashItems(command, displayTexts);
   const RecoverDirectory& recover = command.Directory();
   std::vector<RecoverableItem> items;
   items.reserve(displayTexts.size());
@@ -271,6 +271,7 @@ int EmptyListedFiles(StoreCommand& command, const std::vector<std::string>& disp
 }
 
 int EmptyAllRecoverable(StoreCommand& command) {
+  if (command.Directory().IsTrash()) return EmptyAllTrashItems(command);
   Emptying emptying(command);
   // Looked at under the lock that Emptying holds: nothing arrives until the last entry is gone.
   const std::vector<RecoverableItem> items = RecoverableItems(command.Directory());

@@ -31,3 +31,6 @@ int EmptyListedFiles(StoreCommand& command, const std::vector<std::string>& disp
 // them, under the command's lock from the look at the recover directory to the last entry
 // removed, so that nothing can arrive meanwhile and no list need be made.
 int EmptyAllRecoverable(StoreCommand& command);
+
+// One message saying how many items Empty could not delete (nothing when stayed is 0).
+void ShowHowManyStayed(int stayed, bool foldersAmongThem);

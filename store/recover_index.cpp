@@ -19,13 +19,13 @@
 #include "profile/profile.h"
 #include "platform/text.h"
 #include "resources/texts.h"
-#include "trash/desktop_trash.h"
 #include "store/display_text.h"
 #include "store/index_entries.h"
 #include "store/listing.h"
 #include "store/recover_directory.h"
 #include "store/settings.h"
 #include "store/store_command.h"
+#include "store/trash_store.h"
 
 namespace {
 
@@ -33,19 +33,9 @@ bool Recoverable(DirHandle directory, const std::string& name) {
   return EntryFactsAt(directory, name).kind != EntryKind::None;
 }
 
-// A directory as the list shows it: with its "/". An item without an entry lies under the
-// directory its desktop Trash info gives (trashed there by another program), else the root.
-std::string ShownDirectory(const RecoverDirectory& directory, const IndexEntry* entry, const std::string& name) {
-  if (entry != nullptr) return WithTrailingSlash(entry->directory);
-  std::string trashed;
-  return TrashOriginalDirectory(directory.Trash(), name, &trashed) ? trashed : CurrentDriveRoot;
-}
-
-// A folder is recoverable with an entry of its own spelling, or, in the desktop's Trash, with
-// an info file of another program's.
-bool RecoverableFolder(const RecoverDirectory& directory, const std::string& name, bool hasOwnEntry) {
-  std::string trashed;
-  return hasOwnEntry || TrashOriginalDirectory(directory.Trash(), name, &trashed);
+// A directory as the list shows it: with its "/". An item without an entry lies under the root.
+std::string ShownDirectory(const IndexEntry* entry) {
+  return entry != nullptr ? WithTrailingSlash(entry->directory) : CurrentDriveRoot;
 }
 
 // A text's directory part for an entry's stored directory: unescaped, with a "/" unless empty
@@ -85,8 +75,7 @@ class RecoverableListMaker {
 
   // Describes each entry of the list as the index does: for a file the rule of LookupOriginal,
   // where an entry of another spelling is the file's while nothing lies under its own spelling
-  // (elsewhere: isHere); a folder needs an entry of its own spelling, or a Trash info, and is
-  // left out without.
+  // (elsewhere: isHere); a folder needs an entry of its own spelling, and is left out without.
   template <typename IsHere>
   void Describe(const IndexView& index, IsHere isHere) {
     const std::vector<DirectoryEntry>& entries = list_.entries_;
@@ -98,13 +87,11 @@ class RecoverableListMaker {
       if (found.ownSpelling) {
         AddStored(i, found.storedDirectory, entry.isDirectory, true);
       } else if (entry.isDirectory) {
-        // Recoverable only by its Trash info, which also gives its directory.
-        std::string trashed;
-        if (TrashOriginalDirectory(directory_.Trash(), entry.name, &trashed)) Add(i, std::move(trashed), true);
+        continue;
       } else if (found.found && !isHere(IndexView::Unescaped(found.storedName))) {
         AddStored(i, found.storedDirectory, false, false);
       } else {
-        Add(i, ShownDirectory(directory_, nullptr, entry.name), false);
+        Add(i, ShownDirectory(nullptr), false);
       }
     }
   }
@@ -197,7 +184,7 @@ void KeepListing(StoreCommand& command, const RecoverableList& list, std::vector
     if (const EntryFacts* facts = list.FactsOf(i)) {
       listing.AddLooked(list.Name(i), *facts, text, list.OwnEntry(i));
     } else {
-      listing.Add(list.Name(i), text, list.OwnEntry(i));
+      listing.AddListed(list.Name(i), text, list.OwnEntry(i));
     }
     if (texts != nullptr) texts->push_back(std::move(text));
   }
@@ -231,11 +218,9 @@ class IndexReadMeanwhile {
 
 std::string LookupOriginal(const RecoverDirectory& directory, const std::string& name) {
   IndexEntry entry;
-  if (!Index().read(name, &entry)) return ShownDirectory(directory, nullptr, name);
-  if (entry.name != name && Recoverable(directory.Handle(), entry.name)) {
-    return ShownDirectory(directory, nullptr, name);
-  }
-  return ShownDirectory(directory, &entry, name);
+  if (!Index().read(name, &entry)) return ShownDirectory(nullptr);
+  if (entry.name != name && Recoverable(directory.Handle(), entry.name)) return ShownDirectory(nullptr);
+  return ShownDirectory(&entry);
 }
 
 bool RecordOriginal(const std::string& name, const std::string& directory) {
@@ -416,6 +401,7 @@ RecoverableList RecoverableItemsNamed(const RecoverDirectory& directory, const s
 }
 
 std::vector<std::string> ListRecoverable(StoreCommand& command) {
+  if (command.Directory().IsTrash()) return ListTrashItems(command);
   const RecoverableList list = ListRecoverableItems(command.Directory());
   std::vector<std::string> texts;
   KeepListing(command, list, &texts);
@@ -423,6 +409,11 @@ std::vector<std::string> ListRecoverable(StoreCommand& command) {
 }
 
 std::vector<std::string> ListRecoverableInOrder(StoreCommand& command) {
+  if (command.Directory().IsTrash()) {
+    std::vector<std::string> texts = ListTrashItems(command);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  }
   const RecoverableList list = RecoverableInOrder(command.Directory());
   std::vector<std::string> texts;
   KeepListing(command, list, &texts);
@@ -432,6 +423,7 @@ std::vector<std::string> ListRecoverableInOrder(StoreCommand& command) {
 void KeepListingOf(StoreCommand& command, const RecoverableList& list) { KeepListing(command, list); }
 
 int CountRecoverable(const RecoverDirectory& directory) {
+  if (directory.IsTrash()) return CountTrashItems(directory);
   return static_cast<int>(RecoverableItems(directory).size());
 }
 
@@ -439,15 +431,10 @@ std::vector<RecoverableItem> RecoverableItems(const RecoverDirectory& directory)
   std::vector<DirectoryEntry> entries = RecoverDirectoryEntries(directory);
   std::vector<RecoverableItem> items;
   items.reserve(entries.size());
-  // Only a folder needs the index: one with an entry of its own spelling, or a Trash info, is
-  // recoverable.
+  // Only a folder needs the index: one with an entry of its own spelling is recoverable.
   auto recoverableFolders = [&](const IndexView& index) {
     for (DirectoryEntry& entry : entries) {
-      std::string trashed;
-      if (entry.isDirectory && !index.Find(entry.name).ownSpelling &&
-          !TrashOriginalDirectory(directory.Trash(), entry.name, &trashed)) {
-        continue;
-      }
+      if (entry.isDirectory && !index.Find(entry.name).ownSpelling) continue;
       items.push_back({std::move(entry.name), entry.isDirectory});
     }
   };
@@ -474,12 +461,12 @@ RecoverableItem RecoverableItemAt(const RecoverDirectory& directory, const std::
   return RecoverableItemFrom(directory, name, EntryFactsAt(directory.Handle(), name));
 }
 
-RecoverableItem RecoverableItemFrom(const RecoverDirectory& directory, const std::string& name,
+RecoverableItem RecoverableItemFrom(const RecoverDirectory& /*directory*/, const std::string& name,
                                     const EntryFacts& facts) {
   if (facts.kind == EntryKind::None) return {};
   if (facts.kind != EntryKind::Directory) return {name, false};
   IndexEntry entry;
-  if (RecoverableFolder(directory, name, Index().read(name, &entry) && entry.name == name)) return {name, true};
+  if (Index().read(name, &entry) && entry.name == name) return {name, true};
   return {};
 }
 

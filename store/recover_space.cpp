@@ -6,8 +6,10 @@
 #include "platform/files.h"
 #include "store/recover_directory.h"
 #include "store/recover_index.h"
+#include "store/trash_store.h"
 
 RecoverableSpace MeasureRecoverable(const RecoverDirectory& recover) {
+  if (recover.IsTrash()) return MeasureTrashItems(recover);
   RecoverableSpace space;
   for (const RecoverableItem& item : RecoverableItems(recover)) {
     ++space.items;

@@ -18,6 +18,9 @@ namespace {
 
 // Paths here run to 4095 bytes, so the directory is cut only past that.
 constexpr int kDirectoryBufferSize = 4096;
+// From here on a limit of days or megabytes is as good as none (some 24 billion years; 8 EiB),
+// and its seconds or bytes still fit in 64 bits.
+constexpr long long kNoLimitBeyond = 1LL << 43;
 
 constexpr const char* kKeySafeDelete = "SafeDelete";
 constexpr const char* kKeyWarnDelete = "WarnDelete";
@@ -26,6 +29,8 @@ constexpr const char* kKeyWarnEmpty = "WarnEmpty";
 constexpr const char* kKeyX = "X";
 constexpr const char* kKeyY = "Y";
 constexpr const char* kKeyVOKDirectory = "VOKDirectory";
+constexpr const char* kKeyKeepDays = "KeepDays";
+constexpr const char* kKeyKeepMegabytes = "KeepMegabytes";
 
 // A value that begins with a number reads as the integer rule reads it. A word reads as what it
 // plainly says, and anything else as the key's default: "SafeDelete=yes" or a typo must never
@@ -44,6 +49,20 @@ int SettingValue(const std::string& value, int defaultValue) {
   return defaultValue;
 }
 
+// A limit is a count of days or megabytes, read whole (never wrapped to 16 bits, which could
+// turn 70000 MiB into 4464). What names no amount reads as no limit: a word, "yes" and "on"
+// too, a negative value and one too large to hold. Only a number ever turns deletion for good on.
+long long LimitValue(const std::string& value) {
+  std::size_t at = value.find_first_not_of(" \t");
+  if (at != std::string::npos && value[at] == '+') ++at;
+  long long amount = 0;
+  for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
+    amount = amount * 10 + (value[at] - '0');
+    if (amount >= kNoLimitBeyond) return 0;
+  }
+  return amount;
+}
+
 // [VOK] from one look at VOK.INI, each key read as GetPrivateProfileInt and
 // GetPrivateProfileString would read it: matched without regard to case, the first one counting.
 class VokSection {
@@ -52,6 +71,10 @@ class VokSection {
   int Integer(const char* key, int defaultValue) const {
     const ProfileEntry* entry = Find(key);
     return entry ? SettingValue(entry->value, defaultValue) : defaultValue;
+  }
+  long long Limit(const char* key) const {
+    const ProfileEntry* entry = Find(key);
+    return entry ? LimitValue(entry->value) : 0;
   }
   // Cut, as a read into a buffer of kDirectoryBufferSize would be.
   std::string Text(const char* key, const char* defaultValue) const {
@@ -85,6 +108,8 @@ void LoadSettings() {
   Settings.X = stored.Integer(kKeyX, 10);
   Settings.Y = stored.Integer(kKeyY, 10);
   Settings.VOKDirectory = stored.Text(kKeyVOKDirectory, kPlaceholderDirectory);
+  Settings.KeepDays = stored.Limit(kKeyKeepDays);
+  Settings.KeepMegabytes = stored.Limit(kKeyKeepMegabytes);
 }
 
 // No drive letters here: the Windows drive and the current drive are both the root.

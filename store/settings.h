@@ -12,6 +12,10 @@ struct SettingsRecord {
   int X = 10;
   int Y = 10;
   std::string VOKDirectory = "@:\\";  // the placeholder until a directory is chosen
+  // The limits, 0 for none: items older than KeepDays days, and the oldest while the items
+  // take more than KeepMegabytes MiB, are deleted for good at the end of a drop run.
+  long long KeepDays = 0;
+  long long KeepMegabytes = 0;
 };
 
 extern SettingsRecord Settings;

@@ -37,6 +37,8 @@ class StoreCommand {
 
   // Where the command's own listing is made; from then on it is the one the command acts on.
   Listing& OwnListing();
+  // The listing the command acts on: its own, or the one it was given.
+  const Listing& Seen() const { return *seen_; }
   // The own listing, taken away to be kept beyond the command (the window keeps what it shows).
   Listing TakeListing() { return std::move(own_); }
 

@@ -289,6 +289,36 @@ std::vector<TrashDirectory> OpenVolumeTrashes(const std::string& top, std::vecto
   return found;
 }
 
+TrashDirectory OpenTrashDirectoryAt(const std::string& trashDirectory, const std::string& top, bool home,
+                                    MakeMissing make, TrashCheck* check, std::string* where) {
+  if (home) return OpenHomeTrash(make, check, where);
+  const std::string path = WithoutTrailingSlashes(trashDirectory);
+  const DirHandle topHandle = OpenDirectory(top);
+  if (topHandle == kNoDirectory) {
+    *check = WhyNotOpened(errno);
+    if (where != nullptr) *where = top;
+    return TrashDirectory();
+  }
+  const std::string uid = UserId();
+  TrashDirectory trash;
+  if (path == Joined(top, ".Trash-" + uid)) {
+    Step own = OpenPrivateStep(topHandle, (".Trash-" + uid).c_str(), MakeMissing::No);
+    trash = TrashOpener::Finish(own, path, top, false, make, check, where);
+  } else {
+    Step shared = OpenSharedTrash(topHandle);
+    if (shared.check == TrashCheck::Usable) {
+      Step own = OpenPrivateStep(shared.handle, uid.c_str(), MakeMissing::No);
+      trash = TrashOpener::Finish(own, path, top, false, make, check, where);
+      CloseDirectory(shared.handle);
+    } else {
+      *check = shared.check;
+      if (where != nullptr) *where = Joined(top, ".Trash");
+    }
+  }
+  CloseDirectory(topHandle);
+  return trash;
+}
+
 std::vector<MountedVolume> ParseMountInfo(const std::string& text) {
   std::vector<MountedVolume> volumes;
   std::size_t at = 0;
@@ -332,6 +362,13 @@ UserTrashes UserTrashes::Open(MakeMissing makeHome) {
 }
 
 TrashDirectory* UserTrashes::Home() { return haveHome_ ? &trashes_.front() : nullptr; }
+
+TrashDirectory* UserTrashes::WithFiles(const EntryFacts& files) {
+  for (TrashDirectory& trash : trashes_) {
+    if (SameInode(DirectoryFacts(trash.Files()), files)) return &trash;
+  }
+  return nullptr;
+}
 
 TrashDirectory* UserTrashes::Add(TrashDirectory trash) {
   // The same trash seen through a second mount (a bind mount) is the first one.

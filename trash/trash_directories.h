@@ -84,6 +84,12 @@ struct RefusedTrash {
 };
 std::vector<TrashDirectory> OpenVolumeTrashes(const std::string& top, std::vector<RefusedTrash>* refused);
 
+// The trash directory at trashDirectory (with its "/"): the home trash, $top/.Trash-$uid or
+// $top/.Trash/$uid, with the checks that kind gets; its files/ and info/ made where missing when
+// asked. *check says why it cannot be used when the result is not open.
+TrashDirectory OpenTrashDirectoryAt(const std::string& trashDirectory, const std::string& top, bool home,
+                                    MakeMissing make, TrashCheck* check, std::string* where = nullptr);
+
 // A mounted volume as /proc/self/mountinfo gives it.
 struct MountedVolume {
   std::string top;  // its mount point, with "/"
@@ -116,6 +122,11 @@ class UserTrashes {
   std::deque<TrashDirectory>& All() { return trashes_; }
   const std::deque<TrashDirectory>& All() const { return trashes_; }
   TrashDirectory* Home();
+  // The trash whose files/ folder is the directory of these facts; nullptr when none is.
+  TrashDirectory* WithFiles(const EntryFacts& files);
+  // A trash opened by the caller (one whose top directory is no mount point) counted with the
+  // others; the one already known when it is the same trash directory.
+  TrashDirectory* Include(TrashDirectory trash) { return Add(std::move(trash)); }
   const std::vector<RefusedTrash>& Refused() const { return refused_; }
   const std::vector<MountedVolume>& Volumes() const { return volumes_; }
 

@@ -47,7 +47,7 @@ InfoProblem ProblemOf(SmallFileRead read) {
 
 // The item's place and date from its info file; buffer is reused from item to item.
 void ReadInfoOf(const TrashDirectory& trash, TrashItem* item, std::string* buffer) {
-  item->problem = ProblemOf(ReadSmallFileAt(trash.Info(), item->name + kInfoSuffix, kLongestInfo, buffer));
+  item->problem = ProblemOf(ReadSmallFileAt(trash.Info(), item->name + kInfoSuffix, kLongestInfo, buffer, &item->info));
   if (item->problem != InfoProblem::None) return;
   if (std::memchr(buffer->data(), '\0', buffer->size()) != nullptr) {
     item->problem = InfoProblem::HoldsNul;

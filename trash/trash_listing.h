@@ -28,6 +28,9 @@ struct TrashItem {
   std::string deletionDate;  // as the info gives it; "" when it gives none
   TrashItemKind kind = TrashItemKind::File;
   InfoProblem problem = InfoProblem::None;
+  // What fstat said of its info file as it was read (an orphan's may be empty): a new info, as
+  // another trashing of the name makes, is another file.
+  EntryFacts info;
   bool IsOrphan() const { return problem != InfoProblem::None; }
 };
 

@@ -19,8 +19,11 @@
 #include "platform/run_state.h"
 #include "store/settings.h"
 #include "store/store_command.h"
-#include "trash/trash_info.h"
+#include "platform/text.h"
+#include "platform/translate.h"
+#include "store/recover_directory.h"
 #include "ui/dialogs.h"
+#include "ui/limits_view.h"
 #include "ui/recover_empty.h"
 
 namespace {
@@ -29,6 +32,7 @@ struct MainWindowState {
   int Moved = 0;  // set by the first move; only a moved window saves its position
   Listing shown;  // what the list shows, kept from the refresh that listed it
   bool followingChange = false;  // the refresh follows a change on disk: the focus stays put
+  std::vector<std::string> trashes;  // in trash mode, every trash directory the list covers
 };
 MainWindowState Main;
 
@@ -52,6 +56,7 @@ void FollowChangesOnDisk(HWND window);
 ListView KeepListView(HWND window);
 void RestoreListView(HWND window, const ListView& view);
 void WatchRecoverStore(HWND window);
+void ShowWhetherTrash(HWND window, const RecoverDirectory& recover);
 
 }  // namespace
 
@@ -96,12 +101,14 @@ void RefreshList(HWND window) {
   StoreCommand command;
   const std::vector<std::string> texts = ListRecoverableInOrder(command);
   Main.shown = command.TakeListing();
+  ShowWhetherTrash(window, command.Directory());
   for (const std::string& text : texts) {
     SendDlgItemMessage(window, IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
   EnableSelectionButtons(window);
   if (!Main.followingChange) SetFocus(GetDlgItem(window, IDC_EXIT));
   WatchRecoverStore(window);
+  ShowWhatLimitsSee(window);
 }
 
 const Listing& ShownListing() { return Main.shown; }
@@ -236,15 +243,24 @@ void RestoreListView(HWND window, const ListView& view) {
   if (view.focus != nullptr && IsWindowEnabled(view.focus)) SetFocus(view.focus);
 }
 
+// In trash mode the directory label says so, and every trash the list covers is watched.
+void ShowWhetherTrash(HWND window, const RecoverDirectory& recover) {
+  Main.trashes.clear();
+  if (!recover.IsTrash()) return;
+  for (const TrashDirectory& trash : recover.Trashes().All()) Main.trashes.push_back(trash.Path());
+  const std::string label = GetDlgItemText(window, IDC_DIRECTORY_LABEL, kPathRoom);
+  SetDlgItemText(window, IDC_DIRECTORY_LABEL, FormatText(Translate(kFmtWindowTrashLabel), label.c_str()));
+}
+
 // VOK.INI (its directory too, where it is replaced by a rename) and the recover directory (with
 // its trash's info/ folder when it is the desktop's Trash): what other runs change.
 void WatchRecoverStore(HWND window) {
   const std::string config = GetWindowsDirectory();
   std::vector<std::string> paths = {WithoutTrailingSlashes(config), config + kProfileFile};
-  if (Settings.VOKDirectory != WindowsDriveRoot) {
-    paths.push_back(WithoutTrailingSlashes(Settings.VOKDirectory));
-    const TrashPlace trash = TrashPlaceOf(Settings.VOKDirectory);
-    if (trash.isTrash && !trash.isLink) paths.push_back(trash.trashDirectory + "info");
+  if (Settings.VOKDirectory != WindowsDriveRoot) paths.push_back(WithoutTrailingSlashes(Settings.VOKDirectory));
+  for (const std::string& trash : Main.trashes) {
+    paths.push_back(trash + "files");
+    paths.push_back(trash + "info");
   }
   WatchForChanges(window, WM_REFRESHLIST, kRefreshAfterChange, paths);
 }

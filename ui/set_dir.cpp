@@ -7,8 +7,12 @@
 #include "platform/window.h"
 #include "resources/ids.h"
 #include "store/display_text.h"
+#include "store/listing.h"
 #include "store/recover_index.h"
+#include "store/store_command.h"
+#include "store/trash_store.h"
 #include "ui/dialogs.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -60,7 +64,13 @@ void OpenSetDir(HWND dialog) {
   std::vector<std::string> names;
   std::string lastDirectory;
   for (int index : SetDir.selection) {
-    DisplayParts parts = SplitDisplayText(ListBoxText(SetDir.mainList, index));
+    const std::string text = ListBoxText(SetDir.mainList, index);
+    DisplayParts parts = SplitDisplayText(text);
+    // An item of the desktop's Trash: its own name and place, not its text's.
+    if (const Listing::TrashItemShown* item = ShownListing().FindTrashItem(text)) {
+      const PathParts place = SplitAtLastSlash(item->originalPath);
+      parts = {place.directory, item->originalPath.empty() ? item->name : place.name, item->folder};
+    }
     // A folder as the main list shows it, with its "/".
     names.push_back(parts.folder ? parts.name + "/" : parts.name);
     lastDirectory = parts.directory;
@@ -85,9 +95,17 @@ void FollowDirectoryList(HWND dialog, LPARAM lParam) {
 void AcceptSetDir(HWND dialog) {
   std::string shown = GetDlgItemText(dialog, IDC_NEW_DIRECTORY, kPathRoom);
   if (shown.empty()) return;
-  std::vector<std::string> names;
-  for (int index : SetDir.selection) names.push_back(SplitDisplayText(ListBoxText(SetDir.mainList, index)).name);
-  RecordOriginals(names, WithTrailingSlash(shown));
+  std::vector<std::string> texts;
+  for (int index : SetDir.selection) texts.push_back(ListBoxText(SetDir.mainList, index));
+  StoreCommand command(ShownListing());
+  if (command.Directory().IsTrash()) {
+    // The items' info files give the new place (the desktop's Trash restores there too).
+    PlaceTrashItems(command, texts, WithTrailingSlash(shown));
+  } else {
+    std::vector<std::string> names;
+    for (const std::string& text : texts) names.push_back(SplitDisplayText(text).name);
+    RecordOriginals(names, WithTrailingSlash(shown));
+  }
   EndDialog(dialog, 1);
 }
 

@@ -9,7 +9,9 @@
 #   prepare.sh binned TREE N trash    N files in the freedesktop trash, each with its .trashinfo
 #   prepare.sh binned TREE N plain    N files in TREE/bin and nothing else
 #   prepare.sh binned TREE N trash-put  N files trashed from TREE/src by trash-put itself: the
-#                                     home trash as the peer leaves it, infos and all
+#                                     home trash as the peer leaves it, infos and all, and
+#                                     VOK.INI naming its files/ folder as the recover directory
+#   prepare.sh far-trash TREE VOLUME  VOLUME/src/big back from VOLUME's trash, every trash empty
 #   prepare.sh big    TREE SOURCE     a copy of the file SOURCE beside it as "big", bins empty
 #   prepare.sh master DIR N           a folder DIR of N small files in ten subfolders, made once
 #   prepare.sh folder TREE MASTER AT  a copy of MASTER as AT/folder, bins empty, TREE flushed
@@ -18,6 +20,12 @@
 #   prepare.sh again  TREE NAME       NAME, recovered by the last run, back in VOK's recover
 #                                     directory with its entry (the rest as that run left it)
 #   prepare.sh late   TREE N          as binned TREE N vok, and src/late to be dropped meanwhile
+#   prepare.sh limited TREE N set|none  as late TREE N, with KeepDays and KeepMegabytes set far
+#                                     above what the files take (set) or not at all (none); its
+#                                     VOK.INI kept beside it for undrop
+#   prepare.sh undrop TREE VOK        the last run's drop of src/late taken back (the file back in
+#                                     src, VOK.INI as limited made it), then VOK --status looks at
+#                                     every item, as the last drop run's own look would have
 #   prepare.sh master-kept DIR N      the same as master, every file and folder with an ACL and
 #                                     a user attribute
 #   prepare.sh sparse-master FILE MIB a sparse file of MIB MiB holding 8 KiB, made once
@@ -95,9 +103,19 @@ case $mode in
       vok) write_ini "$3"; make_files "$tree/bin" "$3" ;;
       trash) write_ini; make_trash "$3" ;;
       plain) write_ini; make_files "$tree/bin" "$3" ;;
-      trash-put) write_ini; trash_put_files "$3" ;;
+      trash-put) write_ini 0 "$tree/data/Trash/files/"; trash_put_files "$3" ;;
       *) echo "prepare.sh: unknown kind $4" >&2; exit 2 ;;
     esac
+    ;;
+  far-trash)
+    # The big file goes back from whichever trash the last run left it in (VOK's or gio's
+    # rename put it in the volume's), and every trash is emptied.
+    far=$3/.Trash-$(id -u)
+    if [ -e "$far/files/big" ]; then mv "$far/files/big" "$3/src/big"; fi
+    rm -rf "$far" "$tree/data/Trash"
+    mkdir -p "$tree/data/Trash/files" "$tree/data/Trash/info" "$tree/config/vok"
+    chmod -R 700 "$tree/data/Trash"
+    write_ini 0 "$tree/data/Trash/files/"
     ;;
   master)
     # Named by mode, tree and count like the others: here tree is the folder to fill.
@@ -166,6 +184,19 @@ PY
     write_ini "$3"
     make_files "$tree/bin" "$3"
     : > "$tree/src/late"
+    ;;
+  limited)
+    "$0" late "$tree" "$3"
+    if [ "$4" = set ]; then
+      sed -i 's/^\[VOK\]$/[VOK]\nKeepDays=3650\nKeepMegabytes=100000/' "$tree/config/vok/VOK.INI"
+    fi
+    cp "$tree/config/vok/VOK.INI" "$tree/VOK.INI.limited"
+    ;;
+  undrop)
+    if [ -e "$tree/bin/late" ]; then mv "$tree/bin/late" "$tree/src/late"; fi
+    cp "$tree/VOK.INI.limited" "$tree/config/vok/VOK.INI"
+    HOME=$tree/home XDG_CONFIG_HOME=$tree/config XDG_RUNTIME_DIR=$tree/run XDG_DATA_HOME=$tree/data \
+      "$3" --status > /dev/null
     ;;
   *)
     echo "prepare.sh: unknown mode $mode" >&2

@@ -228,6 +228,23 @@ measure_paired() {
   paired "$key" "$peer"
 }
 
+# A drop of one file into many items with both limits set, against the same drop with none, in
+# pairs: the limits must not look at every item on every drop. Before each run the last run's
+# drop is taken back and vok --status looks at every item, as that run's own look at its end
+# would have left them: the account of the last look is in step, as it is for a user's next drop.
+drop_limits_scenario() {
+  local key=drop-limits files=$1 pairs=$2 limited=$work/drop-limits none=$work/drop-no-limits
+  for tree in "$limited" "$none"; do new_tree "$tree"; done
+  "$here/lib/prepare.sh" limited "$limited" "$files" set
+  "$here/lib/prepare.sh" limited "$none" "$files" none
+  scenario "$key" "drop 1 file into $(thousands "$files") items, both limits set"
+  measure_paired "$key" vok vok "$pairs" 3 "$prepare undrop $(quote "$limited") $(quote "$vok")" \
+    "$(tree_env "$limited") $(quote "$vok") $(quote "$limited/src/late")" dropped_into "$limited" "$files" -- \
+    "no limits" self "$prepare undrop $(quote "$none") $(quote "$vok")" \
+    "$(tree_env "$none") $(quote "$vok") $(quote "$none/src/late")" dropped_into "$none" "$files"
+  target "$key" "no limits" 1.2
+}
+
 # What the rows above measure, for the table's notes.
 scale_notes() {
   note "The window: vok on an X server of its own (Xvfb, 640x480, no window manager), timed from outside by reading the server's framebuffer from the file Xvfb keeps it in: from the start of vok (first paint) or the end of a drop run of one file (refresh) to the first frame that looks as the window finally looks, with the list's rows. For the refresh the window is minimised while the file is dropped and restored after, as a window manager does it: it reads its list again when it comes back. The trees take turns run by run."
@@ -235,4 +252,5 @@ scale_notes() {
   note "Peak memory: the largest resident set of the process, as GNU time reports it; the limit is VOK's own. vok --version is the process alone."
   note "A drop during Empty: vok FILE is started once vok --empty has begun to delete, and timed from its start to its end; the limit is VOK's own. A drop alone: the same drop, into as many files, with nothing else running."
   note "The one-file drop against mv: runs in pairs, vok and mv in turn (the order turned every other pair); the ratio is the median of the pairs' ratios."
+  note "A drop with limits: one file dropped into as many items with KeepDays and KeepMegabytes set (far above what the items take) and with neither, in pairs as the one-file drop's; before each run the last drop is taken back and vok --status looks at every item, so the account of the last look is in step, as a drop run leaves it for the next."
 }

@@ -178,9 +178,10 @@ TEST(Options, TheHelpFitsOneScreenAndNamesEveryOption) {
   for (char c : usage) lines += c == '\n';
   EXPECT_LE(lines, 24);
   for (const char* option : {"      --list  ", "  -0, --null  ", "      --recover  ", "      --to DIR  ", "      --empty  ",
-                             "      --status  ", "      --recover-dir DIR  ", "      --yes  ", "      --no  ",
-                             "  -f, --force  ", "  -i  ", "  -v, --verbose  ", "  -r, -R, -d, --recursive, --dir  ",
-                             "  -h, --help  ", "      --version  ", "      --  "}) {
+                             "      --older-than DAYS  ", "      --larger-than SIZE  ", "      --status  ", "      --undo  ",
+                             "      --recover-dir DIR  ", "      --yes, --no  ", "  -f, --force  ", "  -i  ",
+                             "  -v, --verbose  ", "  -r, -R, -d, --recursive, --dir  ", "  -h, --help, --version  ",
+                             "      --  "}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   std::size_t longest = 0;
@@ -189,7 +190,8 @@ TEST(Options, TheHelpFitsOneScreenAndNamesEveryOption) {
     longest = std::max(longest, end - start);
   }
   EXPECT_LE(longest, 79u);
-  EXPECT_NE(usage.find("\n  -h, --help              show this help and exit\n"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("\n  -h, --help, --version   show this help (or VOK's version) and exit\n"), std::string::npos)
+      << usage;
 }
 
 }  // namespace

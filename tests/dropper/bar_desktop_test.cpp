@@ -3,7 +3,9 @@
 // to, and VOK's questions shown above it.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QPoint>
+#include <QThread>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -56,6 +58,17 @@ class BarDesktop : public ::testing::Test {
     env.remove("DBUS_SESSION_BUS_ADDRESS");
   }
 
+  // openbox, then the bar on the desktop it manages, with the id of the bar's window.
+  void StartBarUnderOpenbox(Watched* wm, Watched* bar, QString* barId) {
+    ASSERT_TRUE(wm->Start("openbox", {}, env));
+    ASSERT_TRUE(WaitUntil([&] {
+      return RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, env).out.contains("window id");
+    })) << wm->Errors().toStdString();
+    ASSERT_TRUE(bar->Start(VOK_DROPPER, {}, env));
+    ASSERT_TRUE(bar->WaitForLine("VOK - 1 (empty)")) << bar->Errors().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !(*barId = WindowTitled(env, "VOK - 1 (empty)")).isEmpty(); }));
+  }
+
   XServer x_;
   Tree tree;
   QProcessEnvironment env;
@@ -66,15 +79,9 @@ TEST_F(BarDesktop, AUtilityWindowAtTheRememberedEdgeThatVoksQuestionsCover) {
   dropper_test::WriteFile(tree.config + "/vok/vok-dropper.conf", "edge=left\nalong=0.5\n");
 
   Watched wm;
-  ASSERT_TRUE(wm.Start("openbox", {}, env));
-  ASSERT_TRUE(WaitUntil([&] { return RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, env).out.contains("window id"); }))
-      << wm.Errors().toStdString();
-
   Watched bar;
-  ASSERT_TRUE(bar.Start(VOK_DROPPER, {}, env));
-  ASSERT_TRUE(bar.WaitForLine("VOK - 1 (empty)")) << bar.Errors().toStdString();
   QString barId;
-  ASSERT_TRUE(WaitUntil([&] { return !(barId = WindowTitled(env, "VOK - 1 (empty)")).isEmpty(); }));
+  ASSERT_NO_FATAL_FAILURE(StartBarUnderOpenbox(&wm, &bar, &barId));
 
   const QString type = Property(env, barId, "_NET_WM_WINDOW_TYPE");
   EXPECT_TRUE(type.contains("= _NET_WM_WINDOW_TYPE_UTILITY")) << type.toStdString();
@@ -143,6 +150,52 @@ TEST_F(BarDesktop, WithASystemTrayTheFillStateShowsThereToo) {
     RunProgram("import", {"-window", iconId, after}, env);
     return RunProgram("compare", {"-metric", "AE", before, after, "null:"}, env).err.trimmed().toInt() > 0;
   }, 5000)) << "the tray icon still shows the empty bin";
+  EXPECT_EQ(bar.Stop(), 0);
+}
+
+// The bar's menu under a real X server and window manager, opened with the mouse and answered
+// with its mnemonic: before any drop it has no Undo last drop; after one it has (a row more), and
+// "u" starts vok --undo, which puts the file back.
+TEST_F(BarDesktop, UndoLastDropInTheMenuPutsTheDropBack) {
+  for (const char* tool : {"openbox", "xdotool"}) {
+    if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed (scripts/deps)";
+  }
+  Watched wm;
+  Watched bar;
+  QString barId;
+  ASSERT_NO_FATAL_FAILURE(StartBarUnderOpenbox(&wm, &bar, &barId));
+
+  // The menu is the bar's one other window on the screen: its height, 0 while none is shown.
+  auto menuHeight = [&] {
+    const QString tree = RunProgram("xwininfo", {"-root", "-tree"}, env).out;
+    for (const QString& line : tree.split('\n')) {
+      if (!line.contains("(\"vok-dropper\" \"Dropper\")") || line.trimmed().startsWith(barId)) continue;
+      const auto size = QRegularExpression("\\) +\\d+x(\\d+)\\+").match(line);
+      if (size.hasMatch()) return size.captured(1).toInt();
+    }
+    return 0;
+  };
+  auto openMenu = [&] {
+    RunProgram("xdotool", {"mousemove", "--window", barId, "30", "30", "click", "3"}, env);
+    int height = 0;
+    WaitUntil([&] { return (height = menuHeight()) > 0; });
+    QThread::msleep(100);  // it takes the keyboard as it comes up
+    return height;
+  };
+  const int withoutUndo = openMenu();
+  ASSERT_GT(withoutUndo, 0) << "no menu came up";
+  RunProgram("xdotool", {"key", "--clearmodifiers", "Escape"}, env);
+  ASSERT_TRUE(WaitUntil([&] { return menuHeight() == 0; }));
+
+  const QString report = tree.Source("report.txt");
+  Finished drop = RunProgram(VOK_BINARY, {report}, tree.Environment(), tree.src);
+  ASSERT_EQ(drop.exitCode, 0) << drop.err.toStdString();
+  ASSERT_TRUE(bar.WaitForLine("VOK - 2 (1 to 4 files)")) << bar.Errors().toStdString();
+  EXPECT_GT(openMenu(), withoutUndo) << "Undo last drop is a row more";
+  RunProgram("xdotool", {"key", "--clearmodifiers", "u"}, env);
+  EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(report) && tree.BinNames().isEmpty(); }, 20000))
+      << bar.Errors().toStdString();
+  EXPECT_TRUE(bar.WaitForLine("VOK - 1 (empty)")) << "vok --undo told the bar";
   EXPECT_EQ(bar.Stop(), 0);
 }
 

@@ -13,6 +13,8 @@
 #include "dropper/bar_place.h"
 #include "dropper/bar_window.h"
 #include "dropper_fixture.h"
+#include "platform/files.h"
+#include "platform/runtime_files.h"
 
 using dropper_test::ReadFile;
 using dropper_test::Tree;
@@ -207,19 +209,55 @@ TEST(BarPlaceDrag, ADraggedBarSettlesOnTheNearestEdgeAndSaysWhereWhileAClickStil
   EXPECT_EQ(starts.calls, std::vector<QByteArrayList>{QByteArrayList()});
 }
 
-TEST(BarMenu, OpensVokEmptiesItWithExactlyTheEmptyOptionAndQuits) {
+// Undo last drop is in the menu while the last drop's list names an item that still lies in
+// the recover directory as it arrived; the menu looks again each time it opens, as the tray's
+// menu, filled once, must.
+TEST(BarMenu, OpensVokUndoesTheLastDropEmptiesItAndQuits) {
+  Tree tree;
+  dropper_test::ScopedEnv runtime("XDG_RUNTIME_DIR", tree.runtime);
   Starts starts;
   BarWindow bar(starts.Starter());
   QMenu menu;
   bar.FillMenu(&menu);
-  QStringList texts;
-  for (QAction* action : menu.actions()) {
-    if (!action->isSeparator()) texts.append(action->text());
+  auto opened = [&menu] {
+    emit menu.aboutToShow();
+    QStringList texts;
+    for (QAction* action : menu.actions()) {
+      if (!action->isSeparator() && action->isVisible()) texts.append(action->text());
+    }
+    return texts;
+  };
+  const QStringList without{"&Open VOK", "&Empty VOK", "&Quit"};
+  const QStringList with{"&Open VOK", "&Undo last drop", "&Empty VOK", "&Quit"};
+  EXPECT_EQ(opened(), without) << "no drop yet";
+
+  const std::string bin = tree.bin.toStdString();
+  WriteFile(tree.bin + "a.txt", "a");
+  {
+    LastDropList moved;
+    ASSERT_TRUE(moved.Begin(LastDropKind::Moved, bin));
+    moved.Add({"a.txt", tree.src.toStdString() + "/a.txt", PathFacts(bin + "a.txt")});
   }
-  ASSERT_EQ(texts, QStringList({"&Open VOK", "&Empty VOK", "&Quit"}));
+  ASSERT_EQ(opened(), with);
   menu.actions()[0]->trigger();
   menu.actions()[1]->trigger();
-  EXPECT_EQ(starts.calls, (std::vector<QByteArrayList>{{}, {"--empty"}}));
+  menu.actions()[2]->trigger();
+  EXPECT_EQ(starts.calls, (std::vector<QByteArrayList>{{}, {"--undo"}, {"--empty"}}));
+
+  // Changed since (its mode, here), then recovered: nothing of that drop is left to undo. The
+  // change comes a tick of the file system's clock later, so that its change time tells it.
+  QThread::msleep(20);
+  ASSERT_EQ(chmod((bin + "a.txt").c_str(), 0600), 0);
+  EXPECT_EQ(opened(), without) << "changed since the drop";
+  ASSERT_TRUE(QFile::remove(tree.bin + "a.txt"));
+  EXPECT_EQ(opened(), without) << "recovered since the drop";
+
+  WriteFile(tree.bin + "b.txt", "b");
+  {
+    LastDropList deleted;
+    ASSERT_TRUE(deleted.Begin(LastDropKind::Deleted, bin));
+  }
+  EXPECT_EQ(opened(), without) << "a drop that deleted its files";
 }
 
 }  // namespace

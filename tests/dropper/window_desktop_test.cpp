@@ -145,3 +145,20 @@ TEST_F(WindowDesktop, ASecondWindowRunBringsTheOpenWindowForward) {
 }
 
 }  // namespace
+
+// The bar's and the launcher's "Empty VOK" start vok --empty with nobody on standard input: its
+// question goes on screen, where the user answers it, instead of reading end of input as No.
+TEST_F(WindowDesktop, EmptyStartedWithNobodyToAnswerAsksOnScreen) {
+  for (const char* answer : {"Escape", "Return"}) {
+    SCOPED_TRACE(answer);
+    ASSERT_EQ(RunProgram(VOK_BINARY, {tree.Source("report.txt")}, tree.Environment()).exitCode, 0);
+    ASSERT_EQ(tree.BinNames(), QStringList{"report.txt"});
+    Watched vok;
+    ASSERT_TRUE(vok.Start(VOK_BINARY, {"--empty"}, env));
+    ASSERT_TRUE(BecomesActive("Empty VOK")) << vok.Errors().toStdString();
+    Keys({answer});
+    ASSERT_TRUE(WaitUntil([&] { return !vok.Running(); }, 10000));
+    EXPECT_EQ(vok.Stop(), 0);
+    EXPECT_EQ(tree.BinNames().isEmpty(), std::string(answer) == "Return");
+  }
+}

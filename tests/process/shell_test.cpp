@@ -163,7 +163,7 @@ TEST(Shell, StatusTellsTheDirectoryItsItemsTheirSpaceAndTheFillState) {
   EXPECT_EQ(r.out, FormatText(kFmtStatusDirectory, tree.bin.c_str()) + FormatText(kFmtStatusItems, 2) +
                        FormatText(kFmtStatusSpace, HumanBytes(space).c_str(),
                                   static_cast<unsigned long long>(space)) +
-                       FormatText(kFmtStatusFillState, 2, "1 to 4 files"))
+                       kMsgStatusNoLimits + FormatText(kFmtStatusFillState, 2, "1 to 4 files"))
       << "space " << space;
 
   tree.Configure(0);

@@ -66,9 +66,15 @@ TEST(StartUp, ClosedStandardDescriptorsNeverLandInVoksOwnFiles) {
     EXPECT_EQ(vok_test::ReadWholeFile(tree.bin + "same"), "kept");
     EXPECT_EQ(vok_test::ReadWholeFile(same), "new");
     for (const auto& entry : fs::directory_iterator(tree.runtime + "/vok")) {
-      if (entry.is_regular_file()) {
-        EXPECT_EQ(fs::file_size(entry.path()), 0u) << entry.path();
+      if (!entry.is_regular_file()) continue;
+      // The last drop's list holds what it was begun with, and no message.
+      if (entry.path().filename() == "last-drop") {
+        const std::string list = vok_test::ReadWholeFile(entry.path());
+        EXPECT_EQ(list.rfind(std::string("VOK last drop 1\0", 16), 0), 0u) << list;
+        EXPECT_EQ(list.find(kCaptionVok), std::string::npos) << list;
+        continue;
       }
+      EXPECT_EQ(fs::file_size(entry.path()), 0u) << entry.path();
     }
   }
 }

@@ -375,8 +375,9 @@ TEST_F(Terminal, BashCompletesTheOptionsAndTheRecoverablePaths) {
   };
   const std::string dirs = tree_.root + "/dirs/";
   EXPECT_EQ(complete("vok --rec", 1), "--recover\n--recover-dir\n--recursive\n");
-  EXPECT_EQ(complete("vok --", 1), "--list\n--null\n--recover\n--to\n--empty\n--status\n--recover-dir\n--yes\n--no\n"
-                                   "--force\n--verbose\n--recursive\n--dir\n--help\n--version\n--\n");
+  EXPECT_EQ(complete("vok --", 1), "--list\n--null\n--recover\n--to\n--empty\n--older-than\n--larger-than\n--status\n"
+                                   "--undo\n--recover-dir\n--yes\n--no\n--force\n--verbose\n--recursive\n--dir\n"
+                                   "--help\n--version\n--\n");
   EXPECT_EQ(complete("vok --recover ''", 2), docs_ + "my\\ report.txt\n" + docs_ + "other.txt\n");
   EXPECT_EQ(complete("vok --recover " + docs_ + "my", 2), docs_ + "my\\ report.txt\n");
   EXPECT_EQ(complete("vok --recover x --to " + dirs + "a", 4), dirs + "alpha\n");  // not afile
@@ -384,7 +385,9 @@ TEST_F(Terminal, BashCompletesTheOptionsAndTheRecoverablePaths) {
   EXPECT_EQ(complete("vok --recover-dir " + dirs + "b", 2), dirs + "beta\n");
   EXPECT_EQ(complete("vok --recover-dir = " + dirs + "b", 3), dirs + "beta\n");
   // After --empty, --list and --status only what can follow them, and never a name.
-  EXPECT_EQ(complete("vok --empty -", 2), "--yes\n--no\n-f\n--force\n--help\n--version\n");
+  EXPECT_EQ(complete("vok --empty -", 2), "--older-than\n--larger-than\n--yes\n--no\n-f\n--force\n--help\n--version\n");
+  EXPECT_EQ(complete("vok --empty --older-than ''", 3), "\n") << "a number: nothing to offer";
+  EXPECT_EQ(complete("vok --undo -", 2), "--yes\n--no\n-f\n--force\n--help\n--version\n");
   EXPECT_EQ(complete("vok --list -", 2), "-0\n--null\n--help\n--version\n");
   EXPECT_EQ(complete("vok --empty " + dirs, 2), "\n");
   EXPECT_EQ(complete("vok --status ''", 2), "\n");
