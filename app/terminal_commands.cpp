@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/files.h"
@@ -29,18 +30,16 @@ namespace {
 
 // A newline in a path would split its line: without -0 it is written as the two characters \n,
 // and a backslash as two, so that a name holding "\n" itself is told apart.
-std::string NewlinesEscaped(const std::string& text) {
-  std::string out;
+void AppendNewlinesEscaped(std::string_view text, std::string* out) {
   for (char c : text) {
     if (c == '\n') {
-      out += "\\n";
+      out->append("\\n");
     } else if (c == '\\') {
-      out += "\\\\";
+      out->append("\\\\");
     } else {
-      out.push_back(c);
+      out->push_back(c);
     }
   }
-  return out;
 }
 
 std::string NewlinesUnescaped(const std::string& text) {
@@ -57,8 +56,8 @@ std::string NewlinesUnescaped(const std::string& text) {
   return out;
 }
 
-// The recoverable files as the window lists them, and how an argument names one of them.
-// The tables hold places in the list, not copies of its texts.
+// In the desktop's Trash: the recoverable files as the window lists them, and how an argument
+// names one of them. The tables hold places in the list, not copies of its texts.
 struct Recoverable {
   const std::vector<std::string> listed;
   ExactNameTable texts;
@@ -121,6 +120,134 @@ struct Recoverable {
   }
 };
 
+// How an argument names a recoverable file: a path as --list printed it, the path itself, the
+// path relative to the working directory (a folder's with or without its "/"), or the name in
+// the recover directory. A path's last part is the name in the recover directory of the item it
+// can name, so each argument is looked up by those names alone, not in a listing of everything.
+class Operands {
+ public:
+  explicit Operands(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+      for (const std::string& candidate : Candidates(argument)) {
+        for (const std::string& path : Paths(candidate)) names_.emplace_back(DisplayTextName(path));
+        if (candidate.find('/') == std::string::npos) names_.push_back(candidate);
+      }
+    }
+  }
+  const std::vector<std::string>& Names() const { return names_; }
+
+  // What was found under the names.
+  void Found(const RecoverableList& found) {
+    found_ = &found;
+    byName_.reserve(found.Size());
+    for (std::size_t i = 0; i < found.Size(); ++i) byName_.emplace(found.Name(i), i);
+  }
+
+  // The text of the item the argument names among those found, or "".
+  std::string TextFor(const std::string& argument) const {
+    auto textOf = [this](std::string_view name) {
+      const auto at = byName_.find(name);
+      return at == byName_.end() ? std::string() : found_->Text(at->second);
+    };
+    for (const std::string& candidate : Candidates(argument)) {
+      for (const std::string& path : Paths(candidate)) {
+        if (std::string text = textOf(DisplayTextName(path)); !text.empty() && text == path) return text;
+      }
+      if (candidate.find('/') != std::string::npos) continue;
+      if (std::string text = textOf(candidate); !text.empty()) return text;
+    }
+    return std::string();
+  }
+
+ private:
+  static std::vector<std::string> Candidates(const std::string& argument) {
+    return {argument, NewlinesUnescaped(argument)};
+  }
+  // The texts a candidate can be: itself, or, relative, the path it names from the working
+  // directory, as a file's or a folder's.
+  static std::vector<std::string> Paths(const std::string& candidate) {
+    if (candidate.starts_with('/')) return {candidate};
+    const std::string absolute = AbsoluteName(candidate);
+    if (absolute.empty() || absolute.front() != '/') return {candidate};
+    return {candidate, absolute, WithTrailingSlash(absolute)};
+  }
+
+  std::vector<std::string> names_;
+  const RecoverableList* found_ = nullptr;
+  std::unordered_map<std::string_view, std::size_t> byName_;
+};
+
+// The display texts of the files the operands name, each said as it is found or not found.
+std::vector<std::string> NamedTexts(StoreCommand& command, const std::vector<std::string>& arguments, int* failures) {
+  Operands operands(arguments);
+  const RecoverableList found = RecoverableItemsNamed(command.Directory(), operands.Names());
+  operands.Found(found);
+  // What was found is the listing the command acts on.
+  KeepListingOf(command, found);
+  std::vector<std::string> texts;
+  for (const std::string& argument : arguments) {
+    std::string text = operands.TextFor(argument);
+    if (text.empty()) {
+      WriteStandardError(FormatText(kFmtNotRecoverable, QuoteForTerminal(argument).c_str()) + "\n");
+      ++*failures;
+    } else {
+      texts.push_back(std::move(text));
+    }
+  }
+  return texts;
+}
+
+// Writes out in pieces: a list of a hundred thousand paths is never held whole.
+class ChunkedOutput {
+ public:
+  std::string& Buffer() { return out_; }
+  bool Flush(bool whole) {
+    if (out_.size() < kChunk && !whole) return true;
+    if (!ok_ || out_.empty()) return ok_;
+    ok_ = WriteStandardOutput(out_);
+    out_.clear();
+    return ok_;
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+  std::string out_;
+  bool ok_ = true;
+};
+
+// The display texts of the trash items the operands name, each said as it is found or not.
+std::vector<std::string> TrashTexts(StoreCommand& command, const std::vector<std::string>& arguments, int* failures) {
+  const Recoverable recoverable(command);
+  std::vector<std::string> texts;
+  for (const std::string& argument : arguments) {
+    std::string text = recoverable.TextFor(argument);
+    if (text.empty()) {
+      WriteStandardError(FormatText(kFmtNotRecoverable, QuoteForTerminal(argument).c_str()) + "\n");
+      ++*failures;
+    } else {
+      texts.push_back(std::move(text));
+    }
+  }
+  return texts;
+}
+
+// One path of --list after the others: to a terminal as ls would write it, so that no name can
+// act on the terminal; into a pipe whole on its line, or ended by a NUL.
+void AppendListed(std::string_view text, const Options& options, bool terminal, std::string* out) {
+  if (options.nul) {
+    out->append(text).push_back('\0');
+    return;
+  }
+  if (terminal) {
+    out->append(QuoteForTerminal(std::string(text)));
+  } else if (text.find_first_of("\n\\") != std::string_view::npos) {
+    AppendNewlinesEscaped(text, out);
+  } else {
+    out->append(text);
+  }
+  out->push_back('\n');
+}
+
 }  // namespace
 
 bool RecoverDirectoryChosen() {
@@ -144,46 +271,43 @@ int ListCommand(const Options& options) {
   if (!RecoverDirectoryChosen()) return 1;
   StoreCommand command;
   if (!RecoverDirectoryOpen(command)) return 1;
-  // To a terminal each path is written as ls would, so no name can act on the terminal; into
-  // a pipe each is whole on its line.
   const bool terminal = StandardOutputIsTerminal();
-  std::string out;
-  for (const std::string& text : ListRecoverableInOrder(command)) {
-    if (options.nul) {
-      out += text;
-      out.push_back('\0');
-    } else {
-      out += terminal ? QuoteForTerminal(text) : NewlinesEscaped(text);
-      out.push_back('\n');
+  ChunkedOutput output;
+  bool written = true;
+  if (command.Directory().IsTrash()) {
+    for (const std::string& text : ListRecoverableInOrder(command)) {
+      if (!written) break;
+      AppendListed(text, options, terminal, &output.Buffer());
+      written = output.Flush(false);
+    }
+  } else {
+    // No record of the listing: nothing acts on it.
+    const RecoverableList list = RecoverableInOrder(command.Directory());
+    std::string text;
+    for (std::size_t i = 0; i < list.Size() && written; ++i) {
+      text.clear();
+      list.AppendText(i, &text);
+      AppendListed(text, options, terminal, &output.Buffer());
+      written = output.Flush(false);
     }
   }
-  if (WriteStandardOutput(out)) return 0;
+  if (written && output.Flush(true)) return 0;
   // A pipe whose reader has gone wanted no more; anything else (a full disk) is said.
   if (errno != EPIPE) WriteStandardError(FormatText(kFmtWriteError, std::strerror(errno)) + "\n");
   return 1;
 }
 
-
 int RecoverCommand(const Options& options) {
   if (!RecoverDirectoryChosen()) return 1;
   StoreCommand command;
   if (!RecoverDirectoryOpen(command)) return 1;
-  // VOK.INI's lock, held from the listing to the end of the command: while no box or copy has
-  // let go of it, nothing the listing found can have changed, and nothing need be looked at
+  // VOK.INI's lock, held from the look at the named files to the end of the command: while no
+  // box or copy has let go of it, nothing found can have changed, and nothing need be looked at
   // again before each file is moved.
   command.Lock().Take();
-  const Recoverable recoverable(command);
   int failures = 0;
-  std::vector<std::string> texts;
-  for (const std::string& argument : options.operands) {
-    const std::string text = recoverable.TextFor(argument);
-    if (text.empty()) {
-      WriteStandardError(FormatText(kFmtNotRecoverable, QuoteForTerminal(argument).c_str()) + "\n");
-      ++failures;
-    } else {
-      texts.push_back(text);
-    }
-  }
+  std::vector<std::string> texts = command.Directory().IsTrash() ? TrashTexts(command, options.operands, &failures)
+                                                                 : NamedTexts(command, options.operands, &failures);
   if (options.haveTo) {
     const std::string to = AbsoluteName(options.to);
     if (FollowedPathFacts(to).kind != EntryKind::Directory) {

@@ -4,7 +4,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeySequence>
-#include <QListWidget>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -52,6 +51,7 @@ bool Decorative(HWND control) {
 }
 
 bool InTree(HWND control) {
+  if (control->className == "listbox") ShowAppendedItems(control);
   return IsLive(control) && control->widget && !Decorative(control) &&
          control->widget->isVisibleTo(control->widget->window());
 }

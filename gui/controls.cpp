@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The control classes the templates name: BorBtn, BorShade, borradio, LISTBOX, STATIC and EDIT.
 #include <QAbstractButton>
+#include <QAbstractListModel>
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyle>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <tuple>
 
 #include "gui/button_faces.h"
@@ -30,8 +33,6 @@ namespace vokgui {
 
 namespace {
 
-constexpr int kItemBytes = Qt::UserRole;      // the item's text, byte for byte
-constexpr int kItemValue = Qt::UserRole + 1;  // what DlgDirSelect gives for a directory entry
 constexpr UINT BN_CLICKED = 0;
 constexpr std::uint32_t kNoIntegralHeight = 0x0100;
 
@@ -232,14 +233,109 @@ class Radio : public QRadioButton, public ControlBehaviour {
   FittedText fitted_;
 };
 
+// The items of a list box, byte for byte, with what DlgDirSelect gives for a directory entry.
+// All bytes lie in one buffer: a list of a hundred thousand paths costs no allocation per item,
+// and an item becomes a text on screen only when a row that shows it is drawn. Items appended
+// at the end are told to the view together (Announce), not one by one: a refresh hands over
+// every item before anything draws or reads the list.
+class ListItems : public QAbstractListModel {
+ public:
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : announced_;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= announced_) return {};
+    if (role != Qt::DisplayRole) return {};
+    return DisplayText(Bytes(index.row()));
+  }
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  std::string_view Bytes(int row) const {
+    const Item& item = items_[static_cast<std::size_t>(row)];
+    return std::string_view(bytes_).substr(item.at, item.length);
+  }
+  // What DlgDirSelect gives for the item: its value, or its text when it has none.
+  std::string_view Value(int row) const {
+    const Item& item = items_[static_cast<std::size_t>(row)];
+    if (item.valueLength == kNoValue) return Bytes(row);
+    return std::string_view(bytes_).substr(item.at + item.length, item.valueLength);
+  }
+
+  void Clear() {
+    beginResetModel();
+    items_.clear();
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    announced_ = 0;
+    endResetModel();
+  }
+  // An item at the end, told to the view at the next Announce.
+  void Append(std::string_view text, const std::string_view* value = nullptr) {
+    items_.push_back(Stored(text, value));
+  }
+  // An item anywhere, told to the view at once (what was appended before it first).
+  void Insert(int row, std::string_view text) {
+    Announce();
+    beginInsertRows(QModelIndex(), row, row);
+    items_.insert(items_.begin() + row, Stored(text, nullptr));
+    ++announced_;
+    endInsertRows();
+  }
+  // The last item, taken out at once.
+  void RemoveLast() {
+    Announce();
+    if (items_.empty()) return;
+    beginRemoveRows(QModelIndex(), announced_ - 1, announced_ - 1);
+    items_.pop_back();
+    --announced_;
+    endRemoveRows();
+  }
+  bool Pending() const { return announced_ < Count(); }
+  // The items appended since the view last heard, told to it in one insertion.
+  void Announce() {
+    if (!Pending()) return;
+    const int first = announced_;
+    const int last = Count() - 1;
+    beginInsertRows(QModelIndex(), first, last);
+    announced_ = Count();
+    endInsertRows();
+  }
+
+ private:
+  static constexpr std::uint32_t kNoValue = 0xFFFFFFFFu;
+  struct Item {
+    std::size_t at;            // where its text begins in bytes_; its value follows it
+    std::uint32_t length;
+    std::uint32_t valueLength;  // kNoValue: none
+  };
+
+  Item Stored(std::string_view text, const std::string_view* value) {
+    Item item{bytes_.size(), static_cast<std::uint32_t>(text.size()), kNoValue};
+    bytes_.append(text);
+    if (value != nullptr) {
+      item.valueLength = static_cast<std::uint32_t>(value->size());
+      bytes_.append(*value);
+    }
+    return item;
+  }
+
+  std::vector<Item> items_;
+  std::string bytes_;
+  int announced_ = 0;  // the items the view knows of: the first ones
+};
+
 // A list box. Its items keep their bytes exactly as given; what is shown is the best reading
 // of them. A sorted list orders its items by those bytes.
-class ListBox : public QListWidget, public ControlBehaviour {
+class ListBox : public QListView, public ControlBehaviour {
  public:
-  ListBox(HWND record, QWidget* parent) : QListWidget(parent), record_(record) {
+  ListBox(HWND record, QWidget* parent) : QListView(parent), record_(record) {
     record->behaviour = this;
+    items_ = new ListItems;
+    items_->setParent(this);
+    setModel(items_);
     bool multiple = (record->style & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0;
     setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy((record->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     setVerticalScrollBarPolicy((record->style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -251,12 +347,15 @@ class ListBox : public QListWidget, public ControlBehaviour {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::white);
     setPalette(palette);
+    // Appended items reach the view before the event loop next draws or reads it.
+    announce_.setSingleShot(true);
+    connect(&announce_, &QTimer::timeout, this, [this] { Announce(); });
     if (record->style & LBS_NOTIFY) {
-      connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+      connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (quiet_ == 0) Notify(record_, LBN_SELCHANGE);
       });
-      connect(this, &QListWidget::itemDoubleClicked, this, [this] {
-        if (quiet_ == 0) Notify(record_, LBN_DBLCLK);
+      connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (quiet_ == 0 && index.isValid()) Notify(record_, LBN_DBLCLK);
       });
     }
   }
@@ -265,15 +364,22 @@ class ListBox : public QListWidget, public ControlBehaviour {
 
   // A list of one choice that tells its dialog of double clicks (a directory list), with an
   // entry highlighted.
-  bool OffersEntry() const { return !Multiple() && (record_->style & LBS_NOTIFY) && !selectedItems().isEmpty(); }
+  bool OffersEntry() {
+    Announce();
+    return !Multiple() && (record_->style & LBS_NOTIFY) && selectionModel()->hasSelection();
+  }
 
   // A list shows whole items only: its height is cut to a whole number of rows, as a list box
   // without LBS_NOINTEGRALHEIGHT is.
   void FitWholeRows() {
     if (record_->style & kNoIntegralHeight) return;
-    addItem(QStringLiteral("X"));
+    const bool empty = items_->Count() == 0;
+    if (empty) {
+      items_->Append("X");
+      items_->Announce();
+    }
     int row = sizeHintForRow(0);
-    delete takeItem(0);
+    if (empty) items_->RemoveLast();
     int frame = frameWidth() * 2;
     if (row <= 0 || height() - frame < row) return;
     resize(width(), frame + (height() - frame) / row * row);
@@ -283,114 +389,95 @@ class ListBox : public QListWidget, public ControlBehaviour {
     Quiet quiet(this);  // what a message changes is no user's doing: no notification
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
     switch (message) {
-      case LB_RESETCONTENT:
-        clear();
-        return 0;
       case LB_ADDSTRING:
-        return Add(QByteArray(lParam ? reinterpret_cast<const char*>(lParam) : ""), {});
+        return Add(lParam ? std::string_view(reinterpret_cast<const char*>(lParam)) : std::string_view());
       case LB_GETCOUNT:
-        return count();
+        return items_->Count();
       case LB_GETTEXTLEN:
-        return ValidIndex(index) ? BytesAt(index).size() : LB_ERR;
+        return ValidIndex(index) ? static_cast<LRESULT>(items_->Bytes(index).size()) : LB_ERR;
       case LB_GETTEXT: {
         if (!ValidIndex(index) || lParam == 0) return LB_ERR;
-        QByteArray bytes = BytesAt(index);
-        std::memcpy(reinterpret_cast<char*>(lParam), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        const std::string_view bytes = items_->Bytes(index);
+        std::memcpy(reinterpret_cast<char*>(lParam), bytes.data(), bytes.size());
         reinterpret_cast<char*>(lParam)[bytes.size()] = '\0';
-        return bytes.size();
+        return static_cast<LRESULT>(bytes.size());
       }
-      case LB_GETSELCOUNT:
-        return Multiple() ? static_cast<LRESULT>(selectedItems().size()) : LB_ERR;
-      case LB_GETSELITEMS:
-        return SelectedIndices(static_cast<int>(wParam), reinterpret_cast<int*>(lParam));
-      case LB_GETSEL:
-        return ValidIndex(index) ? (item(index)->isSelected() ? 1 : 0) : LB_ERR;
-      case LB_SETSEL:
-        return SetSelected(wParam != 0, static_cast<int>(lParam));
-      case LB_GETCURSEL:
-        if (Multiple()) return currentRow() >= 0 ? currentRow() : LB_ERR;
-        return selectedItems().isEmpty() ? LB_ERR : row(selectedItems().front());
-      case LB_GETCARETINDEX:
-        return currentRow() >= 0 ? currentRow() : LB_ERR;
-      case LB_SETCARETINDEX:
-        if (!ValidIndex(index)) return LB_ERR;
-        selectionModel()->setCurrentIndex(model()->index(index, 0), QItemSelectionModel::NoUpdate);
-        return 0;
-      case LB_GETTOPINDEX: {
-        QListWidgetItem* top = itemAt(QPoint(1, 1));
-        return top ? row(top) : 0;
-      }
-      case LB_SETTOPINDEX:
-        if (!ValidIndex(index)) return LB_ERR;
-        scrollToItem(item(index), QAbstractItemView::PositionAtTop);
-        return 0;
-      case LB_SETCURSEL:
-        if (Multiple()) return LB_ERR;
-        if (!ValidIndex(index)) {
-          clearSelection();
-          return index == -1 ? 0 : LB_ERR;
-        }
-        setCurrentRow(index);
-        return index;
       default:
-        return 0;
+        // Every other message works on the view, which hears of the appended items first.
+        Announce();
+        return ViewMessage(message, index, wParam, lParam);
     }
   }
 
   // Adds an item in its sorted place (or at the end of an unsorted list); returns its index.
-  int Add(const QByteArray& bytes, const QByteArray& value) {
-    int at = count();
+  int Add(std::string_view bytes) {
+    int at = items_->Count();
     // A text that sorts after the last one goes at the end: a refresh hands its texts in order.
-    if ((record_->style & LBS_SORT) && at > 0 && !(BytesAt(at - 1) <= bytes)) {
+    if ((record_->style & LBS_SORT) && at > 0 && !(items_->Bytes(at - 1) <= bytes)) {
       int low = 0;
-      int high = count();
+      int high = at;
       while (low < high) {
         int middle = (low + high) / 2;
-        if (BytesAt(middle) <= bytes) {
+        if (items_->Bytes(middle) <= bytes) {
           low = middle + 1;
         } else {
           high = middle;
         }
       }
-      at = low;
+      items_->Insert(low, bytes);
+      return low;
     }
-    InsertAt(at, bytes, value);
+    items_->Append(bytes);
+    if (!announce_.isActive()) announce_.start(0);
     return at;
-  }
-
-  void InsertAt(int at, const QByteArray& bytes, const QByteArray& value) {
-    auto* entry = new QListWidgetItem(DisplayText(bytes.toStdString()));
-    entry->setData(kItemBytes, bytes);
-    if (!value.isNull()) entry->setData(kItemValue, value);
-    insertItem(at, entry);
   }
 
   // Fills the list in the given order, whatever its sorting, as a directory listing comes.
   void Fill(const std::vector<ListEntry>& entries) {
     Quiet quiet(this);
-    clear();
+    items_->Clear();
     for (const ListEntry& entry : entries) {
-      InsertAt(count(), QByteArray::fromStdString(entry.text), QByteArray::fromStdString(entry.value));
+      const std::string_view value = entry.value;
+      items_->Append(entry.text, entry.value.empty() ? nullptr : &value);
     }
+    items_->Announce();
   }
 
   bool SelectedValue(std::string* value) {
-    QList<QListWidgetItem*> chosen = selectedItems();
-    if (chosen.isEmpty()) return false;
-    QListWidgetItem* entry = chosen.front();
-    if (Multiple() && currentItem() && currentItem()->isSelected()) entry = currentItem();
-    QVariant stored = entry->data(kItemValue);
-    *value = stored.isValid() ? stored.toByteArray().toStdString() : entry->data(kItemBytes).toByteArray().toStdString();
+    Announce();
+    const std::vector<int> chosen = SelectedRows();
+    if (chosen.empty()) return false;
+    int row = chosen.front();
+    const QModelIndex current = currentIndex();
+    if (Multiple() && current.isValid() && selectionModel()->isSelected(current)) row = current.row();
+    *value = std::string(items_->Value(row));
     return true;
   }
 
+  // Brings the view up to the items appended since it last heard of them.
+  void Announce() {
+    if (items_ == nullptr || !items_->Pending()) return;
+    Quiet quiet(this);
+    announce_.stop();
+    items_->Announce();
+  }
+
  protected:
+  // Whatever reaches the list (a paint, a key, the mouse, a look by a screen reader through
+  // its events) finds every item there.
+  bool event(QEvent* event) override {
+    Announce();
+    return QListView::event(event);
+  }
+
   // Every entry's whole text in its tooltip: a long one is shown cut short.
   bool viewportEvent(QEvent* event) override {
-    if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+    Announce();
+    if (event->type() != QEvent::ToolTip) return QListView::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
-    if (QListWidgetItem* entry = itemAt(help->pos())) {
-      QToolTip::showText(help->globalPos(), PlainToolTip(entry->text()), viewport(), visualItemRect(entry));
+    const QModelIndex entry = indexAt(help->pos());
+    if (entry.isValid()) {
+      QToolTip::showText(help->globalPos(), PlainToolTip(entry.data().toString()), viewport(), visualRect(entry));
     } else {
       QToolTip::hideText();
     }
@@ -404,33 +491,89 @@ class ListBox : public QListWidget, public ControlBehaviour {
     ListBox* list_;
   };
 
-  bool ValidIndex(int index) const { return index >= 0 && index < count(); }
-  QByteArray BytesAt(int index) const { return item(index)->data(kItemBytes).toByteArray(); }
-
-  LRESULT SelectedIndices(int room, int* out) {
-    if (!Multiple()) return LB_ERR;
-    int written = 0;
-    for (int i = 0; i < count() && written < room; ++i) {
-      if (item(i)->isSelected()) {
-        if (out) out[written] = i;
-        ++written;
+  LRESULT ViewMessage(UINT message, int index, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case LB_RESETCONTENT:
+        announce_.stop();
+        items_->Clear();
+        return 0;
+      case LB_GETSELCOUNT:
+        return Multiple() ? static_cast<LRESULT>(SelectedRows().size()) : LB_ERR;
+      case LB_GETSELITEMS:
+        return SelectedIndices(static_cast<int>(wParam), reinterpret_cast<int*>(lParam));
+      case LB_GETSEL:
+        return ValidIndex(index) ? (selectionModel()->isSelected(Row(index)) ? 1 : 0) : LB_ERR;
+      case LB_SETSEL:
+        return SetSelected(wParam != 0, static_cast<int>(lParam));
+      case LB_GETCURSEL: {
+        if (Multiple()) return currentIndex().isValid() ? currentIndex().row() : LB_ERR;
+        const std::vector<int> chosen = SelectedRows();
+        return chosen.empty() ? LB_ERR : chosen.front();
       }
+      case LB_GETCARETINDEX:
+        return currentIndex().isValid() ? currentIndex().row() : LB_ERR;
+      case LB_SETCARETINDEX:
+        if (!ValidIndex(index)) return LB_ERR;
+        selectionModel()->setCurrentIndex(Row(index), QItemSelectionModel::NoUpdate);
+        return 0;
+      case LB_GETTOPINDEX: {
+        const QModelIndex top = indexAt(QPoint(1, 1));
+        return top.isValid() ? top.row() : 0;
+      }
+      case LB_SETTOPINDEX:
+        if (!ValidIndex(index)) return LB_ERR;
+        scrollTo(Row(index), QAbstractItemView::PositionAtTop);
+        return 0;
+      case LB_SETCURSEL:
+        if (Multiple()) return LB_ERR;
+        if (!ValidIndex(index)) {
+          clearSelection();
+          return index == -1 ? 0 : LB_ERR;
+        }
+        selectionModel()->setCurrentIndex(Row(index), QItemSelectionModel::ClearAndSelect);
+        return index;
+      default:
+        return 0;
     }
-    return written;
+  }
+
+  bool ValidIndex(int index) const { return index >= 0 && index < items_->Count(); }
+  QModelIndex Row(int index) const { return items_->index(index, 0); }
+
+  // The selected rows in ascending order, each once, from the selection's ranges.
+  std::vector<int> SelectedRows() const {
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+      for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+  }
+
+  LRESULT SelectedIndices(int room, int* out) const {
+    if (!Multiple()) return LB_ERR;
+    const std::vector<int> rows = SelectedRows();
+    const int written = std::min(room, static_cast<int>(rows.size()));
+    if (out) std::copy(rows.begin(), rows.begin() + std::max(written, 0), out);
+    return std::max(written, 0);
   }
 
   LRESULT SetSelected(bool select, int index) {
     if (!Multiple()) return LB_ERR;
+    const QItemSelectionModel::SelectionFlags how = select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
     if (index == -1) {
-      for (int i = 0; i < count(); ++i) item(i)->setSelected(select);
+      if (items_->Count() > 0) selectionModel()->select(QItemSelection(Row(0), Row(items_->Count() - 1)), how);
       return 0;
     }
     if (!ValidIndex(index)) return LB_ERR;
-    item(index)->setSelected(select);
+    selectionModel()->select(Row(index), how);
     return 0;
   }
 
   HWND record_;
+  ListItems* items_ = nullptr;
+  QTimer announce_;
   int quiet_ = 0;
 };
 
@@ -678,7 +821,7 @@ std::string LowerCase(const char* text) {
   return lower;
 }
 
-QString DisplayText(const std::string& bytes) {
+QString DisplayText(std::string_view bytes) {
   return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -744,6 +887,10 @@ bool OpenEntryOnEnter(HWND list) {
 
 void FillDirectoryList(HWND list, const std::vector<ListEntry>& entries) {
   if (auto* box = dynamic_cast<ListBox*>(list->behaviour)) box->Fill(entries);
+}
+
+void ShowAppendedItems(HWND list) {
+  if (auto* box = IsLive(list) ? dynamic_cast<ListBox*>(list->behaviour) : nullptr) box->Announce();
 }
 
 bool SelectedDirectoryEntry(HWND list, std::string* value) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui_api.h"
@@ -127,7 +128,7 @@ QWidget* CreateControl(HWND record, const ControlTemplate& control, QWidget* par
 void FinishGeometry(HWND control);  // once placed: a list box cuts itself to whole rows
 void GroupRadios(HWND dialog);  // one exclusive group per run of controls from a WS_GROUP to the next
 std::string LowerCase(const char* text);
-QString DisplayText(const std::string& bytes);
+QString DisplayText(std::string_view bytes);
 // The same for a window title, which would otherwise take "[*]" as the modified mark.
 QString TitleText(const std::string& bytes);
 // A text for a tooltip that shows exactly that text, whatever markup it seems to hold.
@@ -182,6 +183,9 @@ struct ListEntry {
   std::string value;  // what DlgDirSelect gives for it
 };
 void FillDirectoryList(HWND list, const std::vector<ListEntry>& entries);
+// A list box's view (and a screen reader with it) hears now of the items appended to it, which
+// it otherwise hears of together, once the appending is over.
+void ShowAppendedItems(HWND list);
 // Enter on a directory list's highlighted entry opens it as a double click does: the dialog gets
 // LBN_DBLCLK. False, doing nothing, for any other control or a list with nothing highlighted.
 bool OpenEntryOnEnter(HWND control);

@@ -58,9 +58,13 @@ class ChangeWatch : public QObject {
   }
 
   // A procedure that runs (a command, a dialog, a box, a progress window) works on what the
-  // window shows: the window hears of the change only once it is over.
+  // window shows: the window hears of the change only once it is over. A window away, minimised
+  // or hidden, is not told: it hears WM_SIZE as it comes back, and lists everything afresh then
+  // (a long list would otherwise be read twice, once for nobody).
   void Tell() {
     if (!IsLive(window_)) return;
+    const QWidget* top = window_->widget ? window_->widget->window() : nullptr;
+    if (top != nullptr && (top->isMinimized() || !top->isVisible())) return;
     if (InProcedure() || !window_->enabled || QApplication::activeModalWidget() != nullptr) {
       settle_.start(kBusyRetryMilliseconds);
       return;

@@ -178,7 +178,9 @@ std::string RealPathOf(const std::string& path) {
 }  // namespace
 
 std::string DirectoryOthersMayChangeAbove(const std::string& path) {
-  for (const std::string& spelling : {RealPathOf(path), WithoutTrailingSlashes(path)}) {
+  std::vector<std::string> spellings = {RealPathOf(path), WithoutTrailingSlashes(path)};
+  if (spellings[0] == spellings[1]) spellings.pop_back();  // no link on the way: one walk
+  for (const std::string& spelling : spellings) {
     for (std::size_t slash = spelling.rfind('/'); slash != std::string::npos && slash > 0;
          slash = spelling.rfind('/', slash - 1)) {
       const std::string above = spelling.substr(0, slash);
@@ -192,6 +194,12 @@ std::string DirectoryOthersMayChangeAbove(const std::string& path) {
 bool CloseToOthers(DirHandle directory) {
   struct stat info {};
   return directory != kNoDirectory && ::fstat(directory, &info) == 0 && ::fchmod(directory, info.st_mode & 07700) == 0;
+}
+
+DirHandle DuplicateDirectory(DirHandle directory) {
+  if (directory == kNoDirectory) return kNoDirectory;
+  const int copy = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
+  return copy >= 0 ? copy : kNoDirectory;
 }
 
 EntryFacts EntryFactsAt(DirHandle directory, const std::string& name) {

@@ -38,6 +38,8 @@ DirHandle OpenDirectoryNoFollow(const std::string& path);
 void CloseDirectory(DirHandle directory);
 // Takes group's and others' permission bits off the open directory; false when it cannot.
 bool CloseToOthers(DirHandle directory);
+// A second handle on the same open directory, for a reader that outlives the first's owner.
+DirHandle DuplicateDirectory(DirHandle directory);
 
 enum class EntryKind { None, File, Directory, Link, Other };
 

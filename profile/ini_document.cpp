@@ -81,45 +81,206 @@ std::string_view NameOf(const std::string& text, const IniLine& line) {
   return std::string_view(text).substr(line.nameBegin, line.nameLength);
 }
 
-// What the key tables ask for a line's name.
-auto LineNames(const IniDocument& doc) {
-  return [&doc](std::size_t line) { return NameOf(doc.text, doc.lines[line]); };
+// Where the line that begins at offset ends: its first CR or LF, or limit (the end of its
+// section: bytes set anew by ReplaceIniValue may follow the last line). A text without CR has
+// lines ended by LF alone, which memchr finds fastest.
+std::size_t LineEnd(const IniDocument& doc, std::size_t offset, std::size_t limit) {
+  const std::string& text = doc.text;
+  if (!doc.carriageReturns) {
+    const std::size_t end = FindIn(text, '\n', offset, limit);
+    return end == kNone ? limit : end;
+  }
+  std::size_t end = offset;
+  while (end < limit && text[end] != '\n' && text[end] != '\r') ++end;
+  return end;
 }
 
-// Takes apart the text from offset on, which starts a line, continuing the last section.
-void ParseFrom(IniDocument& doc, std::size_t offset) {
-  const std::string& text = doc.text;
-  std::size_t current = doc.sections.empty() ? kNone : doc.sections.size() - 1;
-  std::size_t at = offset;
-  while (at < text.size()) {
-    std::size_t end = at;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-    const std::size_t contentBegin = at == 0 && StartsWithMark(text) ? std::min(kByteOrderMark.size(), end) : at;
-    IniLine line = ClassifyLine(text, contentBegin, end);
-    line.begin = at;
-    line.length = end - at;
-    const std::size_t lineIndex = doc.lines.size();
-    doc.lines.push_back(line);
-    if (line.kind == IniLineKind::Section) {
-      if (current != kNone) doc.sections[current].endLine = lineIndex;
-      IniSection section;
-      section.headerLine = lineIndex;
-      section.endLine = lineIndex + 1;
-      section.counts = doc.sectionIndex.try_emplace(std::string(NameOf(text, line)), doc.sections.size()).second;
-      doc.sections.push_back(std::move(section));
-      current = doc.sections.size() - 1;
-    } else if (line.kind == IniLineKind::Entry && current != kNone && doc.sections[current].counts) {
-      IniSection& section = doc.sections[current];
-      if (section.keyIndex.Insert(lineIndex, LineNames(doc))) {
-        section.keyLines.push_back(lineIndex);
+// Where the next line begins after a line that ends at end.
+std::size_t NextLine(const std::string& text, std::size_t end) {
+  if (end >= text.size()) return text.size();
+  return end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+}
+
+// The same within a section: never past its end.
+std::size_t NextLineIn(const IniDocument& doc, const IniSection& section, std::size_t end) {
+  return std::min(NextLine(doc.text, end), section.bodyEnd);
+}
+
+// The line that begins at offset and ends at end, sorted into its kind; the first line of a
+// text with a byte order mark is read without it.
+IniLine LineAt(const std::string& text, std::size_t offset, std::size_t end) {
+  const std::size_t contentBegin = offset == 0 && StartsWithMark(text) ? std::min(kByteOrderMark.size(), end) : offset;
+  IniLine line = ClassifyLine(text, contentBegin, end);
+  line.begin = offset;
+  line.length = end - offset;
+  return line;
+}
+
+// What the key tables of a section ask for a line's name.
+auto LineNames(const IniDocument& doc, const IniSectionLines& parsed) {
+  return [&doc, &parsed](std::size_t line) { return NameOf(doc.text, parsed.lines[line]); };
+}
+
+bool Untouched(const IniSection& section) {
+  return section.parsed.lines.empty() && section.parsed.parsedEnd <= section.bodyBegin;
+}
+
+// Lines taken out before the section was taken apart, in the order of the text.
+std::vector<std::pair<std::size_t, std::size_t>> SortedSpans(const IniSectionLines& parsed) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans = parsed.removedSpans;
+  std::sort(spans.begin(), spans.end());
+  return spans;
+}
+
+// Takes apart the lines of the section's body that are not yet: from where the last look ended
+// (its start, the first time) to its end. A line taken out as a span stays out.
+void TakeApart(const IniDocument& doc, const IniSection& section) {
+  IniSectionLines& parsed = section.parsed;
+  std::size_t at = std::max(parsed.parsedEnd, section.bodyBegin);
+  if (at >= section.bodyEnd) return;
+  // Room for every line at once: a big section is not copied as it grows.
+  if (!doc.carriageReturns) {
+    std::size_t count = 0;
+    for (std::size_t from = at; from < section.bodyEnd; ++count) {
+      const std::size_t end = FindIn(doc.text, '\n', from, section.bodyEnd);
+      from = end == kNone ? section.bodyEnd : end + 1;
+    }
+    parsed.lines.reserve(parsed.lines.size() + count);
+    if (section.counts) parsed.keyIndex.Reserve(parsed.keyIndex.Size() + count);
+  }
+  const std::vector<std::pair<std::size_t, std::size_t>> spans = SortedSpans(parsed);
+  auto span = std::lower_bound(spans.begin(), spans.end(), std::make_pair(at, std::size_t{0}));
+  while (at < section.bodyEnd) {
+    const std::size_t end = LineEnd(doc, at, section.bodyEnd);
+    const std::size_t lineIndex = parsed.lines.size();
+    parsed.lines.push_back(LineAt(doc.text, at, end));
+    IniLine& line = parsed.lines.back();
+    if (span != spans.end() && span->first == at) {
+      line.removed = true;
+      ++span;
+    } else if (line.kind == IniLineKind::Entry && section.counts) {
+      if (parsed.keyIndex.Insert(lineIndex, LineNames(doc, parsed))) {
+        parsed.keyLines.push_back(lineIndex);
       } else {
-        section.duplicateKeys = true;
+        parsed.duplicateKeys = true;
       }
     }
-    if (end < text.size()) end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
-    at = end;
+    at = NextLine(doc.text, end);
   }
-  if (current != kNone) doc.sections[current].endLine = doc.lines.size();
+  parsed.parsedEnd = section.bodyEnd;
+  // What the scans found stays readable: their lines are copies.
+}
+
+// The key with its ASCII letters in lower case.
+std::string Folded(std::string_view key) {
+  std::string folded(key);
+  for (char& c : folded) c = LowerAscii(c);
+  return folded;
+}
+
+// The line that begins at lineStart is an entry of key, whose text stands at keyAt (after the
+// line's blanks): blanks and "=" follow the key, and the whole line says so.
+bool EntryOfKeyAt(const IniDocument& doc, const IniSection& section, std::string_view key, std::size_t lineStart,
+                  std::size_t keyAt, const std::vector<std::pair<std::size_t, std::size_t>>& spans, IniLine* line) {
+  const std::string& text = doc.text;
+  std::size_t q = keyAt + key.size();
+  while (q < section.bodyEnd && IsBlank(text[q])) ++q;
+  if (q >= section.bodyEnd || text[q] != '=') return false;
+  const std::size_t end = LineEnd(doc, lineStart, section.bodyEnd);
+  if (q >= end) return false;
+  *line = LineAt(text, lineStart, end);
+  const auto span = std::lower_bound(spans.begin(), spans.end(), std::make_pair(lineStart, std::size_t{0}));
+  const bool removed = span != spans.end() && span->first == lineStart;
+  return line->kind == IniLineKind::Entry && !removed && SameIgnoringAsciiCase(NameOf(text, *line), key);
+}
+
+// Every entry line of key in the section's body, found by a scan of its text that takes no line
+// apart unless the key stands at its start: a lookup in a big section costs no table of all of
+// them. A line is passed over at its first byte after blanks unless that begins the key.
+std::vector<IniLine> ScanForKey(const IniDocument& doc, const IniSection& section, std::string_view key) {
+  std::vector<IniLine> found;
+  const std::string& text = doc.text;
+  const std::vector<std::pair<std::size_t, std::size_t>> spans = SortedSpans(section.parsed);
+  const char* const data = text.data();
+  const std::size_t limit = section.bodyEnd;
+  const std::string folded = Folded(key);
+  auto keyStandsAt = [&](std::size_t p) {
+    if (limit - p <= folded.size()) return false;
+    std::size_t k = 0;
+    while (k < folded.size() && LowerAscii(data[p + k]) == folded[k]) ++k;
+    return k == folded.size();
+  };
+  for (std::size_t at = section.bodyBegin; at < limit;) {
+    std::size_t p = at == 0 && StartsWithMark(text) ? std::min(kByteOrderMark.size(), limit) : at;
+    while (p < limit && IsBlank(data[p])) ++p;
+    if (keyStandsAt(p)) {
+      IniLine line;
+      if (EntryOfKeyAt(doc, section, key, at, p, spans, &line)) found.push_back(line);
+    }
+    // On to the next line: where LF alone ends lines, memchr finds it from here.
+    if (!doc.carriageReturns) {
+      const void* next = std::memchr(data + p, '\n', limit - p);
+      at = next == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(next) - data) + 1;
+    } else {
+      at = NextLineIn(doc, section, LineEnd(doc, p, limit));
+    }
+  }
+  return found;
+}
+
+// What a scan found of key in a section not yet taken apart, scanning it now if need be; nullptr
+// when the section is to be taken apart instead: it is small, or scans have cost what that would.
+constexpr std::size_t kScansBeforeTakingApart = 2;
+
+IniKeyScan* ScannedKey(const IniDocument& doc, const IniSection& section, std::string_view key) {
+  if (!Untouched(section) || key.empty()) return nullptr;
+  IniSectionLines& parsed = section.parsed;
+  const std::string folded = Folded(key);
+  for (IniKeyScan& scan : parsed.scans) {
+    if (scan.folded == folded) return &scan;
+  }
+  const std::size_t size = section.bodyEnd - section.bodyBegin;
+  if (size < doc.scanFrom || parsed.scannedBytes >= kScansBeforeTakingApart * size) return nullptr;
+  parsed.scannedBytes += size;
+  parsed.scans.push_back({folded, ScanForKey(doc, section, key)});
+  return &parsed.scans.back();
+}
+
+// Finds the headers in the text from offset on, which starts a line: the lines before the first
+// of them belong to the last section, each header starts a new one. Nothing else is taken apart:
+// only the lines whose first byte after blanks is "[" are looked at, and memchr finds those.
+std::size_t LineStartBefore(const std::string& text, std::size_t offset, std::size_t from) {
+  for (std::size_t at = offset; at > from; --at) {
+    if (text[at - 1] == '\n' || text[at - 1] == '\r') return at;
+  }
+  return from;
+}
+
+void FindHeadersFrom(IniDocument& doc, std::size_t offset) {
+  const std::string& text = doc.text;
+  if (doc.sections.empty()) doc.sections.push_back(IniSection{});
+  std::size_t next = offset;  // where the search goes on: the start of a line
+  while (next < text.size()) {
+    const std::size_t bracket = FindIn(text, '[', next, text.size());
+    if (bracket == kNone) break;
+    const std::size_t at = LineStartBefore(text, bracket, next);
+    const std::size_t end = LineEnd(doc, bracket, text.size());
+    next = NextLine(text, end);
+    std::size_t first = at == 0 && StartsWithMark(text) ? std::min(kByteOrderMark.size(), end) : at;
+    while (first < bracket && IsBlank(text[first])) ++first;
+    if (first != bracket) continue;  // a "[" inside a line
+    const IniLine line = LineAt(text, at, end);
+    if (line.kind != IniLineKind::Section) continue;
+    doc.sections.back().bodyEnd = at;
+    IniSection section;
+    section.hasHeader = true;
+    section.header = line;
+    section.bodyBegin = next;
+    section.counts = doc.sectionIndex.try_emplace(std::string(NameOf(text, line)), doc.sections.size()).second;
+    section.parsed.parsedEnd = next;
+    doc.sections.push_back(std::move(section));
+  }
+  doc.sections.back().bodyEnd = text.size();
 }
 
 // What must come before appended lines so that they start a line of their own.
@@ -128,32 +289,93 @@ std::string_view LineBreakBeforeAppend(const std::string& text) {
   return "\n";
 }
 
+// One line of one section changed, or lines after one of its lines (or its header) added, or
+// some of its lines dropped: by their numbers, or, in a section not taken apart, as spans.
 struct LineChanges {
+  static constexpr std::size_t kAfterHeader = kNone - 1;
+  const IniSection* section = nullptr;
   std::size_t replaceLine = kNone;
   std::string_view replacement;
   std::size_t insertAfter = kNone;
   std::string_view insertion;
   const std::vector<bool>* removed = nullptr;
+  std::vector<std::pair<std::size_t, std::size_t>> removedSpans;
 };
+
+void AppendLine(std::string& out, std::string_view line) {
+  out.append(line);
+  out.push_back('\n');
+}
+
+// A body nobody has taken apart, its lines ended with LF and those taken out left out: as it
+// stands between them, or line by line where it has CRs.
+void AppendBody(const IniDocument& doc, const IniSection& section,
+                std::vector<std::pair<std::size_t, std::size_t>> spans, std::string& out) {
+  if (section.bodyBegin >= section.bodyEnd) return;
+  std::sort(spans.begin(), spans.end());
+  const std::string_view text = doc.text;
+  if (!doc.carriageReturns) {
+    std::size_t from = section.bodyBegin;
+    for (const auto& [begin, end] : spans) {
+      out.append(text.substr(from, begin - from));
+      from = end;
+    }
+    out.append(text.substr(from, section.bodyEnd - from));
+    if (!out.empty() && out.back() != '\n' && from < section.bodyEnd) out.push_back('\n');
+    return;
+  }
+  auto span = spans.begin();
+  for (std::size_t at = section.bodyBegin; at < section.bodyEnd;) {
+    const std::size_t end = LineEnd(doc, at, section.bodyEnd);
+    if (span != spans.end() && span->first == at) {
+      ++span;
+    } else {
+      AppendLine(out, text.substr(at, end - at));
+    }
+    at = NextLine(doc.text, end);
+  }
+}
 
 // The whole file again, one line each with LF, the untouched lines byte for byte.
 std::string Rebuild(const IniDocument& doc, const LineChanges& changes) {
   std::string out;
-  out.reserve(doc.text.size() + changes.insertion.size() + changes.replacement.size() + doc.lines.size() + 2);
-  for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-    const bool keep = !doc.lines[i].removed && !(changes.removed && (*changes.removed)[i]);
-    if (keep && i == changes.replaceLine) {
-      out.append(changes.replacement).push_back('\n');
-    } else if (keep) {
-      out.append(doc.text, doc.lines[i].begin, doc.lines[i].length).push_back('\n');
+  out.reserve(doc.text.size() + changes.insertion.size() + changes.replacement.size() + 2);
+  const std::string_view text = doc.text;
+  for (const IniSection& section : doc.sections) {
+    const bool changed = &section == changes.section;
+    if (section.hasHeader) AppendLine(out, text.substr(section.header.begin, section.header.length));
+    if (changed && changes.insertAfter == LineChanges::kAfterHeader) AppendLine(out, changes.insertion);
+    // A section no edit takes apart and nobody has read is copied as it stands.
+    if (Untouched(section) && (!changed || changes.removed == nullptr)) {
+      std::vector<std::pair<std::size_t, std::size_t>> spans = section.parsed.removedSpans;
+      if (changed) spans.insert(spans.end(), changes.removedSpans.begin(), changes.removedSpans.end());
+      AppendBody(doc, section, std::move(spans), out);
+      continue;
     }
-    if (i == changes.insertAfter) {
-      out.append(changes.insertion);
-      out.push_back('\n');
+    const std::vector<IniLine>& lines = IniLinesOf(doc, section).lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const IniLine& line = lines[i];
+      const bool keep = !line.removed && !(changed && changes.removed && (*changes.removed)[i]);
+      if (keep && changed && i == changes.replaceLine) {
+        AppendLine(out, changes.replacement);
+      } else if (keep) {
+        AppendLine(out, text.substr(line.begin, line.length));
+      }
+      if (changed && i == changes.insertAfter) AppendLine(out, changes.insertion);
     }
   }
   KeepMark(doc.text, out);
   return out;
+}
+
+IniSection* CountingSection(IniDocument& doc, std::string_view section) {
+  auto found = doc.sectionIndex.find(section);
+  return found == doc.sectionIndex.end() ? nullptr : &doc.sections[found->second];
+}
+
+// The span a line takes in its section: from its start to the next line's.
+std::pair<std::size_t, std::size_t> SpanOf(const IniDocument& doc, const IniSection& section, const IniLine& line) {
+  return {line.begin, NextLineIn(doc, section, line.begin + line.length)};
 }
 
 }  // namespace
@@ -182,8 +404,14 @@ bool IniCanHoldKey(std::string_view key) {
 IniDocument ParseIni(std::string text) {
   IniDocument doc;
   doc.text = std::move(text);
-  ParseFrom(doc, 0);
+  doc.carriageReturns = Holds(doc.text, '\r');
+  FindHeadersFrom(doc, 0);
   return doc;
+}
+
+const IniSectionLines& IniLinesOf(const IniDocument& doc, const IniSection& section) {
+  if (section.parsed.parsedEnd < section.bodyEnd) TakeApart(doc, section);
+  return section.parsed;
 }
 
 const IniSection* FindIniSection(const IniDocument& doc, std::string_view section) {
@@ -191,11 +419,16 @@ const IniSection* FindIniSection(const IniDocument& doc, std::string_view sectio
   return found == doc.sectionIndex.end() ? nullptr : &doc.sections[found->second];
 }
 
+const IniLine* FindIniEntryIn(const IniDocument& doc, const IniSection& section, std::string_view key) {
+  if (const IniKeyScan* scan = ScannedKey(doc, section, key)) return scan->lines.empty() ? nullptr : &scan->lines.front();
+  const IniSectionLines& parsed = IniLinesOf(doc, section);
+  const std::size_t line = parsed.keyIndex.Find(key, LineNames(doc, parsed));
+  return line == CaseBlindTable::kNone ? nullptr : &parsed.lines[line];
+}
+
 const IniLine* FindIniEntry(const IniDocument& doc, std::string_view section, std::string_view key) {
   const IniSection* found = FindIniSection(doc, section);
-  if (!found) return nullptr;
-  const std::size_t line = found->keyIndex.Find(key, LineNames(doc));
-  return line == CaseBlindTable::kNone ? nullptr : &doc.lines[line];
+  return found ? FindIniEntryIn(doc, *found, key) : nullptr;
 }
 
 std::string_view IniLineName(const IniDocument& doc, const IniLine& line) {
@@ -226,12 +459,15 @@ IniEdit PlanIniSet(const IniDocument& doc, std::string_view section, std::string
     text.append("[").append(section).append("]\n").append(key).append("=").append(value).append("\n");
     return {IniEditKind::Append, std::move(text)};
   }
-  if (const std::size_t at = found->keyIndex.Find(key, LineNames(doc)); at != CaseBlindTable::kNone) {
-    const IniLine& line = doc.lines[at];
-    if (IniLineValue(doc, line) == value) return {};
+  if (const IniLine* existing = FindIniEntryIn(doc, *found, key)) {
+    if (IniLineValue(doc, *existing) == value) return {};
+    const IniSectionLines& parsed = IniLinesOf(doc, *found);
+    const std::size_t at = parsed.keyIndex.Find(key, LineNames(doc, parsed));
+    const IniLine& line = parsed.lines[at];
     std::string replacement(IniLineName(doc, line));
     replacement.append("=").append(value);
     LineChanges changes;
+    changes.section = found;
     changes.replaceLine = at;
     changes.replacement = replacement;
     return {IniEditKind::Rewrite, Rebuild(doc, changes)};
@@ -245,10 +481,12 @@ IniEdit PlanIniSet(const IniDocument& doc, std::string_view section, std::string
   }
   // After the section's last line that is not blank, so the blank lines before the next
   // header stay where they are.
+  const IniSectionLines& parsed = IniLinesOf(doc, *found);
   LineChanges changes;
-  changes.insertAfter = found->headerLine;
-  for (std::size_t i = found->endLine; i > found->headerLine + 1; --i) {
-    if (!doc.lines[i - 1].trimmedEmpty) {
+  changes.section = found;
+  changes.insertAfter = LineChanges::kAfterHeader;
+  for (std::size_t i = parsed.lines.size(); i > 0; --i) {
+    if (!parsed.lines[i - 1].trimmedEmpty) {
       changes.insertAfter = i - 1;
       break;
     }
@@ -259,13 +497,19 @@ IniEdit PlanIniSet(const IniDocument& doc, std::string_view section, std::string
 
 IniEdit PlanIniDelete(const IniDocument& doc, std::string_view section, std::string_view key) {
   const IniSection* found = FindIniSection(doc, section);
-  if (!found || found->keyIndex.Find(key, LineNames(doc)) == CaseBlindTable::kNone) return {};
-  std::vector<bool> removed(doc.lines.size(), false);
-  for (std::size_t i = found->headerLine + 1; i < found->endLine; ++i) {
-    const IniLine& line = doc.lines[i];
-    if (line.kind == IniLineKind::Entry && SameIgnoringAsciiCase(IniLineName(doc, line), key)) removed[i] = true;
-  }
+  if (!found || FindIniEntryIn(doc, *found, key) == nullptr) return {};
   LineChanges changes;
+  changes.section = found;
+  // A section scanned, not taken apart, loses the lines the scan found.
+  if (const IniKeyScan* scan = ScannedKey(doc, *found, key)) {
+    for (const IniLine& line : scan->lines) changes.removedSpans.push_back(SpanOf(doc, *found, line));
+    return {IniEditKind::Rewrite, Rebuild(doc, changes)};
+  }
+  const std::vector<IniLine>& lines = IniLinesOf(doc, *found).lines;
+  std::vector<bool> removed(lines.size(), false);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind == IniLineKind::Entry && SameIgnoringAsciiCase(IniLineName(doc, lines[i]), key)) removed[i] = true;
+  }
   changes.removed = &removed;
   return {IniEditKind::Rewrite, Rebuild(doc, changes)};
 }
@@ -273,17 +517,27 @@ IniEdit PlanIniDelete(const IniDocument& doc, std::string_view section, std::str
 namespace {
 
 bool RemoveFromSection(IniDocument& doc, IniSection& found, std::string_view key) {
-  const std::size_t first = found.keyIndex.Take(key, LineNames(doc));
+  IniSectionLines& parsed = found.parsed;
+  // A section not taken apart loses the scanned lines of the key as spans.
+  if (IniKeyScan* scan = ScannedKey(doc, found, key)) {
+    if (scan->lines.empty()) return false;
+    for (const IniLine& line : scan->lines) parsed.removedSpans.push_back(SpanOf(doc, found, line));
+    doc.removedLines += scan->lines.size();
+    scan->lines.clear();
+    return true;
+  }
+  IniLinesOf(doc, found);
+  const std::size_t first = parsed.keyIndex.Take(key, LineNames(doc, parsed));
   if (first == CaseBlindTable::kNone) return false;
   // keyLines keeps the line, marked removed, until CompactIni: taking it out here would cost
   // the length of the section for every key removed.
-  doc.lines[first].removed = true;
+  parsed.lines[first].removed = true;
   ++doc.removedLines;
   // Later lines of the same key would come to light once the first is gone; only a section
   // known to repeat a key is searched for them.
-  if (found.duplicateKeys) {
-    for (std::size_t i = first + 1; i < found.endLine; ++i) {
-      IniLine& line = doc.lines[i];
+  if (parsed.duplicateKeys) {
+    for (std::size_t i = first + 1; i < parsed.lines.size(); ++i) {
+      IniLine& line = parsed.lines[i];
       if (line.kind == IniLineKind::Entry && !line.removed && SameIgnoringAsciiCase(IniLineName(doc, line), key)) {
         line.removed = true;
         ++doc.removedLines;
@@ -296,22 +550,27 @@ bool RemoveFromSection(IniDocument& doc, IniSection& found, std::string_view key
 }  // namespace
 
 bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view key) {
-  auto sectionAt = doc.sectionIndex.find(section);
-  if (sectionAt == doc.sectionIndex.end()) return false;
-  return RemoveFromSection(doc, doc.sections[sectionAt->second], key);
+  IniSection* found = CountingSection(doc, section);
+  if (found == nullptr) return false;
+  return RemoveFromSection(doc, *found, key);
 }
 
 std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string_view>& keys) {
-  auto sectionAt = doc.sectionIndex.find(section);
-  if (sectionAt == doc.sectionIndex.end()) return 0;
-  IniSection& found = doc.sections[sectionAt->second];
+  IniSection* found = CountingSection(doc, section);
+  if (found == nullptr) return 0;
   std::size_t removed = 0;
-  for (std::string_view key : keys) removed += RemoveFromSection(doc, found, key) ? 1 : 0;
+  for (std::string_view key : keys) removed += RemoveFromSection(doc, *found, key) ? 1 : 0;
   return removed;
 }
 
-void ReplaceIniValue(IniDocument& doc, std::size_t line, std::string_view value) {
-  IniLine& entry = doc.lines[line];
+bool ReplaceIniValue(IniDocument& doc, std::string_view section, std::string_view key, std::string_view value) {
+  IniSection* found = CountingSection(doc, section);
+  if (found == nullptr) return false;
+  IniSectionLines& parsed = found->parsed;
+  IniLinesOf(doc, *found);
+  const std::size_t at = parsed.keyIndex.Find(key, LineNames(doc, parsed));
+  if (at == CaseBlindTable::kNone) return false;
+  IniLine& entry = parsed.lines[at];
   // The name is copied first: the text it lies in may move as it grows.
   std::string replacement(IniLineName(doc, entry));
   replacement.append("=").append(value);
@@ -322,53 +581,28 @@ void ReplaceIniValue(IniDocument& doc, std::size_t line, std::string_view value)
   entry.valueLength = value.size();
   doc.text.append(replacement);
   ++doc.movedLines;
+  return true;
 }
+
+std::string CompactedIniText(const IniDocument& doc) {
+  if (doc.removedLines == 0 && doc.movedLines == 0) return doc.text;
+  return Rebuild(doc, LineChanges{});
+}
+
+namespace {
+
+// doc made the parse of text, as it was told to read.
+void ParseAgain(IniDocument& doc, std::string text) {
+  const std::size_t scanFrom = doc.scanFrom;
+  doc = ParseIni(std::move(text));
+  doc.scanFrom = scanFrom;
+}
+
+}  // namespace
 
 void CompactIni(IniDocument& doc) {
   if (doc.removedLines == 0 && doc.movedLines == 0) return;
-  // newIndex[i]: the lines kept before line i, so also the new index of a kept line i and the
-  // new end of a section that ended at i.
-  std::vector<std::size_t> newIndex(doc.lines.size() + 1);
-  std::vector<IniLine> kept;
-  kept.reserve(doc.lines.size() - doc.removedLines);
-  std::string text;
-  text.reserve(doc.text.size() + doc.lines.size());
-  for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-    newIndex[i] = kept.size();
-    const IniLine& line = doc.lines[i];
-    if (line.removed) continue;
-    IniLine moved = line;
-    moved.begin = text.size();
-    // Only the places a line has move with it; the others stay 0, as a parse leaves them.
-    if (line.kind != IniLineKind::Other) moved.nameBegin = line.nameBegin - line.begin + moved.begin;
-    if (line.kind == IniLineKind::Entry) moved.valueBegin = line.valueBegin - line.begin + moved.begin;
-    text.append(doc.text, line.begin, line.length).push_back('\n');
-    kept.push_back(moved);
-  }
-  newIndex[doc.lines.size()] = kept.size();
-  if (StartsWithMark(doc.text) && !StartsWithMark(text)) {
-    text.insert(0, kByteOrderMark);
-    for (IniLine& line : kept) {
-      line.begin += kByteOrderMark.size();
-      if (line.kind != IniLineKind::Other) line.nameBegin += kByteOrderMark.size();
-      if (line.kind == IniLineKind::Entry) line.valueBegin += kByteOrderMark.size();
-    }
-    if (!kept.empty()) {
-      kept.front().begin = 0;
-      kept.front().length += kByteOrderMark.size();
-    }
-  }
-  for (IniSection& section : doc.sections) {
-    section.headerLine = newIndex[section.headerLine];
-    section.endLine = newIndex[section.endLine];
-    std::erase_if(section.keyLines, [&](std::size_t line) { return doc.lines[line].removed; });
-    for (std::size_t& line : section.keyLines) line = newIndex[line];
-    section.keyIndex.RenumberAll([&](std::size_t line) { return newIndex[line]; });
-  }
-  doc.text = std::move(text);
-  doc.lines = std::move(kept);
-  doc.removedLines = 0;
-  doc.movedLines = 0;
+  ParseAgain(doc, CompactedIniText(doc));
 }
 
 void ApplyIniAppend(IniDocument& doc, std::string_view appended) {
@@ -376,9 +610,13 @@ void ApplyIniAppend(IniDocument& doc, std::string_view appended) {
   const bool startsLine = doc.text.empty() || doc.text.back() == '\n' ||
                           (doc.text.back() == '\r' && (appended.empty() || appended.front() != '\n'));
   doc.text.append(appended);
-  if (startsLine) {
-    ParseFrom(doc, offset);
-  } else {
-    doc = ParseIni(std::move(doc.text));
+  if (!startsLine) {
+    ParseAgain(doc, std::move(doc.text));
+    return;
   }
+  doc.carriageReturns = doc.carriageReturns || Holds(appended, '\r');
+  // The last section's body grows: what of it was taken apart stays, the rest waits as before;
+  // what scans found of it may have new lines now.
+  if (!doc.sections.empty()) doc.sections.back().parsed.scans.clear();
+  FindHeadersFrom(doc, offset);
 }

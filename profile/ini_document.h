@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The text of a profile file taken apart into lines, indexed by section and key, and the
-// edits that set or remove one key in it. Pure text work: no file is touched here.
+// The text of a profile file taken apart into sections and lines, indexed by section and key,
+// and the edits that set or remove one key in it. Pure text work: no file is touched here.
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "profile/name_table.h"
@@ -32,22 +34,53 @@ struct IniLine {
   bool removed = false;       // taken out in memory by RemoveIniEntry; gone from the file's text
 };
 
-struct IniSection {
-  std::size_t headerLine = 0;
-  std::size_t endLine = 0;  // one past its last line: the next header, or the end of the file
-  bool counts = false;      // only the first section of a name is read; later ones are kept inert
+// What a scan of a section found of one key: every entry line of it, in file order.
+struct IniKeyScan {
+  std::string folded;  // the key, its ASCII letters in lower case
+  std::vector<IniLine> lines;
+};
+
+// What a first look at a section's lines makes of them.
+struct IniSectionLines {
+  std::size_t parsedEnd = 0;  // the lines before this offset are taken apart; its body ends later
+  std::vector<IniLine> lines;
   bool duplicateKeys = false;  // some key occurs more than once in it
   // The line of each key's first occurrence, in file order. A key taken out by RemoveIniEntry
   // stays listed, its line marked removed, until CompactIni.
   std::vector<std::size_t> keyLines;
   // Each key, without regard to ASCII case, to the line of its first occurrence.
   CaseBlindTable keyIndex;
+
+  // Before the section is taken apart: a big one answers its first few lookups by a scan of its
+  // text, and lines are taken out of it as byte spans.
+  std::size_t scannedBytes = 0;
+  std::deque<IniKeyScan> scans;  // the keys scanned for, each once (a deque: lines stay put)
+  std::vector<std::pair<std::size_t, std::size_t>> removedSpans;  // from a line's start to the next's
 };
 
+// A section: its header and its body, the lines after the header up to the next one. The lines
+// before the first header are a section of their own without a header, which never counts.
+// A parse finds only the headers; a section's lines are taken apart the first time something
+// asks for them (IniLinesOf), so that a big section costs nothing to a run that reads another,
+// and a big one is only scanned for a run that looks up a few keys in it.
+struct IniSection {
+  bool hasHeader = false;
+  IniLine header;
+  std::size_t bodyBegin = 0;  // where its first line after the header begins
+  std::size_t bodyEnd = 0;    // where the next header begins, or the end of the text
+  bool counts = false;        // only the first section of a name is read; later ones are kept inert
+  mutable IniSectionLines parsed;  // filled on first use, even through a const document
+};
+
+// Sections whose body is at least this long are scanned for their first few lookups.
+inline constexpr std::size_t kIniScanFrom = 64 * 1024;
+
+// A document is not to be shared between threads: reading it may take a section apart.
 struct IniDocument {
   std::string text;
-  std::vector<IniLine> lines;
-  std::vector<IniSection> sections;
+  std::size_t scanFrom = kIniScanFrom;
+  bool carriageReturns = false;  // the text holds a CR somewhere: lines may end in CR or CRLF
+  std::vector<IniSection> sections;  // sections[0] holds the lines before the first header
   // each name, as first spelled -> its first section
   std::unordered_map<std::string, std::size_t, CaseBlindHash, CaseBlindEqual> sectionIndex;
   std::size_t removedLines = 0;  // lines marked removed: text then holds more than the file will
@@ -66,10 +99,15 @@ bool IniCanHoldValue(std::string_view value);
 
 IniDocument ParseIni(std::string text);
 
+// The section's lines (after its header), taken apart now if nothing has asked for them yet.
+const IniSectionLines& IniLinesOf(const IniDocument& doc, const IniSection& section);
+
 // The section that counts for this trimmed name, or nullptr.
 const IniSection* FindIniSection(const IniDocument& doc, std::string_view section);
 // The entry that counts for these trimmed names, or nullptr.
 const IniLine* FindIniEntry(const IniDocument& doc, std::string_view section, std::string_view key);
+// The same in a section already found.
+const IniLine* FindIniEntryIn(const IniDocument& doc, const IniSection& section, std::string_view key);
 std::string_view IniLineName(const IniDocument& doc, const IniLine& line);
 std::string_view IniLineValue(const IniDocument& doc, const IniLine& line);
 
@@ -107,11 +145,13 @@ void ApplyIniAppend(IniDocument& doc, std::string_view appended);
 bool RemoveIniEntry(IniDocument& doc, std::string_view section, std::string_view key);
 // The same for each of keys, the section looked up once; how many went.
 std::size_t RemoveIniEntries(IniDocument& doc, std::string_view section, const std::vector<std::string_view>& keys);
-// The entry at line (of a section that counts) says its key, as spelled, "=" and value
+// The entry of the key (in the section that counts) says its key, as spelled, "=" and value
 // afterwards, in memory only, as PlanIniSet's rewrite of it would: its new bytes go at the end
-// of text and the line points at them, so no new parse is needed. value trimmed and holdable.
-void ReplaceIniValue(IniDocument& doc, std::size_t line, std::string_view value);
-// Drops the removed lines for good and puts the moved ones back in their places: the text
-// becomes the remaining lines, one each with LF, and the lines and indexes follow, as a new
-// parse of that text would give them, without one.
+// of text and the line points at them, so no new parse is needed. value trimmed and holdable;
+// false when there is no such entry.
+bool ReplaceIniValue(IniDocument& doc, std::string_view section, std::string_view key, std::string_view value);
+// The text the file holds once the removed lines are dropped and the moved ones put back in
+// their places: the remaining lines, one each with LF.
+std::string CompactedIniText(const IniDocument& doc);
+// Makes doc the parse of that text.
 void CompactIni(IniDocument& doc);

@@ -426,7 +426,7 @@ bool WriteInBatch(Planner plan, std::string_view section, std::string_view key, 
   // A new value for a key already there is set in memory, as a removal is: a parse of the
   // whole file for each one would make a run of them cost the square of the file.
   if (entry != nullptr) {
-    ReplaceIniValue(doc, static_cast<std::size_t>(entry - doc.lines.data()), value);
+    ReplaceIniValue(doc, section, key, value);
     return true;
   }
   CompactIni(doc);
@@ -492,9 +492,10 @@ int ListKeys(const IniDocument& doc, std::string_view section, char* buffer, int
   std::size_t at = 0;
   bool cut = false;
   if (const IniSection* found = FindIniSection(doc, section)) {
-    for (std::size_t lineIndex : found->keyLines) {
-      if (doc.lines[lineIndex].removed) continue;
-      std::string_view name = IniLineName(doc, doc.lines[lineIndex]);
+    const IniSectionLines& parsed = IniLinesOf(doc, *found);
+    for (std::size_t lineIndex : parsed.keyLines) {
+      if (parsed.lines[lineIndex].removed) continue;
+      std::string_view name = IniLineName(doc, parsed.lines[lineIndex]);
       if (at + name.size() + 1 > static_cast<std::size_t>(size - 1)) {
         std::size_t part = std::min(name.size(), room - std::min(room, at));
         std::memcpy(buffer + at, name.data(), part);
@@ -675,14 +676,51 @@ std::vector<ProfileEntry> GetProfileSectionEntries(const char* section, const ch
   if (path.empty() || section == nullptr) return entries;
   const IniDocument& doc = CurrentDocument(path);
   if (const IniSection* found = FindIniSection(doc, TrimIniText(section))) {
-    entries.reserve(found->keyLines.size());
-    for (std::size_t lineIndex : found->keyLines) {
-      const IniLine& line = doc.lines[lineIndex];
+    const IniSectionLines& parsed = IniLinesOf(doc, *found);
+    entries.reserve(parsed.keyLines.size());
+    for (std::size_t lineIndex : parsed.keyLines) {
+      const IniLine& line = parsed.lines[lineIndex];
       if (line.removed) continue;
       entries.push_back({std::string(IniLineName(doc, line)), std::string(IniLineValue(doc, line))});
     }
   }
   return entries;
+}
+
+bool ProfileSectionView::Find(std::string_view key, std::string_view* spelled, std::string_view* value) const {
+  if (section_ == nullptr) return false;
+  const IniLine* line = FindIniEntryIn(*doc_, *section_, TrimIniText(key));
+  if (line == nullptr) return false;
+  *spelled = IniLineName(*doc_, *line);
+  *value = IniLineValue(*doc_, *line);
+  return true;
+}
+
+std::size_t ProfileSectionView::Size() const {
+  return section_ == nullptr ? 0 : IniLinesOf(*doc_, *section_).keyIndex.Size();
+}
+
+void ProfileSectionView::ExpectManyLookups() const {
+  if (section_ != nullptr) IniLinesOf(*doc_, *section_);
+}
+
+void ProfileSectionView::ForEach(const std::function<void(std::string_view key, std::string_view value)>& visit) const {
+  if (section_ == nullptr) return;
+  const IniSectionLines& parsed = IniLinesOf(*doc_, *section_);
+  for (std::size_t lineIndex : parsed.keyLines) {
+    const IniLine& line = parsed.lines[lineIndex];
+    if (!line.removed) visit(IniLineName(*doc_, line), IniLineValue(*doc_, line));
+  }
+}
+
+void ReadProfileSection(const char* section, const char* file, const std::function<void(const ProfileSectionView&)>& read) {
+  const std::string& path = ProfilePath(file);
+  if (path.empty() || section == nullptr) {
+    read(ProfileSectionView(nullptr, nullptr));
+    return;
+  }
+  const IniDocument& doc = CurrentDocument(path);
+  read(ProfileSectionView(&doc, FindIniSection(doc, TrimIniText(section))));
 }
 
 int ProfileInteger(std::string_view value, int defaultValue) {

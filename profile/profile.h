@@ -10,6 +10,8 @@
 // ProfileLock (profile/profile_lock.h) of this process holds it.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,33 @@ struct ProfileEntry {
 // keys that match it without regard to case) and its value; false when the section holds no
 // such key.
 bool GetProfileEntry(const char* section, const char* key, ProfileEntry* entry, const char* file);
+
+struct IniDocument;
+struct IniSection;
+
+// One section as one look at the file found it, for a run of lookups that would each look at
+// the file again, or a walk over a big section that copies nothing. Its names and values are
+// views into the parse: they hold only while the function ReadProfileSection was given runs,
+// and that function makes no profile call itself.
+class ProfileSectionView {
+ public:
+  ProfileSectionView(const IniDocument* doc, const IniSection* section) : doc_(doc), section_(section) {}
+  // The entry of key (trimmed here, matched without regard to case): its name as the file spells
+  // it and its value; false when the section holds no such key.
+  bool Find(std::string_view key, std::string_view* spelled, std::string_view* value) const;
+  // How many keys the section holds.
+  std::size_t Size() const;
+  // Makes ready for many lookups: a big section answers a few by scanning its text, and is taken
+  // apart (its lines and a table of its keys) for more.
+  void ExpectManyLookups() const;
+  // Every key with its value, in file order.
+  void ForEach(const std::function<void(std::string_view key, std::string_view value)>& visit) const;
+
+ private:
+  const IniDocument* doc_;
+  const IniSection* section_;  // nullptr: the file holds no such section
+};
+void ReadProfileSection(const char* section, const char* file, const std::function<void(const ProfileSectionView&)>& read);
 
 // Every key of the section that counts, with its value, in file order, from one look at the file.
 // A value among them reads as GetPrivateProfileInt would read it through ProfileInteger.

@@ -44,10 +44,26 @@ std::vector<IndexEntry> ListEntries() {
   return entries;
 }
 
-const IndexCalls kProfileIndex = {ReadEntry, WriteEntry, EraseEntry, EraseEntries, ListEntries};
+void LookAtEntries(const std::function<void(const IndexView&)>& read) {
+  ReadProfileSection(kSectionRecover, kProfileFile, [&](const ProfileSectionView& section) { read(IndexView(section)); });
+}
+
+const IndexCalls kProfileIndex = {ReadEntry, WriteEntry, EraseEntry, EraseEntries, ListEntries, LookAtEntries};
 const IndexCalls* activeCalls = &kProfileIndex;
 
 }  // namespace
+
+IndexView::Found IndexView::Find(const std::string& name) const {
+  std::string escaped;
+  Found found;
+  if (!section_.Find(IndexKeyOf(name, &escaped), &found.storedName, &found.storedDirectory)) return found;
+  found.found = true;
+  found.ownSpelling = found.storedName.find('%') == std::string_view::npos ? found.storedName == name
+                                                                          : Unescaped(found.storedName) == name;
+  return found;
+}
+
+std::string IndexView::Unescaped(std::string_view stored) { return UnescapeIndexText(std::string(stored)); }
 
 const IndexCalls& Index() { return *activeCalls; }
 

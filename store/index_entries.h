@@ -5,12 +5,39 @@
 // routine goes through these calls, so a test can watch or refuse them in one place.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "profile/profile.h"
 
 struct IndexEntry {
   std::string name;       // as the file spells it
   std::string directory;  // as written, without any "/" added
+};
+
+// [RECOVER] as one look at VOK.INI found it, for a run of lookups by name that copies nothing
+// but what it is asked for. Its views hold only while the function given to look runs.
+class IndexView {
+ public:
+  struct Found {
+    bool found = false;
+    bool ownSpelling = false;          // the entry is spelled exactly as the name looked for
+    std::string_view storedName;       // as VOK.INI holds them, escaped
+    std::string_view storedDirectory;
+  };
+  explicit IndexView(const ProfileSectionView& section) : section_(section) {}
+  // The entry of name, matched without regard to ASCII case.
+  Found Find(const std::string& name) const;
+  std::size_t Size() const { return section_.Size(); }
+  // A run of many lookups follows.
+  void ExpectManyLookups() const { section_.ExpectManyLookups(); }
+  // What a stored name or directory stands for.
+  static std::string Unescaped(std::string_view stored);
+
+ private:
+  const ProfileSectionView& section_;
 };
 
 struct IndexCalls {
@@ -23,6 +50,8 @@ struct IndexCalls {
   // The same for every one of names, in one write.
   bool (*eraseAll)(const std::vector<std::string>& names);
   std::vector<IndexEntry> (*list)();
+  // One look at all entries, handed to read as a view.
+  void (*look)(const std::function<void(const IndexView&)>& read);
 };
 
 // The calls in use: VOK.INI's own unless a test has put others in place.

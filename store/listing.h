@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,9 @@ class RecoverDirectory;
 // One listing: what it found under each name, the hash of the text it listed it with, whether
 // that text came from an entry of the item's own spelling (which no other item's fate can
 // change), and the moment of VOK.INI's lock it was made in. Made under the lock, it looks at its
-// files only when that turn is about to end (NoteFacts): until then nothing of VOK's can change them.
+// files only when that turn is about to end (NoteFacts): until then nothing of VOK's can change
+// them. Made without the lock, it looks at them once all are added (LookAtFiles): a long one in
+// the background, while what it lists is shown, and whatever asks about its files waits for that.
 class Listing {
  public:
   struct Item {
@@ -40,10 +43,22 @@ class Listing {
     EntryFacts facts;          // of its info file as it was read; of files/NAME for an orphan
   };
 
+  Listing();
+  ~Listing();
+  Listing(Listing&& other) noexcept;
+  Listing& operator=(Listing&& other) noexcept;
+
   // Starts a listing made at this moment of the lock (a moment without a turn: not under it).
   void Begin(const ProfileLock::Moment& moment, std::size_t count);
   // One item and the text it is listed with; its facts looked at now unless the lock is held.
   void Add(const RecoverDirectory& directory, std::string name, const std::string& text, bool ownEntry);
+  // One item of many: its file is looked at by LookAtFiles, or, under the lock, later.
+  void AddListed(std::string name, std::string_view text, bool ownEntry);
+  // One item whose file was looked at as it was listed (facts: what lstat said then).
+  void AddLooked(std::string name, const EntryFacts& facts, std::string_view text, bool ownEntry);
+  // Looks at the files of the items AddListed added, unless the lock is held: then they are left
+  // for NoteFacts.
+  void LookAtFiles(const RecoverDirectory& directory);
   void AddTrashItem(TrashItemShown item);
   // The trash item the list showed with this text; nullptr when none.
   const TrashItemShown* FindTrashItem(std::string_view text) const;
@@ -60,11 +75,17 @@ class Listing {
   bool StillTheListedFile(const std::string& name, const EntryFacts& facts, const ProfileLock& lock) const;
 
  private:
+  class Looking;
+
   const Item* Find(std::string_view name) const;
+  // The files looked at in the background are all looked at.
+  void WaitForLook() const;
 
   std::vector<Item> items_;
   ExactNameTable byName_;
   std::vector<TrashItemShown> trashItems_;
   ExactNameTable byText_;
   ProfileLock::Moment moment_;
+  bool unlooked_ = false;  // some item waits for LookAtFiles
+  mutable std::unique_ptr<Looking> looking_;
 };

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/host_link.h"
 #include "platform/paths.h"
+#include "platform/run_state.h"
 #include "profile/profile.h"
 #include "platform/text.h"
 #include "platform/translate.h"
@@ -127,19 +128,10 @@ bool HoldsAny(const EntryFacts& folder, const std::vector<std::string>& places) 
   return false;
 }
 
-}  // namespace
-
-std::string WhyNotRecoverDirectory(const std::string& directory) {
+// The walks above a directory, for one that is there and no link.
+std::string WhyNotThisDirectory(const std::string& directory, const EntryFacts& itself, const EntryFacts& followed) {
   const std::string shown = QuoteForTerminal(directory);
-  if (directory.empty() || directory.front() != '/') return FormatText(kFmtNotAFullPath, shown.c_str());
-  const EntryFacts itself = PathFacts(directory.size() > 1 ? directory.substr(0, directory.find_last_not_of('/') + 1)
-                                                           : directory);
-  if (itself.kind == EntryKind::None) return std::string();  // missing: the callers say so
-  if (itself.kind == EntryKind::Link) return FormatText(kFmtIsALink, shown.c_str());
-  // The Trash specification asks that a trash directory that is a link be refused.
   const TrashPlace trash = TrashPlaceOf(directory);
-  if (trash.isLink) return FormatText(kFmtTrashIsALink, shown.c_str());
-  const EntryFacts followed = FollowedPathFacts(directory);
   if (IsAnyOf(followed, HomeAndAbove())) return FormatText(kFmtHoldsHome, shown.c_str());
   // Looked up afresh: the window lives long, and a directory that was VOK's own may be
   // another by now, its inode number given to a new one.
@@ -169,6 +161,8 @@ std::string WhyNotRecoverDirectory(const std::string& directory) {
   return WhyNotTrashFiles(directory);
 }
 
+}  // namespace
+
 std::string WhyNotTrashFiles(const std::string& directory) {
   const TrashPlace place = TrashPlaceOf(directory);
   if (!place.isTrash) return std::string();
@@ -195,6 +189,56 @@ const char* TrashCheckReason(TrashCheck check) {
     case TrashCheck::CannotOpen: return kWordTrashCannotOpen;
   }
   return kWordTrashCannotOpen;
+}
+
+namespace {
+
+// A run without a window asks about its recover directory as it starts and again as each of its
+// commands opens it, a moment later: the walks up the directories above it are made once. The
+// answer stands while the directory judged is the very one there (the same inode, unchanged);
+// a window, which lives long, judges anew each time.
+struct Judged {
+  bool valid = false;
+  std::string directory;
+  std::string places;  // the home, configuration and runtime directories it was judged against
+  EntryFacts facts;
+  std::string why;
+};
+
+// The directory judged, unchanged: its owner and mode compared too, should its change time not
+// have moved within one tick of the clock.
+bool SameAsJudged(const EntryFacts& judged, const EntryFacts& now) {
+  return SameUnchangedInode(judged, now) && judged.mode == now.mode && judged.ownedByUser == now.ownedByUser &&
+         judged.ownedByRoot == now.ownedByRoot;
+}
+
+std::string PlacesJudgedAgainst() {
+  const char* session = std::getenv("XDG_RUNTIME_DIR");
+  return HomeDirectory() + '\0' + GetWindowsDirectory() + '\0' + RuntimeDirectory() + '\0' + (session ? session : "");
+}
+
+}  // namespace
+
+std::string WhyNotRecoverDirectory(const std::string& directory) {
+  const std::string shown = QuoteForTerminal(directory);
+  if (directory.empty() || directory.front() != '/') return FormatText(kFmtNotAFullPath, shown.c_str());
+  const EntryFacts itself = PathFacts(directory.size() > 1 ? directory.substr(0, directory.find_last_not_of('/') + 1)
+                                                           : directory);
+  if (itself.kind == EntryKind::None) return std::string();  // missing: the callers say so
+  if (itself.kind == EntryKind::Link) return FormatText(kFmtIsALink, shown.c_str());
+  // The Trash specification asks that a trash directory that is a link be refused.
+  if (TrashPlaceOf(directory).isLink) return FormatText(kFmtTrashIsALink, shown.c_str());
+  const EntryFacts followed = FollowedPathFacts(directory);
+  static Judged& judged = *new Judged;
+  const bool keep = Run.mainWindow == nullptr;
+  std::string places = PlacesJudgedAgainst();
+  // Asked as it is spelled: the answer names it so.
+  if (keep && judged.valid && judged.directory == directory && judged.places == places && SameAsJudged(judged.facts, followed)) {
+    return judged.why;
+  }
+  std::string why = WhyNotThisDirectory(directory, itself, followed);
+  judged = Judged{keep, directory, std::move(places), followed, why};
+  return why;
 }
 
 std::string WhyNotAFolderToDrop(const std::string& absoluteName, const EntryFacts& folder,

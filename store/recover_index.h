@@ -2,6 +2,8 @@
 // The recover index ([RECOVER] of VOK.INI) and the recover directory.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,53 @@ struct SavedOriginal {
 };
 SavedOriginal SaveOriginal(const std::string& name);
 bool RestoreOriginal(const std::string& name, const SavedOriginal& saved);
+
+// The recoverable items of one listing, each with the text the list shows for it: its original
+// directory and its name, and for a folder a "/". A directory is kept once however many items
+// lie under it, and a text is put together only when it is asked for.
+class RecoverableList {
+ public:
+  std::size_t Size() const { return items_.size(); }
+  const std::string& Name(std::size_t i) const;
+  bool Folder(std::size_t i) const { return items_[i].folder; }
+  // The text comes from an entry of the item's own spelling, which no other item's fate can change.
+  bool OwnEntry(std::size_t i) const { return items_[i].ownEntry; }
+  std::string Text(std::size_t i) const;
+  void AppendText(std::size_t i, std::string* out) const;
+  std::vector<std::string> Texts() const;
+  // Into the order of the texts' bytes: the window's order.
+  void SortByText();
+  // Which of the entries the list was made from the item is (an index into them).
+  std::size_t EntryOf(std::size_t i) const;
+  // What lstat said of the item as it was looked up by name; nullptr for a listing of the
+  // directory, which does not look at each file.
+  const EntryFacts* FactsOf(std::size_t i) const;
+
+ private:
+  friend class RecoverableListMaker;
+  struct Item {
+    std::uint32_t entry;
+    std::uint32_t directory;
+    bool folder;
+    bool ownEntry;
+  };
+  std::vector<DirectoryEntry> entries_;
+  std::vector<std::string> directories_;
+  std::vector<Item> items_;
+  std::vector<EntryFacts> facts_;  // one for each entry, or none
+};
+
+// The recoverable items as the index describes them now, in the directory's order, with nothing
+// kept for a later step (for a listing that nothing acts on).
+RecoverableList ListRecoverableItems(const RecoverDirectory& directory);
+// The same in the window's order: --list.
+RecoverableList RecoverableInOrder(const RecoverDirectory& directory);
+// The recoverable items under these names (each once; a name under which nothing recoverable
+// lies is left out), described as a listing of the whole directory would describe them, from
+// one look at the index.
+RecoverableList RecoverableItemsNamed(const RecoverDirectory& directory, const std::vector<std::string>& names);
+// Keeps list as the command's own listing (StoreCommand::OwnListing): what it acts on.
+void KeepListingOf(StoreCommand& command, const RecoverableList& list);
 
 // The display texts of the recoverable items, in the order the directory gives them (a folder's
 // with a "/" at its end). The listing is kept as the command's own (StoreCommand::OwnListing),

@@ -7,7 +7,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QStyle>
 #include <QTest>
 #include <QTextDocument>
@@ -55,11 +55,14 @@ class ControlTest : public ShownMainWindowTest {
       if ((m.wParam & 0xFFFF) == IDC_LIST) codes.push_back(HIWORD(m.lParam));
     return codes;
   }
+  QListView* View() { return static_cast<QListView*>(Widget(list_)); }
+  QModelIndex Row(int index) { return View()->model()->index(index, 0); }
+  // Where the item is drawn: the list shows what was added once the event loop has run.
   QPoint ItemCentre(int index) {
-    auto* view = static_cast<QListWidget*>(Widget(list_));
-    return view->visualItemRect(view->item(index)).center();
+    Pump();
+    return View()->visualRect(Row(index)).center();
   }
-  QWidget* Viewport() { return static_cast<QListWidget*>(Widget(list_))->viewport(); }
+  QWidget* Viewport() { return View()->viewport(); }
 
   HWND list_ = nullptr;
 };
@@ -71,9 +74,8 @@ TEST_F(ControlTest, ListSortsByBytesAndGivesTextsBackUnchanged) {
   EXPECT_EQ(Items(), (std::vector<std::string>{"/B/a", "/b/a", "/b/z", utf8, latin1}));
   EXPECT_EQ(SendMessage(list_, LB_GETTEXTLEN, 4, 0), static_cast<LRESULT>(latin1.size()));
   EXPECT_EQ(SendMessage(list_, LB_GETTEXTLEN, 5, 0), LB_ERR);
-  auto* view = static_cast<QListWidget*>(Widget(list_));
-  EXPECT_EQ(view->item(3)->text(), QString::fromUtf8("/tmp/caf\xc3\xa9.txt"));
-  EXPECT_TRUE(view->item(4)->text().startsWith(QStringLiteral("/tmp/caf")));
+  EXPECT_EQ(Row(3).data().toString(), QString::fromUtf8("/tmp/caf\xc3\xa9.txt"));
+  EXPECT_TRUE(Row(4).data().toString().startsWith(QStringLiteral("/tmp/caf")));
 
   SendMessage(list_, LB_RESETCONTENT, 0, 0);
   EXPECT_EQ(SendMessage(list_, LB_GETCOUNT, 0, 0), 0);
@@ -127,18 +129,20 @@ TEST_F(ControlTest, LongPathsShowTheirFileNamesAndTheWholePathInATooltip) {
     paths.push_back(directory + name);
     Add(paths.back());
   }
-  auto* view = static_cast<QListWidget*>(Widget(list_));
+  QListView* view = View();
   Pump();  // the view lays its items out later
   QImage shown = view->viewport()->grab().toImage();
-  for (int i = 0; i < view->count(); ++i) {
-    ASSERT_GT(view->fontMetrics().horizontalAdvance(view->item(i)->text()), view->viewport()->width());
-    QImage row = shown.copy(view->visualItemRect(view->item(i)));
+  const int count = view->model()->rowCount();
+  ASSERT_EQ(count, 4);
+  for (int i = 0; i < count; ++i) {
+    ASSERT_GT(view->fontMetrics().horizontalAdvance(Row(i).data().toString()), view->viewport()->width());
+    QImage row = shown.copy(view->visualRect(Row(i)));
     for (int j = 0; j < i; ++j) {
-      EXPECT_NE(row, shown.copy(view->visualItemRect(view->item(j)))) << i << " looks like " << j;
+      EXPECT_NE(row, shown.copy(view->visualRect(Row(j)))) << i << " looks like " << j;
     }
   }
 
-  for (int i = 0; i < view->count(); ++i) {
+  for (int i = 0; i < count; ++i) {
     const QPoint at = ItemCentre(i);
     QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &help);
@@ -181,8 +185,8 @@ TEST_F(ControlTest, DisabledTextsStayReadable) {
     return QRect(indicator, 0, w->width() - indicator, w->height());
   };
   auto firstItem = [](QWidget* w) {
-    auto* view = static_cast<QListWidget*>(w);
-    return view->visualItemRect(view->item(0)).translated(view->viewport()->pos());
+    auto* view = static_cast<QListView*>(w);
+    return view->visualRect(view->model()->index(0, 0)).translated(view->viewport()->pos());
   };
   auto whole = [](QWidget* w) { return w->rect(); };
   struct Case {
@@ -239,8 +243,8 @@ TEST_F(ControlTest, UnderADarkPaletteEveryPartOfADialogStaysReadable) {
     return QRect(at, 0, w->width() - at, w->height());
   };
   auto selectedItem = [](QWidget* w) {
-    auto* view = static_cast<QListWidget*>(w);
-    return view->visualItemRect(view->item(0)).translated(view->viewport()->pos());
+    auto* view = static_cast<QListView*>(w);
+    return view->visualRect(view->model()->index(0, 0)).translated(view->viewport()->pos());
   };
   auto whole = [](QWidget* w) { return w->rect(); };
   struct Case {

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 
 #include <filesystem>
@@ -168,8 +168,8 @@ TEST_F(DirListTest, ADoubleClickCanRelistTheListItCameFrom) {
     }
     return 0;
   };
-  auto* view = static_cast<QListWidget*>(Widget(list_));
-  QPoint at = view->visualItemRect(view->item(IndexOf("[alpha]"))).center();
+  auto* view = static_cast<QListView*>(Widget(list_));
+  QPoint at = view->visualRect(view->model()->index(IndexOf("[alpha]"), 0)).center();
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   EXPECT_EQ(Shown(), root_ + "/alpha");

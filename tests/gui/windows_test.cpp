@@ -7,6 +7,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "gui_support.h"
@@ -113,6 +116,39 @@ TEST_F(WindowTest, EveryRestoreSendsWMSizeOnce) {
     EXPECT_EQ(HIWORD(m.lParam), widget->height());
   }
   DestroyWindow(window);
+}
+
+// A change on disk is told to a window that is shown; one minimised meanwhile is not told of it,
+// and hears only the WM_SIZE of its return, which lists everything afresh.
+TEST_F(WindowTest, AChangeWhileTheWindowIsAwayWaitsForItsReturn) {
+  HWND window = CreateMainWindow();
+  ASSERT_NE(window, nullptr);
+  QWidget* widget = Widget(window);
+  ShowWindow(window, SW_SHOWNORMAL);
+  char pattern[] = "/tmp/vok-watch-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string watched = pattern;
+  const char* paths[] = {watched.c_str()};
+  Gui().WatchPaths(window, kProbe, 1, paths, 1);
+  Pump();
+  auto change = [&](const char* name) { std::ofstream(watched + "/" + name) << "x"; };
+
+  change("shown");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !RecordedOf(kProbe).empty(); }, 2000)) << "the shown window was not told";
+  widget->showMinimized();
+  Pump();
+  ResetRecording();
+  change("away");
+  QTest::qWait(600);
+  EXPECT_TRUE(RecordedOf(kProbe).empty()) << "a minimised window was told";
+  widget->showNormal();
+  Pump();
+  EXPECT_EQ(RecordedOf(WM_SIZE).size(), 1u);
+  QTest::qWait(400);
+  EXPECT_TRUE(RecordedOf(kProbe).empty());
+  Gui().WatchPaths(window, kProbe, 1, nullptr, 0);
+  DestroyWindow(window);
+  std::filesystem::remove_all(watched);
 }
 
 // A saved position is kept only where the whole window is on screen; anywhere else the window

@@ -149,6 +149,34 @@ TEST_F(Terminal, RecoverTakesWhatListPrintedOrTheName) {
   EXPECT_EQ(ReadWholeFile(tree_.Ini()).find("[RECOVER]\n"), ReadWholeFile(tree_.Ini()).size() - 10);
 }
 
+// Each argument is looked up by the name its path ends in: a path relative to the working
+// directory, a folder's with or without its "/", a file whose entry has another spelling; a path
+// that ends in a recoverable name but is not its path names nothing.
+TEST_F(Terminal, RecoverFindsRelativePathsFoldersAndOtherSpellings) {
+  Keep(tree_, "rel.txt", docs_, "r");
+  Keep(tree_, "Upper.TXT", docs_, "u");
+  std::string ini = ReadWholeFile(tree_.Ini());
+  ini.replace(ini.find("Upper.TXT="), 9, "upper.txt");
+  tree_.WriteIni(ini);
+  for (const char* folder : {"one", "two", "three"}) {
+    fs::create_directories(tree_.bin + folder + "/inside");
+    WriteWholeFile(tree_.bin + folder + "/inside/f", folder);
+    tree_.WriteIni(ReadWholeFile(tree_.Ini()) + folder + "=" + docs_ + "\n");
+  }
+  Keep(tree_, "elsewhere.txt", docs_, "e");
+  RunOptions inRoot;
+  inRoot.cwd = tree_.root;
+  Result r = RunVok(tree_, {"--recover", "docs/rel.txt", docs_ + "Upper.TXT", "docs/one", "docs/two/", docs_ + "three/",
+                            tree_.root + "/other/elsewhere.txt"},
+                    inRoot);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vok: " + tree_.root + "/other/elsewhere.txt: no such recoverable file (see vok --list)\n");
+  EXPECT_EQ(ReadWholeFile(docs_ + "rel.txt"), "r");
+  EXPECT_EQ(ReadWholeFile(docs_ + "Upper.TXT"), "u");
+  for (const char* folder : {"one", "two", "three"}) EXPECT_EQ(ReadWholeFile(docs_ + folder + "/inside/f"), folder);
+  EXPECT_EQ(tree_.BinNames(), std::vector<std::string>{"elsewhere.txt"});
+}
+
 // The window's question, with both dates and sizes, in the terminal: No keeps both files and
 // the entry; Yes replaces; --no and --yes answer without asking.
 TEST_F(Terminal, RecoverAsksTheWindowsQuestion) {

@@ -447,31 +447,79 @@ TEST_F(ProfileBatch, RemovedLinesCompactToAFreshParse) {
     EXPECT_EQ(doc.removedLines, 0u);
     EXPECT_EQ(doc.text, oneByOne.text);
     const IniDocument fresh = ParseIni(doc.text);
-    ASSERT_EQ(doc.lines.size(), fresh.lines.size());
-    for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-      const IniLine& x = doc.lines[i];
-      const IniLine& y = fresh.lines[i];
-      EXPECT_TRUE(x.begin == y.begin && x.length == y.length && x.kind == y.kind && x.nameBegin == y.nameBegin &&
-                  x.nameLength == y.nameLength && x.valueBegin == y.valueBegin && x.valueLength == y.valueLength &&
-                  !x.removed)
-          << "line " << i;
-    }
     ASSERT_EQ(doc.sections.size(), fresh.sections.size());
     for (std::size_t i = 0; i < doc.sections.size(); ++i) {
       const IniSection& x = doc.sections[i];
       const IniSection& y = fresh.sections[i];
-      EXPECT_EQ(x.headerLine, y.headerLine);
-      EXPECT_EQ(x.endLine, y.endLine);
+      EXPECT_EQ(x.bodyBegin, y.bodyBegin);
+      EXPECT_EQ(x.bodyEnd, y.bodyEnd);
       EXPECT_EQ(x.counts, y.counts);
-      EXPECT_EQ(x.keyLines, y.keyLines);
-      EXPECT_EQ(x.keyIndex.Size(), y.keyIndex.Size());
-      for (std::size_t line : y.keyLines) {
-        const std::string_view key = IniLineName(fresh, fresh.lines[line]);
-        const std::string_view section = IniLineName(fresh, fresh.lines[y.headerLine]);
-        if (y.counts) {
-          EXPECT_EQ(FindIniEntry(doc, section, key), &doc.lines[line]);
-        }
+      const IniSectionLines& xLines = IniLinesOf(doc, x);
+      const IniSectionLines& yLines = IniLinesOf(fresh, y);
+      ASSERT_EQ(xLines.lines.size(), yLines.lines.size());
+      for (std::size_t j = 0; j < xLines.lines.size(); ++j) {
+        const IniLine& a = xLines.lines[j];
+        const IniLine& b = yLines.lines[j];
+        EXPECT_TRUE(a.begin == b.begin && a.length == b.length && a.kind == b.kind && a.nameBegin == b.nameBegin &&
+                    a.nameLength == b.nameLength && a.valueBegin == b.valueBegin && a.valueLength == b.valueLength &&
+                    !a.removed)
+            << "section " << i << " line " << j;
       }
+      EXPECT_EQ(xLines.keyLines, yLines.keyLines);
+      EXPECT_EQ(xLines.keyIndex.Size(), yLines.keyIndex.Size());
+      if (!y.counts) continue;
+      const std::string_view section = IniLineName(fresh, y.header);
+      for (std::size_t line : yLines.keyLines) {
+        const std::string_view key = IniLineName(fresh, yLines.lines[line]);
+        EXPECT_EQ(FindIniEntry(doc, section, key), &xLines.lines[line]);
+      }
+    }
+  }
+}
+
+// A big section is scanned for the few keys a run looks up, deletes or adds, not taken apart:
+// what the service reads and writes is what a parse of the whole section reads and writes,
+// with LF or CRLF, the section last in the file or not.
+TEST_F(ProfileBatch, ABigSectionReadForAFewKeysWritesWhatTheWholeParseWrites) {
+  for (const bool last : {true, false}) {
+    for (const char* eol : {"\n", "\r\n"}) {
+      SCOPED_TRACE(std::string(last ? "last" : "not last") + (eol[0] == '\r' ? ", CRLF" : ", LF"));
+      std::string text = std::string("[VOK]") + eol + "A=1" + eol + "[RECOVER]" + eol;
+      for (int i = 0; i < 4000; ++i) text += "Key" + std::to_string(i) + " = /dir/" + std::to_string(i) + "/" + eol;
+      text += std::string("; a note") + eol + "key7=dup" + eol;
+      if (!last) text += std::string("[Tail]") + eol + "T=1" + eol;
+      ASSERT_GT(text.size(), kIniScanFrom);
+      WriteIni(text);
+      // The same changes on a parse that takes every section apart at once.
+      IniDocument whole = ParseIni(text);
+      whole.scanFrom = static_cast<std::size_t>(-1);
+
+      EXPECT_EQ(Read("RECOVER", "key5"), "/dir/5/");
+      EXPECT_EQ(Read("recover", "KEY7"), "/dir/7/");  // the first of a key counts
+      EXPECT_EQ(Read("RECOVER", "Key4000"), "<none>");
+      const std::vector<std::string> gone = {"KEY7", "Key9", "missing"};
+      ASSERT_TRUE(DeleteProfileKeys("RECOVER", gone, kIni));
+      RemoveIniEntries(whole, "RECOVER", {"KEY7", "Key9", "missing"});
+      CompactIni(whole);
+      EXPECT_EQ(IniText(), whole.text);
+      EXPECT_EQ(Read("RECOVER", "key7"), "<none>");  // its later duplicate went with it
+
+      ASSERT_TRUE(WritePrivateProfileString("RECOVER", "New", "/n/", kIni));
+      const IniEdit added = PlanIniSet(whole, "RECOVER", "New", "/n/");
+      ASSERT_EQ(added.kind, last ? IniEditKind::Append : IniEditKind::Rewrite);
+      const std::string afterAdd = last ? whole.text + added.text : added.text;
+      EXPECT_EQ(IniText(), afterAdd);
+      ASSERT_TRUE(WritePrivateProfileString("RECOVER", "key5", "/five/", kIni));
+      const IniEdit changed = PlanIniSet(ParseIni(afterAdd), "RECOVER", "key5", "/five/");
+      EXPECT_EQ(IniText(), changed.text);
+      EXPECT_EQ(Read("RECOVER", "new"), "/n/");
+      EXPECT_EQ(Read("RECOVER", "Key5"), "/five/");
+      const IniDocument fresh = ParseIni(changed.text);
+      std::string keys;
+      for (std::size_t line : IniLinesOf(fresh, *FindIniSection(fresh, "RECOVER")).keyLines) {
+        keys += std::string(IniLineName(fresh, IniLinesOf(fresh, *FindIniSection(fresh, "RECOVER")).lines[line])) + '\0';
+      }
+      EXPECT_EQ(Listing("RECOVER"), keys);
     }
   }
 }
@@ -507,13 +555,14 @@ TEST_F(ProfileBatch, ManyKeysRemovedInAnyOrderLeaveTheOthersFound) {
   const IniSection* many = FindIniSection(doc, "Many");
   const IniSection* freshMany = FindIniSection(fresh, "Many");
   ASSERT_TRUE(many != nullptr && freshMany != nullptr);
-  EXPECT_EQ(many->keyLines, freshMany->keyLines);
-  EXPECT_EQ(many->keyIndex.Size(), freshMany->keyIndex.Size());
+  EXPECT_EQ(IniLinesOf(doc, *many).keyLines, IniLinesOf(fresh, *freshMany).keyLines);
+  EXPECT_EQ(IniLinesOf(doc, *many).keyIndex.Size(), IniLinesOf(fresh, *freshMany).keyIndex.Size());
   for (int k = 0; k < kKeys; ++k) {
     const IniLine* entry = FindIniEntry(doc, "MANY", "Key" + std::to_string(k));
     ASSERT_EQ(entry == nullptr, removed[k]) << "key " << k << " after compacting";
     if (entry != nullptr) {
-      EXPECT_EQ(entry - doc.lines.data(), FindIniEntry(fresh, "Many", "Key" + std::to_string(k)) - fresh.lines.data());
+      EXPECT_EQ(entry - IniLinesOf(doc, *many).lines.data(),
+                FindIniEntry(fresh, "Many", "Key" + std::to_string(k)) - IniLinesOf(fresh, *freshMany).lines.data());
     }
   }
 }

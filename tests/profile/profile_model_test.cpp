@@ -124,7 +124,7 @@ TEST_F(ProfileModel, RandomOperationsMatchTheModel) {
     SCOPED_TRACE("step " + std::to_string(step));
     const std::string section = Name(sections);
     const std::string key = Name(keys);
-    const unsigned choice = random_() % 10;
+    const unsigned choice = random_() % 12;
     if (choice < 5) {
       const std::string value = Value();
       const bool holdable = value.find_first_of("\r\n") == std::string::npos;
@@ -142,6 +142,31 @@ TEST_F(ProfileModel, RandomOperationsMatchTheModel) {
       waitpid(child, &status, 0);
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
       model.Set(Trimmed(section), Trimmed(key), value);
+    } else if (choice == 9) {
+      // A batch of writes and deletes across the sections: changed in memory, in sections taken
+      // apart as the batch first reaches them, and written once.
+      ::ProfileBatch batch(kIni);
+      ASSERT_TRUE(batch.Open());
+      const unsigned count = 1 + random_() % 6;
+      for (unsigned i = 0; i < count; ++i) {
+        const std::string inSection = i == 0 ? section : Name(sections);
+        const std::string inKey = i == 0 ? key : Name(keys);
+        if (random_() % 3 == 0) {
+          EXPECT_TRUE(WritePrivateProfileString(inSection.c_str(), inKey.c_str(), nullptr, kIni));
+          model.Delete(Trimmed(inSection), Trimmed(inKey));
+        } else {
+          const std::string value = Value();
+          const bool holdable = value.find_first_of("\r\n") == std::string::npos;
+          EXPECT_EQ(WritePrivateProfileString(inSection.c_str(), inKey.c_str(), value.c_str(), kIni), holdable);
+          if (holdable) model.Set(Trimmed(inSection), Trimmed(inKey), Trimmed(value));
+        }
+      }
+      ASSERT_TRUE(batch.End());
+    } else if (choice == 10) {
+      // Several keys of one section deleted in one write.
+      std::vector<std::string> gone = {key, Name(keys), Name(keys)};
+      EXPECT_TRUE(DeleteProfileKeys(section.c_str(), gone, kIni));
+      for (const std::string& k : gone) model.Delete(Trimmed(section), Trimmed(k));
     }
     const ModelKey* expected = model.Find(Trimmed(section), Trimmed(key));
     ASSERT_EQ(ReadValue(section, key), expected ? expected->value : "\n(absent)");
@@ -149,12 +174,16 @@ TEST_F(ProfileModel, RandomOperationsMatchTheModel) {
     if (step % 50 == 0) {
       for (const std::string& s : sections) {
         EXPECT_EQ(ReadList(s), model.List(s)) << s;
+        std::string entries;
+        for (const ProfileEntry& entry : GetProfileSectionEntries(s.c_str(), kIni)) entries += entry.key + '\0';
+        EXPECT_EQ(entries, model.List(s)) << s;
         // The file itself, parsed afresh, agrees with what the service says.
         IniDocument doc = ParseIni(profile_test::ReadBytes(ini_));
         const IniSection* found = FindIniSection(doc, s);
         std::string fresh;
         if (found) {
-          for (std::size_t line : found->keyLines) fresh += std::string(IniLineName(doc, doc.lines[line])) + '\0';
+          const IniSectionLines& parsed = IniLinesOf(doc, *found);
+          for (std::size_t line : parsed.keyLines) fresh += std::string(IniLineName(doc, parsed.lines[line])) + '\0';
         }
         EXPECT_EQ(fresh, model.List(s)) << s;
       }

@@ -33,10 +33,11 @@ Entries EntriesOnDisk(const std::string& path) {
   Entries entries;
   for (const IniSection& section : doc.sections) {
     if (!section.counts) continue;
-    std::string name(IniLineName(doc, doc.lines[section.headerLine]));
-    for (std::size_t line : section.keyLines) {
-      entries[EntryName(name, std::string(IniLineName(doc, doc.lines[line])))] =
-          std::string(IniLineValue(doc, doc.lines[line]));
+    std::string name(IniLineName(doc, section.header));
+    const IniSectionLines& parsed = IniLinesOf(doc, section);
+    for (std::size_t line : parsed.keyLines) {
+      entries[EntryName(name, std::string(IniLineName(doc, parsed.lines[line])))] =
+          std::string(IniLineValue(doc, parsed.lines[line]));
     }
   }
   return entries;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/run_state.h"
 #include "platform/text.h"
 #include "resources/texts.h"
 #include "tests/store/store_fixture.h"
@@ -201,6 +202,30 @@ TEST_F(OwnPlacesTest, ADirectoryThatWasVoksOwnIsJudgedAsItIsNow) {
   ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
   EXPECT_EQ(WhyNotRecoverDirectory(former), "");
   EXPECT_EQ(WhyNotRecoverDirectory(config), Refusal(kFmtVoksOwnDirectory, QuoteForTerminal(config)));
+}
+
+// A run without a window judges its recover directory once while it stays the very directory
+// judged: a change to it is judged anew. A window, which lives long, judges anew each time, and
+// sees what changed above the directory meanwhile.
+TEST_F(OwnPlacesTest, ADirectoryIsJudgedAnewWhenItChangesAndEveryTimeInAWindow) {
+  const std::string parent = home_ + "/shared";
+  const std::string directory = parent + "/bin";
+  ASSERT_EQ(mkdir(parent.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  EXPECT_EQ(WhyNotRecoverDirectory(directory), "");
+  ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
+  EXPECT_EQ(WhyNotRecoverDirectory(directory), Refusal(kFmtOthersMayWrite, QuoteForTerminal(directory)));
+  ASSERT_EQ(chmod(directory.c_str(), 0700), 0);
+  EXPECT_EQ(WhyNotRecoverDirectory(directory), "");
+
+  int window = 0;  // any window: only whether there is one counts
+  ::Run.mainWindow = reinterpret_cast<HWND>(&window);
+  EXPECT_EQ(WhyNotRecoverDirectory(directory), "");
+  ASSERT_EQ(chmod(parent.c_str(), 0777), 0);
+  EXPECT_EQ(WhyNotRecoverDirectory(directory),
+            FormatText(kFmtOthersMayChangeAbove, QuoteForTerminal(directory).c_str(), QuoteForTerminal(parent).c_str()));
+  ::Run.mainWindow = nullptr;
+  chmod(parent.c_str(), 0700);
 }
 
 }  // namespace

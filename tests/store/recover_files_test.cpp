@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "resources/texts.h"
 #include "store/recover_files.h"
+#include "store/listing.h"
 #include "store/recover_index.h"
 #include "store/store_command.h"
 #include "store_fixture.h"
@@ -249,6 +250,40 @@ TEST_F(FolderRecoverTest, AFolderThatIsNoLongerTheOneListedStays) {
   EXPECT_TRUE(outcome.listChanged);
   EXPECT_FALSE(PathExists(home_ + "/photos"));
   EXPECT_EQ(ReadTextFile(recoverDir_ + "photos"), "a file now");
+}
+
+// A long listing made without the lock (the window's) looks at its files in the background once
+// it is made; kept beyond its command, it still tells the file it listed from one that took its
+// place afterwards, and the files that stayed as listed go back.
+TEST_F(StoreTest, ALongListingTellsAReplacedFileFromTheListedOnes) {
+  const std::string docs = home_ + "/docs/";
+  mkdir(docs.c_str(), 0700);
+  constexpr int kFiles = 600;
+  std::string ini = "[RECOVER]\n";
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    PutRecoverable(name, "listed " + name);
+    ini += name + "=" + docs + "\n";
+  }
+  WriteIni(ini);
+  Listing shown;
+  std::vector<std::string> listed;
+  {
+    StoreCommand refresh;
+    listed = ListRecoverableInOrder(refresh);
+    shown = refresh.TakeListing();
+  }
+  ASSERT_EQ(listed.size(), static_cast<std::size_t>(kFiles));
+  StoreCommand recover(shown);
+  // Asking about a file waits for the look at all of them.
+  EXPECT_TRUE(recover.StillTheListedFile("f1", EntryFactsAt(recover.Directory().Handle(), "f1")));
+  WriteTextFile(home_ + "/new", "dropped meanwhile");
+  ASSERT_EQ(rename((home_ + "/new").c_str(), (recoverDir_ + "f10").c_str()), 0);
+  const RecoverOutcome outcome = RecoverFiles(recover, {docs + "f10", docs + "f11"});
+  EXPECT_TRUE(outcome.listChanged);
+  EXPECT_EQ(ReadTextFile(recoverDir_ + "f10"), "dropped meanwhile");
+  EXPECT_FALSE(PathExists(docs + "f10"));
+  EXPECT_EQ(ReadTextFile(docs + "f11"), "listed f11");
 }
 
 // ---- VOK.INI's lock while a question waits ---------------------------------------------------

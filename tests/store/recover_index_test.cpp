@@ -72,6 +72,51 @@ TEST_F(StoreTest, ListRecoverableEdgeCases) {
   }
 }
 
+// Each file looked up by its name alone (as --recover looks up what it is given) gets the text
+// the whole listing gives it; a name under which nothing recoverable lies gets none.
+TEST_F(StoreTest, AnItemLookedUpByNameHasTheTextTheWholeListingGivesIt) {
+  for (const ListCase& c : kListCases) {
+    SCOPED_TRACE(c.label);
+    RemoveTree(home_ + "/config/vok");
+    RemoveTree(recoverDir_);
+    ASSERT_EQ(mkdir(recoverDir_.c_str(), 0700), 0);
+    if (c.ini != nullptr) WriteIni(c.ini);
+    for (const std::string& name : c.files) PutRecoverable(name);
+    std::vector<std::string> asked = c.files;
+    asked.insert(asked.end(), {"missing.txt", ".", "..", "", "a/b"});
+    const RecoverableList named = RecoverableItemsNamed(RecoverDirectory{}, asked);
+    EXPECT_EQ(Sorted(named.Texts()), Sorted(c.expected));
+    for (const std::string& name : c.files) {
+      const RecoverableList one = RecoverableItemsNamed(RecoverDirectory{}, {name});
+      ASSERT_EQ(one.Size(), 1u) << name;
+      EXPECT_NE(std::find(c.expected.begin(), c.expected.end(), one.Text(0)), c.expected.end()) << one.Text(0);
+    }
+  }
+}
+
+// The window's order is that of the texts' bytes, whatever directories and folders share a
+// beginning: a name that sorts before "/" beside a folder, one directory inside another, bytes
+// above 0x7F.
+TEST_F(FolderStoreTest, TheListInOrderIsTheOrderOfTheTextsBytes) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"b!", "/a/"}, {"b0", "/a/"}, {"c", "/a/b/"}, {"d", "/a/b/"}, {"\xff", "/a/"},
+      {"z", "/a/b!/"}, {"a b", "/"}, {"ab", "/"}, {"a", "/a"}, {"loose", ""}, {"x", "/a/b0/"},
+  };
+  for (const auto& [name, origin] : files) {
+    PutRecoverable(name);
+    RecordOriginal(name, origin);
+  }
+  PutFolder("b", "/a/");
+  PutFolder("bb", "/a/");
+  PutFolder("b!x", "/a/b/");
+  std::vector<std::string> expected = store_looks::ListedNow();
+  ASSERT_EQ(expected.size(), files.size() + 3);
+  std::sort(expected.begin(), expected.end());
+  StoreCommand command;
+  EXPECT_EQ(ListRecoverableInOrder(command), expected);
+  EXPECT_EQ(RecoverableInOrder(RecoverDirectory{}).Texts(), expected);
+}
+
 TEST_F(StoreTest, LookupFollowsTheCurrentDriveRootAndTheEntry) {
   CurrentDriveRoot = "/mnt/elsewhere/";
   EXPECT_EQ(store_looks::OriginalOf("NONE.TXT"), "/mnt/elsewhere/");
