@@ -123,6 +123,8 @@ inline constexpr const char* kFmtProblemsReading = "Problems reading %s\nFile no
 inline constexpr const char* kFmtProblemsWritingFolder = "Problems writing %s\nFolder not copied.";
 inline constexpr const char* kFmtProblemsReadingFolder = "Problems reading %s\nFolder not copied.";
 inline constexpr const char* kFmtChangedWhileCopied = "%s changed while it was copied, so it stays where it was.";
+inline constexpr const char* kFmtSourceNotRemoved =
+    N_("%s cannot be removed from where it is (%s), so it stays there and nothing was moved.");
 inline constexpr const char* kMsgOntoItself = "Cannot move a file onto itself: ";
 inline constexpr const char* kMsgFolderOntoItself = "Cannot move a folder onto itself: ";
 
@@ -160,6 +162,9 @@ inline constexpr const char* kFmtOthersMayChangeAbove =
 // A drop whose index entry could not be written, and a Recover or Empty that found the
 // recover store other than the list showed it.
 inline constexpr const char* kFmtNotRecorded = "Cannot record in VOK.INI where %s came from, so it stays where it was.";
+inline constexpr const char* kFmtRecoverableChanged =
+    N_("%s was not moved: it, or the recoverable item of its name, changed after VOK looked at them, so nothing "
+       "was replaced.");
 inline constexpr const char* kFmtNotRecordedKept =
     "Cannot record in VOK.INI where %s came from, and cannot put it back: it lies in the VOK directory as %s.";
 inline constexpr const char* kFmtChangedSinceListed =
@@ -184,6 +189,10 @@ inline constexpr const char* kFmtFolderPlaceTaken =
     "%s already exists, so the folder was not recovered; it stays recoverable. Give it another place with Set Dir.";
 inline constexpr const char* kFmtCannotHoldThere =
     "%s cannot be kept where the folder goes: that file system holds no links or special files. Nothing was moved.";
+inline constexpr const char* kFmtFolderPutBack =
+    N_("%s could not be removed whole from where it is, so it was put back whole there and nothing was moved.");
+inline constexpr const char* kFmtFolderInTwoPlaces =
+    N_("%s could be removed only in part: what is left of it stays there, and the whole folder lies at %s.");
 inline constexpr const char* kFmtFolderNotDeleted = "%s could not be deleted whole; what is left of it stays where it was.";
 
 inline constexpr const char* kProfileFile = "VOK.INI";

@@ -29,28 +29,6 @@ bool EndsInDotSegment(const std::string& name) {
   return last == "." || last == "..";
 }
 
-// A folder's entry is written just before the folder is put in place, under the same turn of
-// VOK.INI's lock: a folder in the recover directory without its entry would be out of sight.
-// Should the folder not arrive, the entry is put back as it was.
-struct EntryFirst {
-  const std::string& asWritten;
-  const std::string& key;
-  const std::string& directory;
-  SavedOriginal saved;
-
-  static bool Record(void* context) {
-    auto* entry = static_cast<EntryFirst*>(context);
-    entry->saved = SaveOriginal(entry->key);
-    if (RecordOriginal(entry->key, entry->directory)) return true;
-    ShowExclamationFormatted(kFmtNotRecorded, entry->asWritten);
-    return false;
-  }
-  static void Restore(void* context) {
-    auto* entry = static_cast<EntryFirst*>(context);
-    RestoreOriginal(entry->key, entry->saved);
-  }
-};
-
 // The existence test: a regular file (or a link to one) that may be read, a folder, or a link
 // to a folder, which moves as the link. A FIFO, socket or device is never opened.
 bool Exists(const EntryFacts& itself, DirHandle directory, const std::string& name) {
@@ -89,6 +67,51 @@ bool IsMissing(const std::string& absolute) {
 
 }  // namespace
 
+// What a drop looks at again, and writes, at the instant its item is put in place, under
+// VOK.INI's lock: the item it replaces must still be the one it decided to replace (the one
+// the question named, or none), and the dropped item the one it took; then the entry is
+// written, before the item arrives, and taken back should it not arrive after all.
+struct DropPlacing {
+  StoreCommand& command;
+  const std::string& asWritten;
+  const FilePlace& source;
+  const std::string& key;
+  const std::string& directory;
+  RecoverableItem replaced;     // what the drop decided to replace ("" name: nothing)
+  EntryFacts replacedFacts;     // and how it lay then
+  EntryFacts dropped;           // the dropped item as it was taken
+  ProfileLock::Moment decided;  // when that was looked at
+  SavedOriginal saved;
+
+  static bool StillWanted(void* context) {
+    auto* placing = static_cast<DropPlacing*>(context);
+    if (placing->command.Lock().HeldSince(placing->decided)) return true;
+    if (placing->Unchanged()) return true;
+    ShowExclamationFormatted(kFmtRecoverableChanged, placing->asWritten);
+    return false;
+  }
+  static bool Record(void* context) {
+    auto* placing = static_cast<DropPlacing*>(context);
+    placing->saved = SaveOriginal(placing->key);
+    if (RecordOriginal(placing->key, placing->directory)) return true;
+    ShowExclamationFormatted(kFmtNotRecorded, placing->asWritten);
+    return false;
+  }
+  static void Restore(void* context) {
+    auto* placing = static_cast<DropPlacing*>(context);
+    RestoreOriginal(placing->key, placing->saved);
+  }
+
+ private:
+  bool Unchanged() const {
+    const RecoverDirectory& recover = command.Directory();
+    const RecoverableItem now = RecoverableItemFor(recover, key, EntryFactsAt(recover.Handle(), key));
+    if (now.name != replaced.name || now.folder != replaced.folder) return false;
+    if (!now.name.empty() && !SameUnchangedInode(EntryFactsAt(recover.Handle(), now.name), replacedFacts)) return false;
+    return SameInode(EntryFactsAt(source.directory, source.name), dropped);
+  }
+};
+
 DirHandle DropRun::SourceDirectory::Open(const std::string& directory) {
   if (directory != path || handle == kNoDirectory) {
     CloseDirectory(handle);
@@ -114,42 +137,28 @@ bool DropRun::MayReplaceRecoverable(const std::string& asWritten, const Recovera
   return MayReplace(DropQuestion(shown, asWritten), recoverable.folder ? Replaced::Folder : Replaced::File);
 }
 
-// The file is in place; its entry is what makes it recoverable to where it was. Without one,
-// it goes back.
-Dropped DropRun::Record(const std::string& asWritten, const std::string& directory, const FilePlace& source,
-                        const FilePlace& destination) {
-  if (RecordOriginal(destination.name, directory)) return Dropped::Done;
-  MoveOptions back;
-  back.lock = &command_.Lock();
-  if (MoveFileTo(destination, source, back) == 0) {
-    ShowExclamationFormatted(kFmtNotRecorded, asWritten);
-  } else {
-    ShowExclamation(FormatText(kFmtNotRecordedKept, QuoteForTerminal(asWritten).c_str(),
-                               QuoteForTerminal(destination.path).c_str()));
-  }
-  return Dropped::Failed;
+// The entry is written as the file is put in place, in one hold of the lock, and the lock is
+// held on until the next name: a second run dropping the same name at the same instant then
+// records after this one, as its file came after.
+Dropped DropRun::DropFile(DropPlacing& placing, const FilePlace& destination) {
+  MoveOptions recorded;
+  recorded.lock = &command_.Lock();
+  recorded.stillWanted = DropPlacing::StillWanted;
+  recorded.placing = DropPlacing::Record;
+  recorded.notPlaced = DropPlacing::Restore;
+  recorded.context = &placing;
+  recorded.replaces = placing.replaced.name;
+  return MoveFileTo(placing.source, destination, recorded) == 0 ? Dropped::Done : Dropped::Failed;
 }
 
-// The lock taken as the file is put in place is held until its entry is written: a second run
-// dropping the same name at the same instant then records after this one, as its file came after.
-Dropped DropRun::DropFile(const std::string& asWritten, const std::string& directory, const FilePlace& source,
-                          const FilePlace& destination) {
-  MoveOptions ordered;
-  ordered.lock = &command_.Lock();
-  if (MoveFileTo(source, destination, ordered) != 0) return Dropped::Failed;
-  return Record(asWritten, directory, source, destination);
-}
-
-Dropped DropRun::DropTree(const std::string& asWritten, const std::string& directory, const FilePlace& source,
-                          const FilePlace& destination, bool replacing) {
-  EntryFirst entry{asWritten, destination.name, directory, {}};
-  TreeMove move(source, destination);
-  const AtDestination atDestination = replacing ? AtDestination::Replace : AtDestination::Refuse;
-  if (move.Place(atDestination, {&command_.Lock(), EntryFirst::Record, EntryFirst::Restore, &entry}) != 0) {
-    return Dropped::Failed;
-  }
-  move.Finish();
-  return Dropped::Done;
+Dropped DropRun::DropTree(DropPlacing& placing, const FilePlace& destination) {
+  TreeMove move(placing.source, destination);
+  const bool sameName = placing.replaced.name == destination.name;
+  const AtDestination atDestination = sameName ? AtDestination::Replace : AtDestination::Refuse;
+  const PlacingSteps steps{&command_.Lock(), DropPlacing::StillWanted, DropPlacing::Record, DropPlacing::Restore,
+                           &placing};
+  if (move.Place(atDestination, steps, sameName ? std::string() : placing.replaced.name) != 0) return Dropped::Failed;
+  return move.Finish(steps) ? Dropped::Done : Dropped::Failed;
 }
 
 // A folder that SafeDelete 0 deletes goes whole, as Empty removes one.
@@ -175,7 +184,12 @@ Dropped DropRun::MoveIntoRecoverDirectory(const std::string& asWritten, const st
   }
   // The index cannot tell names apart by case, so another spelling of this key that is
   // recoverable is the item this drop replaces.
-  const RecoverableItem existing = RecoverableItemFor(recover, parts.name, there);
+  DropPlacing placing{command_, asWritten, source, parts.name, parts.directory, {}, {}, {}, {}, {}};
+  placing.replaced = RecoverableItemFor(recover, parts.name, there);
+  placing.replacedFacts = placing.replaced.name == parts.name ? there : EntryFactsAt(recover.Handle(), placing.replaced.name);
+  placing.dropped = EntryFactsAt(source.directory, source.name);
+  placing.decided = command_.Lock().Now();
+  const RecoverableItem& existing = placing.replaced;
   if (!MayReplaceRecoverable(asWritten, existing)) return Dropped::Skipped;
   if (!profileWritable_) {
     ShowExclamationFormatted(kFmtNotRecorded, asWritten);
@@ -188,22 +202,16 @@ Dropped DropRun::MoveIntoRecoverDirectory(const std::string& asWritten, const st
     ShowExclamationFormatted(kFmtTrashNoteNotWritten, asWritten);
     return Dropped::Failed;
   }
-  const Dropped dropped = folder || (sameName && existing.folder)
-                              ? DropTree(asWritten, parts.directory, source, destination, sameName)
-                              : DropFile(asWritten, parts.directory, source, destination);
+  const Dropped dropped =
+      folder || (sameName && existing.folder) ? DropTree(placing, destination) : DropFile(placing, destination);
   if (dropped != Dropped::Done) {
     TrashNoteFailed(&note);
     return dropped;
   }
   TrashNoteArrived(&note);
   keptAs_ = destination.path;
-  if (!existing.name.empty() && !sameName) {
-    const FilePlace variant{recover.Handle(), existing.name, Settings.VOKDirectory + existing.name};
-    // A case-blind file system gave the new item the old one's name: nothing else lies there.
-    if (!LeadToSameData(destination, variant) && RemoveTreeAt(recover.Handle(), existing.name)) {
-      ForgetTrashNote(recover.Trash(), existing.name);
-    }
-  }
+  // Another spelling it replaced went as the item arrived.
+  if (!existing.name.empty() && !sameName) ForgetTrashNote(recover.Trash(), existing.name);
   return dropped;
 }
 

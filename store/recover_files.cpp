@@ -113,9 +113,10 @@ int RecoverFolder(const FilePlace& copy, const FilePlace& original, ListedFile& 
     return 1;
   }
   TreeMove move(copy, original);
-  if (move.Place(AtDestination::Refuse, {&listed.command.Lock(), StillWanted, nullptr, &listed}) != 0) return 1;
-  move.Finish();
-  return 0;
+  const PlacingSteps steps{&listed.command.Lock(), StillWanted, nullptr, nullptr, &listed};
+  if (move.Place(AtDestination::Refuse, steps) != 0) return 1;
+  // A recoverable copy that could be removed only in part comes back whole and stays recoverable.
+  return move.Finish(steps) ? 0 : 1;
 }
 
 // 0 when it went back, 1 when it failed, -1 when the user said No.
