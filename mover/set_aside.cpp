@@ -2,6 +2,9 @@
 // A replaced item set aside under a hidden, journalled name.
 #include "mover/set_aside.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "mover/file_tree.h"
 #include "mover/partial_files.h"
 
@@ -10,10 +13,13 @@ SetAsideItem::~SetAsideItem() { PutBack(); }
 bool SetAsideItem::Begin(DirHandle directory, const std::string& name) {
   PutBack();
   const std::string hidden = PartialNameFor(name);
-  const EntryFacts there = EntryFactsAt(directory, name);
+  // Known by all the journal keeps of it (kind, inode, birth), so that the next run's sweep
+  // knows it again.
+  const int item = ::openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   ItemIdentity identity;
-  identity.inode = there.inode;
-  if (hidden.empty() || there.kind == EntryKind::None || !journal_.Begin(directory, hidden, &identity)) return false;
+  const bool known = item >= 0 && IdentityOfOpen(item, &identity);
+  if (item >= 0) ::close(item);
+  if (hidden.empty() || !known || !journal_.Begin(directory, hidden, &identity)) return false;
   if (RenameNoReplaceAt(directory, name, directory, hidden) != RenameResult::Renamed) {
     journal_.End();
     return false;

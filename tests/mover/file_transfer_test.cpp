@@ -129,14 +129,15 @@ TEST_F(TransferTest, AFileAtTheDestinationIsReplaced) {
   }
 }
 
-// A source that cannot be deleted after a complete copy leaves two whole copies and counts as moved.
-TEST_F(TransferTest, AReadOnlySourceStaysAfterTheCopy) {
+// A file's own mode does not keep it from being removed (only its directory's does), so a
+// read-only source moves as mv moves it, its mode kept: it is never left in two places.
+TEST_F(TransferTest, AReadOnlySourceMovesWithItsMode) {
   REQUIRE_TWO_FILE_SYSTEMS();
   const std::string source = near_ + "locked";
   WriteTextFile(source, "both");
   chmod(source.c_str(), 0444);
   EXPECT_EQ(MoveFileTo(source, far_ + "locked"), 0);
-  EXPECT_EQ(ReadTextFile(source), "both");
+  EXPECT_FALSE(PathExists(source));
   EXPECT_EQ(ReadTextFile(far_ + "locked"), "both");
   EXPECT_EQ(StatOf(far_ + "locked").st_mode & 0777, 0444u);
   EXPECT_TRUE(boxes_.empty());

@@ -273,15 +273,13 @@ TEST_P(KillTest, ADropRunKilledAnywhereLosesNothing) {
     ranOut += KillAtRandom(rel::Start(home_, Launching(DropArguments())), span);
     midway += Midway(bin_);
     std::map<std::string, std::string> entries = CheckIni();
-    int unrecorded = 0;
     for (int i = 0; i < kFiles; ++i) {
       Place place = Locate(i);
-      const bool recorded = entries.count(NameOf(i)) != 0;
-      EXPECT_TRUE(place.inBin || !recorded) << "an entry for " << NameOf(i) << ", which never arrived";
-      if (place.inBin && !place.atSrc && !recorded) ++unrecorded;
+      // The entry is written before the file arrives: an entry may be there for a file still
+      // at its place (it did not arrive yet, and an entry alone is never listed), but a file in
+      // the recover directory always has its entry.
+      EXPECT_TRUE(!place.inBin || entries.count(NameOf(i)) != 0) << NameOf(i) << " arrived without its entry";
     }
-    // Only the file whose move had just ended may still lack its entry.
-    EXPECT_LE(unrecorded, 1);
     partials += CheckPartials(bin_);
     CheckPartials(src_);
     CheckNextRunRemovesPartials(trial);
@@ -317,42 +315,67 @@ TEST_P(KillTest, RecoverKilledAnywhereLosesNothing) {
   }
 }
 
-// A drop of Report.txt over a recoverable REPORT.TXT killed at random: the entry is recorded
-// and re-spelled in one write, so no moment leaves the recover directory holding the new file
-// alone without its entry, or any file without one.
-TEST_P(KillTest, ACaseVariantDropKilledAnywhereKeepsTheFileRecorded) {
-  if (mounted_ && mounted_->kind() == rel::FileSystemKind::Fat) {
-    GTEST_SKIP() << "FAT's names do not differ by case: the two spellings are one file there";
-  }
-  const std::string oldName = "REPORT.TXT", newName = "Report.txt";
-  auto lay = [&] {
-    for (const std::string& name : rel::Names(bin_)) unlink((bin_ + name).c_str());
-    unlink((src_ + newName).c_str());
-    rel::WriteFile(bin_ + oldName, "old");
-    rel::WriteFile(src_ + newName, "new");
-    home_.WriteIni(vokSection_ + "[RECOVER]\n" + oldName + "=" + src_ + "\n");
-  };
-  lay();
-  const auto span = TimeWholeRun([&] { return rel::Start(home_, Launching({src_ + newName})); }, false) * 11 / 10;
-  int ranOut = 0, caught = 0;
-  for (int trial = 0; trial < trials_ && !HasFailure(); ++trial) {
-    SCOPED_TRACE("trial " + std::to_string(trial));
+// A drop over a recoverable file (of the same name, or another spelling of it) killed at
+// random: the old file leaves its name before the new entry is written, so no moment pairs
+// either file with the other's place. After every kill each recoverable file lists under the
+// place it came from, the new file is whole in exactly one place (the old one, which the user
+// agreed to lose, may be gone), and the next run removes whatever was set aside.
+struct ReplaceKill {
+  const char* what;
+  const char* oldName;
+  const char* newName;
+};
+const ReplaceKill kReplaceKills[] = {
+    {"the same name", "REPORT.TXT", "REPORT.TXT"},
+    {"another spelling", "REPORT.TXT", "Report.txt"},
+};
+
+TEST_P(KillTest, AReplacingDropKilledAnywherePairsEveryFileWithItsOwnPlace) {
+  const std::string oldPlace = home_.dir.path + "old/";
+  for (const ReplaceKill& c : kReplaceKills) {
+    SCOPED_TRACE(c.what);
+    const std::string oldName = c.oldName, newName = c.newName;
+    if (oldName != newName && mounted_ && mounted_->kind() == rel::FileSystemKind::Fat) continue;  // one name on FAT
+    auto lay = [&] {
+      for (const std::string& name : rel::Names(bin_)) test_files::RemoveTree(bin_ + name);
+      unlink((src_ + newName).c_str());
+      rel::WriteFile(bin_ + oldName, "old");
+      rel::WriteFile(src_ + newName, "new");
+      home_.WriteIni(vokSection_ + "[RECOVER]\n" + oldName + "=" + oldPlace + "\n");
+    };
     lay();
-    ranOut += KillAtRandom(rel::Start(home_, Launching({src_ + newName})), span);
-    std::map<std::string, std::string> entries = CheckIni();
-    const std::vector<std::string> names = rel::Names(bin_);
-    const bool moved = !rel::Exists(src_ + newName);
-    EXPECT_TRUE(moved || rel::ReadFile(src_ + newName) == "new");
-    if (moved) {
-      EXPECT_EQ(rel::ReadFile(bin_ + newName), "new") << "the dropped file is lost";
+    const rel::Launch launch = Launching({src_ + newName});
+    const auto span = TimeWholeRun([&] { return rel::Start(home_, launch); }, false) * 11 / 10;
+    int ranOut = 0, caught = 0;
+    for (int trial = 0; trial < trials_ && !HasFailure(); ++trial) {
+      SCOPED_TRACE("trial " + std::to_string(trial));
+      lay();
+      ranOut += KillAtRandom(rel::Start(home_, launch), span);
+      const bool atSrc = rel::Exists(src_ + newName);
+      if (atSrc) {
+        EXPECT_EQ(rel::ReadFile(src_ + newName), "new");
+      }
+      Settings.VOKDirectory = bin_;
+      int newInBin = 0;
+      for (const std::string& text : store_looks::ListedNow()) {
+        const std::string name = text.substr(text.rfind('/') + 1);
+        const std::string content = rel::ReadFile(bin_ + name);
+        ASSERT_TRUE(content == "old" || content == "new") << text;
+        newInBin += content == "new";
+        EXPECT_EQ(text, (content == "old" ? oldPlace + oldName : src_ + newName)) << "a file paired with another's place";
+      }
+      // Across file systems a kill between the copy's placing and its source's removal still
+      // leaves the file whole in both places (the copy recorded): that window is not closed yet.
+      if (acrossFileSystems_) {
+        EXPECT_GE(newInBin + (atSrc ? 1 : 0), 1) << "the new file is lost";
+      } else {
+        EXPECT_EQ(newInBin + (atSrc ? 1 : 0), 1) << "the new file is not in exactly one place";
+      }
+      caught += rel::Names(bin_).size() > 1;
+      CheckNextRunRemovesPartials(trial);
     }
-    EXPECT_FALSE(entries.empty()) << "no entry at all";
-    if (names == std::vector<std::string>{newName}) {
-      EXPECT_EQ(entries, (std::map<std::string, std::string>{{newName, src_}}));
-    }
-    caught += moved && names.size() == 2;
+    Report("replacing drop", trials_, ranOut, caught, 0);
   }
-  Report("case-variant drop", trials_, ranOut, caught, 0);
 }
 
 // Empty only deletes, so it is killed on one file system only.
