@@ -129,6 +129,12 @@ inline constexpr const char* kMsgOntoItself = "Cannot move a file onto itself: "
 inline constexpr const char* kMsgFolderOntoItself = "Cannot move a folder onto itself: ";
 
 inline constexpr const char* kFmtReadOnly = N_("Read Only file: %s - cannot delete.");
+// A drop's other refusals: each is said, and the item stays where it is.
+inline constexpr const char* kMsgCannotFind = N_("Cannot find: ");
+inline constexpr const char* kFmtNotKept =
+    N_("%s is a FIFO, a socket or a device, none of the things VOK keeps; it stays where it is.");
+inline constexpr const char* kFmtLinkLoop = N_("%s is a link that leads round in a loop; it stays where it is.");
+inline constexpr const char* kFmtNotDeleted = N_("%s could not be deleted (%s); it stays where it is.");
 inline constexpr const char* kFmtReplaceRecoverable = "\"%s\" is recoverable.\n\nReplace with \"%s\"?";
 
 inline constexpr const char* kMsgDirectoryVanished =

@@ -3,6 +3,9 @@
 // recorded under its key with the directory it came from; a folder goes whole.
 #include "store/drop_files.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "mover/file_tree.h"
 #include "mover/tree_transfer.h"
 #include "platform/message_box.h"
@@ -11,6 +14,7 @@
 #include "platform/progress.h"
 #include "platform/run_state.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "profile/profile.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
@@ -29,20 +33,26 @@ bool EndsInDotSegment(const std::string& name) {
   return last == "." || last == "..";
 }
 
-// The existence test: a regular file (or a link to one) that may be read, a folder, or a link
-// to a folder, which moves as the link. A FIFO, socket or device is never opened.
-bool Exists(const EntryFacts& itself, DirHandle directory, const std::string& name) {
+// The existence test, with the reason for every refusal: "" for a regular file (or a link to
+// one) that may be read, a folder, or any other link, which moves as the link (a dangling one
+// too); the message for a FIFO, socket or device (never opened), a file that cannot be read,
+// and a link that leads round in a loop.
+std::string WhyNotKept(const EntryFacts& itself, DirHandle directory, const std::string& name,
+                       const std::string& asWritten) {
+  const std::string shown = QuoteForTerminal(asWritten);
   switch (itself.kind) {
     case EntryKind::Directory:
-      return true;
+      return "";
     case EntryKind::File:
-      return ReadableAt(directory, name);
+      return ReadableAt(directory, name) ? "" : Translate(kMsgCannotOpen) + shown;
     case EntryKind::Link: {
-      const EntryKind leadsTo = FollowedFactsAt(directory, name).kind;
-      return leadsTo == EntryKind::Directory || (leadsTo == EntryKind::File && ReadableAt(directory, name));
+      const EntryFacts leadsTo = FollowedFactsAt(directory, name);
+      if (leadsTo.unknown) return FormatText(Translate(kFmtLinkLoop), shown.c_str());
+      if (leadsTo.kind == EntryKind::File && !ReadableAt(directory, name)) return Translate(kMsgCannotOpen) + shown;
+      return "";
     }
     default:
-      return false;
+      return FormatText(Translate(kFmtNotKept), shown.c_str());
   }
 }
 
@@ -240,16 +250,25 @@ Dropped DropRun::Drop(const std::string& asWritten) {
   }
   // VOK's own files (VOK.INI, its lock, its runtime files) are never dropped: to the user
   // they are as untouchable as a read-only file.
-  if (itself.kind == EntryKind::None && hooks_.missingIsNoError && IsMissing(absolute)) return Dropped::Skipped;
+  if (itself.kind == EntryKind::None && IsMissing(absolute)) {
+    if (hooks_.missingIsNoError) return Dropped::Skipped;
+    ShowExclamationWithPath(kMsgCannotFind, asWritten);
+    return Dropped::Failed;
+  }
   if (itself.kind == EntryKind::None || itself.readOnly || IsVoksOwnFile(itself, source_.facts)) {
     ShowExclamationFormatted(kFmtReadOnly, asWritten);
     return Dropped::Failed;
   }
-  if (!Exists(itself, directory, parts.name)) return Dropped::Failed;
+  if (const std::string why = WhyNotKept(itself, directory, parts.name, asWritten); !why.empty()) {
+    ShowExclamation(why);
+    return Dropped::Failed;
+  }
   if (hooks_.mayDrop != nullptr && !hooks_.mayDrop(asWritten, folder, hooks_.context)) return Dropped::Skipped;
   if (Settings.SafeDelete == 0) {
     if (folder) return DeleteFolder(asWritten, name);
-    return OpenFileDelete(name) ? Dropped::Done : Dropped::Failed;
+    if (OpenFileDelete(name)) return Dropped::Done;
+    ShowExclamation(FormatText(Translate(kFmtNotDeleted), QuoteForTerminal(asWritten).c_str(), std::strerror(errno)));
+    return Dropped::Failed;
   }
   return MoveIntoRecoverDirectory(asWritten, name, folder);
 }
