@@ -165,11 +165,12 @@ int RecoverCommand(const Options& options) {
       WriteStandardError(FormatText(kFmtNotADirectory, QuoteForTerminal(options.to).c_str()) + "\n");
       return 1;
     }
-    // As Set Dir does: the new place is recorded first, and the files then go back there.
-    std::vector<std::string> names;
-    for (const std::string& text : texts) names.push_back(SplitDisplayText(text).name);
-    RecordOriginals(names, WithTrailingSlash(to));
-    texts = DisplayTextsOf(command.Directory(), names);
+    // As Set Dir does: the new place is recorded first (never one in the VOK directory), and
+    // the files then go back there.
+    const NewPlace place = GiveNewPlace(command, texts, to);
+    if (place.refused) return 1;
+    failures += static_cast<int>(texts.size() - place.texts.size());
+    texts = place.texts;
   }
   failures += RecoverFiles(command, texts).failed;
   return failures > 0 ? 1 : 0;

@@ -134,6 +134,8 @@ inline constexpr const char* kMsgCannotFind = N_("Cannot find: ");
 inline constexpr const char* kFmtNotKept =
     N_("%s is a FIFO, a socket or a device, none of the things VOK keeps; it stays where it is.");
 inline constexpr const char* kFmtLinkLoop = N_("%s is a link that leads round in a loop; it stays where it is.");
+inline constexpr const char* kFmtNoWorkingDirectory =
+    N_("%s is named from a working directory that no longer exists; name it by its full path.");
 inline constexpr const char* kFmtNotDeleted = N_("%s could not be deleted (%s); it stays where it is.");
 inline constexpr const char* kFmtReplaceRecoverable = "\"%s\" is recoverable.\n\nReplace with \"%s\"?";
 
@@ -175,6 +177,11 @@ inline constexpr const char* kFmtNotRecordedKept =
     "Cannot record in VOK.INI where %s came from, and cannot put it back: it lies in the VOK directory as %s.";
 inline constexpr const char* kFmtChangedSinceListed =
     "%s has changed since the list was shown, and was not recovered. The list now shows what is there.";
+inline constexpr const char* kFmtManyChangedSinceListed =
+    N_("%lu of the selected files have changed since the list was shown, and were left as they are. The list now "
+       "shows what is there.");
+inline constexpr const char* kFmtPlaceInRecoverDirectory =
+    N_("%s lies in the VOK directory; nothing can be given a place there.");
 inline constexpr const char* kFmtNoPlaceToRecover =
     "%s has no full path to go back to, and was not recovered. Give it one with Set Dir.";
 inline constexpr const char* kMsgOneFileStayed = "1 file could not be deleted; it stays recoverable.";

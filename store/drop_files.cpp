@@ -236,6 +236,12 @@ Dropped DropRun::Drop(const std::string& asWritten) {
     return Dropped::Failed;
   }
   const std::string absolute = AbsoluteName(asWritten);
+  // A name relative to a working directory that is gone names nothing that can be found again,
+  // and it would record no place to go back to.
+  if (absolute.empty() || absolute.front() != '/') {
+    ShowExclamationFormatted(kFmtNoWorkingDirectory, asWritten);
+    return Dropped::Failed;
+  }
   const std::string name = WithoutTrailingSlashes(absolute);
   const PathParts parts = SplitAtLastSlash(name);
   const DirHandle directory = source_.Open(parts.directory.empty() ? "/" : parts.directory);

@@ -2,6 +2,8 @@
 // Recover and Empty as the store carries them out.
 #include "store/recover_files.h"
 
+#include <algorithm>
+
 #include "mover/file_transfer.h"
 #include "mover/file_tree.h"
 #include "mover/tree_transfer.h"
@@ -10,6 +12,7 @@
 #include "platform/progress.h"
 #include "platform/run_state.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
 #include "store/recover_index.h"
@@ -96,8 +99,8 @@ bool StillWanted(void* context) {
     listed->checked = lock.Now();
     return true;
   }
-  ShowExclamationFormatted(kFmtChangedSinceListed, listed->text);
   listed->outcome.listChanged = true;
+  listed->outcome.changed.push_back(listed->text);
   return false;
 }
 
@@ -134,6 +137,33 @@ int RecoverFile(const FilePlace& copy, const FilePlace& original, ListedFile& li
   return MoveFileTo(copy, original, ordered) != 0 ? 1 : 0;
 }
 
+// One message for all the files that were no longer as listed: a list refreshed by others'
+// work may hold many of them, and a box for each would come before the refresh that shows why.
+void ShowChangedSinceListed(const std::vector<std::string>& changed) {
+  if (changed.size() == 1) return ShowExclamationFormatted(kFmtChangedSinceListed, changed.front());
+  if (changed.empty()) return;
+  const unsigned long count = changed.size();
+  ShowExclamation(FormatText(TranslatePlural(kFmtManyChangedSinceListed, kFmtManyChangedSinceListed, count), count));
+}
+
+// Each text once, and by its bytes, so that a folder ("/a/D/") comes before what lies in it
+// ("/a/D/x"): the result does not depend on the order the texts were given in.
+std::vector<std::string> EachOnceParentsFirst(std::vector<std::string> texts) {
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  return texts;
+}
+
+// The directory is the recover directory, or lies in it, as the path is written or as it leads.
+bool InRecoverDirectory(const RecoverDirectory& recover, const std::string& directory) {
+  const EntryFacts itself = DirectoryFacts(recover.Handle());
+  for (std::string place = WithoutTrailingSlashes(directory); place.size() > 1;
+       place = WithoutTrailingSlashes(SplitAtLastSlash(place).directory)) {
+    if (SameInode(FollowedPathFacts(place), itself) || SameInode(PathFacts(place), itself)) return true;
+  }
+  return false;
+}
+
 void ShowHowManyStayed(int stayed, bool foldersAmongThem) {
   std::string text;
   if (stayed == 1) text = foldersAmongThem ? kMsgOneFolderStayed : kMsgOneFileStayed;
@@ -143,7 +173,8 @@ void ShowHowManyStayed(int stayed, bool foldersAmongThem) {
 
 }  // namespace
 
-RecoverOutcome RecoverFiles(StoreCommand& command, const std::vector<std::string>& displayTexts) {
+RecoverOutcome RecoverFiles(StoreCommand& command, const std::vector<std::string>& given) {
+  const std::vector<std::string> displayTexts = EachOnceParentsFirst(given);
   const RecoverDirectory& recover = command.Directory();
   ProfileLock& lock = command.Lock();
   RecoverOutcome outcome;
@@ -194,7 +225,36 @@ RecoverOutcome RecoverFiles(StoreCommand& command, const std::vector<std::string
   ForgetRecovered(recover, toLookAt, goneUnderHold);
   // The last stretch ends with the command's work.
   lock.LetGo();
+  ShowChangedSinceListed(outcome.changed);
   return outcome;
+}
+
+NewPlace GiveNewPlace(StoreCommand& command, const std::vector<std::string>& displayTexts, const std::string& directory) {
+  const RecoverDirectory& recover = command.Directory();
+  NewPlace place;
+  if (recover.Handle() == kNoDirectory || InRecoverDirectory(recover, directory)) {
+    ShowExclamationFormatted(kFmtPlaceInRecoverDirectory, directory);
+    place.refused = true;
+    return place;
+  }
+  // Looked at and recorded in one turn of the lock: nothing can take a listed name between.
+  ProfileLock& lock = command.Lock();
+  const bool took = !lock.Held() && lock.Take();
+  RecoverOutcome outcome;
+  std::vector<std::string> names;
+  for (const std::string& text : EachOnceParentsFirst(displayTexts)) {
+    const DisplayParts parts = SplitDisplayText(text);
+    if (command.ListedUnchanged(text) || StillAsListed(command, text, parts)) {
+      names.push_back(parts.name);
+    } else {
+      outcome.changed.push_back(text);
+    }
+  }
+  RecordOriginals(names, WithTrailingSlash(directory));
+  place.texts = DisplayTextsOf(recover, names);
+  if (took) lock.LetGo();
+  ShowChangedSinceListed(outcome.changed);
+  return place;
 }
 
 namespace {

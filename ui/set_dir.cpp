@@ -7,8 +7,11 @@
 #include "platform/window.h"
 #include "resources/ids.h"
 #include "store/display_text.h"
+#include "store/recover_files.h"
 #include "store/recover_index.h"
+#include "store/store_command.h"
 #include "ui/dialogs.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -85,9 +88,11 @@ void FollowDirectoryList(HWND dialog, LPARAM lParam) {
 void AcceptSetDir(HWND dialog) {
   std::string shown = GetDlgItemText(dialog, IDC_NEW_DIRECTORY, kPathRoom);
   if (shown.empty()) return;
-  std::vector<std::string> names;
-  for (int index : SetDir.selection) names.push_back(SplitDisplayText(ListBoxText(SetDir.mainList, index)).name);
-  RecordOriginals(names, WithTrailingSlash(shown));
+  // Given only to the files the list showed, as they are still: one that changed since is left.
+  std::vector<std::string> texts;
+  for (int index : SetDir.selection) texts.push_back(ListBoxText(SetDir.mainList, index));
+  StoreCommand command(ShownListing());
+  if (GiveNewPlace(command, texts, shown).refused) return;
   EndDialog(dialog, 1);
 }
 
