@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/lock_wait.h"
 #include "platform/message_box.h"
 #include "profile/ini_document.h"
 #include "platform/paths.h"
@@ -187,6 +188,11 @@ void LockQuietly(int fd, int operation) {
   RetryOnInterrupt([&] { return ::flock(fd, operation); });
 }
 
+// Another run's hold on VOK.INI: after a second of waiting the run says so, and for whom.
+void WaitForProfileLock(int fd, int operation, const std::string& path) {
+  WaitForLock(fd, operation, SplitAtLastSlash(path).name);
+}
+
 // Reads straight into the text, sized by what fstat said: a file that grew meanwhile is read
 // to its end all the same.
 bool ReadWhole(int fd, off_t sizeHint, std::string& text) {
@@ -254,7 +260,7 @@ const IniDocument& CurrentDocument(const std::string& path) {
   if (Reusable(path, IdentityOf(st))) return cache.doc;
   // A writer appends while holding the lock: sharing it keeps a half-written line out of view.
   int lock = HoldsLock(path) ? -1 : ::open(LockPathFor(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (lock >= 0) LockQuietly(lock, LOCK_SH);
+  if (lock >= 0) WaitForProfileLock(lock, LOCK_SH, path);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   bool taken = fd >= 0 && TakeFromDescriptor(path, fd);
   CloseQuietly(lock);
@@ -450,7 +456,7 @@ bool WriteProfile(const char* sectionName, const char* keyName, const char* valu
   if (HoldsLock(path)) return WriteUnderLock(path, plan, section, key, value);
   int lock = OpenLock(path);
   if (lock < 0) return false;
-  LockQuietly(lock, LOCK_EX);
+  WaitForProfileLock(lock, LOCK_EX, path);
   bool ok = WriteUnderLock(path, plan, section, key, value);
   ::close(lock);
   return ok;
@@ -568,7 +574,7 @@ ProfileBatch::ProfileBatch(const char* file) {
   const bool lockHeld = HoldsLock(path);
   int lock = lockHeld ? held.fd : OpenLock(path);
   if (lock < 0) return;
-  if (!lockHeld) LockQuietly(lock, LOCK_EX);
+  if (!lockHeld) WaitForProfileLock(lock, LOCK_EX, path);
   auto releaseLock = [&] {
     if (!lockHeld) ::close(lock);
   };
@@ -703,7 +709,7 @@ bool OpenHeldLockFile(const std::string& path, const char* file) {
 
 // The lock taken afresh for holder: a new turn.
 void LockFor(ProfileLock* holder) {
-  LockQuietly(held.fd, LOCK_EX);
+  WaitForProfileLock(held.fd, LOCK_EX, held.path);
   held.holder = holder;
   ++held.turns;
   held.changes = 0;

@@ -129,6 +129,11 @@ inline constexpr const char* kMsgOntoItself = "Cannot move a file onto itself: "
 inline constexpr const char* kMsgFolderOntoItself = "Cannot move a folder onto itself: ";
 
 inline constexpr const char* kFmtReadOnly = N_("Read Only file: %s - cannot delete.");
+// A run that has waited a second for one of VOK's locks.
+inline constexpr const char* kFmtWaitingForLockOf =
+    N_("vok: waiting for %s, which process %s holds; Ctrl-C stops this run");
+inline constexpr const char* kFmtWaitingForLock = N_("vok: waiting for %s, which another run holds; Ctrl-C stops this run");
+
 // A drop's other refusals: each is said, and the item stays where it is.
 inline constexpr const char* kMsgCannotFind = N_("Cannot find: ");
 inline constexpr const char* kFmtNotKept =

@@ -260,13 +260,16 @@ NewPlace GiveNewPlace(StoreCommand& command, const std::vector<std::string>& dis
 namespace {
 
 // Items deleted one by one, what stayed counted, and at the end the entries of what went
-// removed in one rewrite. VOK.INI's lock is held throughout: a drop run putting a file under
-// a listed name waits, so no file can take a name between its check and its delete. What went
-// in the turn still under way at the end is gone for sure; anything else is looked for again.
+// removed in one rewrite. VOK.INI's lock is held in stretches (a run waiting for it gets its
+// turn every 20 ms): within a turn no file can take a name between its check and its delete,
+// and after each turn every item is checked again before it goes. What went in the turn still
+// under way at the end is gone for sure; anything else is looked for again.
 class Emptying {
  public:
-  explicit Emptying(StoreCommand& command) : command_(command), lock_(command.Lock()) { lock_.Take(); }
+  explicit Emptying(StoreCommand& command) : command_(command), lock_(command.Lock()) {}
   void Begin(std::size_t count) { BeginProgress(ProgressWork::Emptying, ProgressUnit::Files, count, Run.mainWindow); }
+  // One step of the stretch, before an item is checked.
+  void Step() { lock_.Keep(); }
   void Remove(const RecoverableItem& item) {
     const RecoverDirectory& recover = command_.Directory();
     if (item.folder ? RemoveTreeAt(recover.Handle(), item.name) : RemoveFileAt(recover.Handle(), item.name)) {
@@ -314,13 +317,19 @@ int EmptyListedFiles(StoreCommand& command, const std::vector<std::string>& disp
   }
   Emptying emptying(command);
   emptying.Begin(items.size());
-  std::vector<std::string> now;  // what the index says of the items, read only if it is needed
+  // What the index says of the items, read only if it is needed, and again in each new turn.
+  std::vector<std::string> now;
+  ProfileLock::Moment read;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const RecoverableItem& item = items[i];
     if (!ReportProgress(displayTexts[i], i)) break;  // after a Cancel the rest stays recoverable
+    emptying.Step();
     // An item that is not the one listed arrived later: it was never shown, so it stays.
     if (!command.ListedUnchanged(displayTexts[i])) {
-      if (now.empty()) now = DisplayTextsOf(recover, items);
+      if (now.empty() || !command.Lock().UnchangedSince(read)) {
+        now = DisplayTextsOf(recover, items);
+        read = command.Lock().Now();
+      }
       if (now[i] != displayTexts[i]) continue;
       const EntryFacts facts = EntryFactsAt(recover.Handle(), item.name);
       if (!command.StillTheListedFile(item.name, facts)) continue;
@@ -332,13 +341,8 @@ int EmptyListedFiles(StoreCommand& command, const std::vector<std::string>& disp
 }
 
 int EmptyAllRecoverable(StoreCommand& command) {
-  Emptying emptying(command);
-  // Looked at under the lock that Emptying holds: nothing arrives until the last entry is gone.
-  const std::vector<RecoverableItem> items = RecoverableItems(command.Directory());
-  emptying.Begin(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!ReportProgress(items[i].name, i)) break;
-    emptying.Remove(items[i]);
-  }
-  return emptying.Finish();
+  // Listed under the lock, and emptied in stretches of it: an item that took a listed name
+  // while another run had its turn is never deleted unlooked-at.
+  command.Lock().Take();
+  return EmptyListedFiles(command, ListRecoverable(command));
 }

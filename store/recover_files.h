@@ -37,10 +37,9 @@ NewPlace GiveNewPlace(StoreCommand& command, const std::vector<std::string>& dis
 // Deletes the listed files that are still the files listed (a file that took a listed name
 // meanwhile is left alone), without changing any file's mode, then removes the entries of the
 // files that are gone. Files that could not be deleted keep their entries, and one message
-// says how many. Returns how many stayed. The command's lock is held from the first look to
-// the last entry removed.
+// says how many. Returns how many stayed. The command's lock is held in stretches, and every
+// item is checked again after each let-go.
 int EmptyListedFiles(StoreCommand& command, const std::vector<std::string>& displayTexts);
-// Empty with nothing to ask: every item recoverable now is deleted as EmptyListedFiles deletes
-// them, under the command's lock from the look at the recover directory to the last entry
-// removed, so that nothing can arrive meanwhile and no list need be made.
+// Empty with nothing to ask: every item recoverable now is listed under the command's lock and
+// deleted as EmptyListedFiles deletes them.
 int EmptyAllRecoverable(StoreCommand& command);
