@@ -343,9 +343,22 @@ IniEdit PlanDelete(const IniDocument& doc, std::string_view section, std::string
 // An append through the descriptor kept for it, while the held lock vouches for the parse: one
 // write and one fstat. False when the edit is not an append or the descriptor cannot be had,
 // and nothing was done; *ok then says nothing.
+// Whether path still names the file the parse is of. An editor (or sed -i) that saves by
+// renaming a new file over VOK.INI does not take VOK's lock: an append must land in the file
+// that is VOK.INI now, never in the one it replaced.
+bool StillNamesTheParsedFile(const std::string& path) {
+  struct stat now {};
+  return ::stat(path.c_str(), &now) == 0 && now.st_ino == cache.identity.inode && now.st_dev == cache.identity.device;
+}
+
 bool AppendUnderHeldLock(const std::string& path, Planner plan, std::string_view section, std::string_view key,
                          std::string_view value, bool* ok) {
   if (!HeldViewOf(path) || !cache.identity.exists || cache.pin < 0) return false;
+  if (!StillNamesTheParsedFile(path)) {
+    // Read again, and written there, by the careful way below.
+    held.viewChecked = false;
+    return false;
+  }
   IniEdit edit = plan(cache.doc, section, key, value);
   if (edit.kind != IniEditKind::Append) return false;
   if (cache.appendFd < 0) {
@@ -358,6 +371,13 @@ bool AppendUnderHeldLock(const std::string& path, Planner plan, std::string_view
     cache.appendFd = fd;
   }
   *ok = AppendAndFollow(cache.appendFd, edit.text);
+  // Replaced between the look and the write: the line went into the file that was replaced,
+  // and is written again into the one there now.
+  if (*ok && !StillNamesTheParsedFile(path)) {
+    held.viewChecked = false;
+    Forget();
+    return false;
+  }
   return true;
 }
 
