@@ -58,12 +58,20 @@ class JournalEntry {
   // when it is not: someone put something else there meanwhile, which is then not VOK's.
   bool Identify(int fd);
   bool IdentifyAt(DirHandle directory, const std::string& hiddenName, unsigned type);
+  // Records, once the item is whole, that it is to take destinationName (in its directory) as
+  // soon as the source it was copied from (sourceName in sourceDirectory, looked at as source)
+  // is gone. Should the process die between the source's removal and the placing, the next
+  // sweep puts the item in place; should it die before, the source is still there as it was,
+  // and the item is removed as any stale one is. False when it cannot be written.
+  bool Finishing(const std::string& destinationName, DirHandle sourceDirectory, const std::string& sourceName,
+                 const EntryFacts& source);
   // The hidden name is gone (placed or removed): the entry goes.
   void End();
   bool active() const { return fd_ >= 0; }
 
  private:
   bool Append(const ItemIdentity& item);
+  bool AppendText(const std::string& text);
   int fd_ = -1;
   std::string file_;  // the entry's name in the journal
 };

@@ -157,13 +157,6 @@ bool RemoveCopiedSource(const FilePlace& source, const EntryFacts& copied, int* 
   return false;
 }
 
-// A copy put in place whose source stays is taken away again, while it is still the copy.
-void RemoveCopyAgain(const FilePlace& destination, const EntryFacts& copy) {
-  if (SameInode(EntryFactsAt(destination.directory, destination.name), copy)) {
-    RemoveFileAt(destination.directory, destination.name);
-  }
-}
-
 // Why a source whose copy is whole stays where it was; error 0: it changed meanwhile.
 void ShowSourceStays(const FilePlace& source, int error) {
   if (error == 0) return ShowExclamationFormatted(kFmtChangedWhileCopied, source.path);
@@ -182,17 +175,25 @@ int PlaceCopy(FileHandle input, PartialFile* partial, const FilePlace& source, c
     ShowSourceStays(source, 0);
     return 1;
   }
-  const EntryFacts copy = OpenFileFacts(partial->file);
-  if (!CommitPartialFile(partial, destination.name)) {
+  // The journal says, before the source goes, that the whole copy is to take its place once
+  // the source is gone: a kill between the two leaves the file in one place, which the next
+  // run finishes.
+  if (!partial->journal.Finishing(destination.name, source.directory, source.name, copied)) {
     placing.Undo();
     ShowExclamationFormatted(kFmtProblemsWriting, destination.path);
     return 1;
   }
   int error = 0;
   if (!RemoveCopiedSource(source, copied, &error)) {
-    RemoveCopyAgain(destination, copy);
     placing.Undo();
     ShowSourceStays(source, error);
+    return 1;
+  }
+  if (!CommitPartialFile(partial, destination.name)) {
+    // The source is gone and the copy is whole under its hidden name: it is left to the next
+    // run's sweep, which puts it in place. The entry stays, as it is true then.
+    LeavePartialFileToTheNextRun(partial);
+    ShowExclamationFormatted(kFmtProblemsWriting, destination.path);
     return 1;
   }
   placing.Done();
@@ -255,6 +256,9 @@ int CopyOpenFile(FileHandle input, const FilePlace& source, const FilePlace& des
     result = CopyFileData(input, partial.file, watch);
     if (result == CopyResult::kComplete) {
       result = FinishCopyData(input, &partial, haveStamp ? &stamp : nullptr, verify ? &digest : nullptr);
+    }
+    if (result == CopyResult::kComplete && !NamePartialFile(&partial, destination.name)) {
+      result = CopyResult::kWriteFailed;
     }
   }
   EndProgress();

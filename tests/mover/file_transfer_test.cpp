@@ -12,6 +12,8 @@
 #include <random>
 
 #include "resources/texts.h"
+#include "mover/copy_journal.h"
+#include "mover/file_copy.h"
 #include "mover/file_transfer.h"
 #include "tests/support/private_home.h"
 
@@ -352,6 +354,47 @@ TEST_F(TransferTest, TheLongestNameCrossesFileSystems) {
   EXPECT_EQ(ReadTextFile(far_ + name), "long");
   EXPECT_FALSE(PathExists(near_ + name));
   EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A process killed while it finishes a move across file systems: its copy is whole and under
+// its hidden name, the journal says it is to take the destination once the source is gone.
+// The next run's sweep puts it in place when the source is gone, and removes it when the
+// source is still there as it was: the file ends in exactly one place either way.
+TEST_F(TransferTest, AMoveKilledAsItFinishesEndsInOnePlaceAtTheNextSweep) {
+  REQUIRE_TWO_FILE_SYSTEMS();
+  for (const bool sourceRemoved : {true, false}) {
+    SCOPED_TRACE(sourceRemoved ? "killed after the source went" : "killed before the source went");
+    const std::string source = near_ + "moving", destination = far_ + "moving";
+    WriteTextFile(source, "whole");
+    const pid_t child = fork();
+    if (child == 0) {
+      FilePlace from = OpenPlace(source), to = OpenPlace(destination);
+      const FileHandle input = OpenFileForReadingAt(from.directory, from.name);
+      PartialFile partial;
+      const EntryFacts facts = OpenFileFacts(input);
+      const bool made = CreatePartialFile(to.directory, to.name, &partial) &&
+                        CopyFileData(input, partial.file) == CopyResult::kComplete && FlushFile(partial.file) &&
+                        NamePartialFile(&partial, to.name) &&
+                        partial.journal.Finishing(to.name, from.directory, from.name, facts) &&
+                        (!sourceRemoved || RemoveFileAt(from.directory, from.name));
+      _exit(made ? 0 : 1);  // killed here: nothing more is done, the journal's lock goes
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(PartialFilesIn(far_).size(), 1u);
+    SweepJournal();
+    EXPECT_TRUE(PartialFilesIn(far_).empty());
+    EXPECT_EQ(PathExists(destination), sourceRemoved);
+    EXPECT_EQ(PathExists(source), !sourceRemoved);
+    EXPECT_EQ(ReadTextFile(sourceRemoved ? destination : source), "whole");
+    unlink(source.c_str());
+    unlink(destination.c_str());
+  }
 }
 
 }  // namespace

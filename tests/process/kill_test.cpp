@@ -12,6 +12,7 @@
 #include "file_systems.h"
 #include "helper_support.h"
 #include "rel_support.h"
+#include "mover/copy_journal.h"
 #include "store/recover_index.h"
 #include "store/settings.h"
 #include "tests/support/file_trees.h"
@@ -170,6 +171,10 @@ class KillTest : public ::testing::TestWithParam<KillPlace> {
     }
   }
 
+  // What a kill left half done (a whole copy whose source is gone, waiting in the journal for
+  // its place) the next run finishes first thing: its sweep, run here as a listing runs it.
+  static void FinishWhatTheKillLeft() { SweepJournal(); }
+
   // Where file i is now; a file that is neither at src nor in the recover directory is lost.
   struct Place {
     bool atSrc, inBin;
@@ -183,11 +188,9 @@ class KillTest : public ::testing::TestWithParam<KillPlace> {
     if (place.inBin) {
       EXPECT_TRUE(rel::ReadFile(bin_ + NameOf(i)) == ContentOf(i)) << NameOf(i) << " cut in the bin";
     }
-    // One file system: a rename, so never in both places. Two: killed between the copy's
-    // commit and the source's delete leaves two complete copies.
-    if (!acrossFileSystems_) {
-      EXPECT_FALSE(place.atSrc && place.inBin) << NameOf(i);
-    }
+    // One file system: a rename, so never in both places. Two: the source goes only once the
+    // journal says the whole copy is to take its place, so never both there either.
+    EXPECT_FALSE(place.atSrc && place.inBin) << NameOf(i) << " is in two places";
     return place;
   }
 
@@ -271,6 +274,7 @@ TEST_P(KillTest, ADropRunKilledAnywhereLosesNothing) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     Lay(false);
     ranOut += KillAtRandom(rel::Start(home_, Launching(DropArguments())), span);
+    FinishWhatTheKillLeft();
     midway += Midway(bin_);
     std::map<std::string, std::string> entries = CheckIni();
     for (int i = 0; i < kFiles; ++i) {
@@ -297,6 +301,7 @@ TEST_P(KillTest, RecoverKilledAnywhereLosesNothing) {
       SCOPED_TRACE("trial " + std::to_string(trial));
       Lay(true);
       ranOut += KillAtRandom(StartCommand("recover", window), span);
+      FinishWhatTheKillLeft();
       midway += Midway(src_);
       std::map<std::string, std::string> entries = CheckIni();
       // Recover forgets the entries of the files it moved back once it has moved them all, so
@@ -313,6 +318,53 @@ TEST_P(KillTest, RecoverKilledAnywhereLosesNothing) {
     }
     Report(window ? "Recover" : "vok --recover", trials_, ranOut, midway, partials);
   }
+}
+
+// vok --recover --to killed at random: the new place is recorded first (as Set Dir records it),
+// then the files go there. After every kill each file is whole in exactly one place (at the
+// new place, or still recoverable), and each one still recoverable lists under its old place
+// or the new one, never anywhere else; nothing goes back to where it came from.
+TEST_P(KillTest, RecoverToANewPlaceKilledAnywhereLosesNothing) {
+  const std::string to = home_.dir.path + "to/";
+  rel::fs::create_directories(to);
+  std::vector<std::string> args{"--recover", "--to", to};
+  for (int i = 0; i < kFiles; ++i) args.push_back(src_ + NameOf(i));
+  auto clearTo = [&] {
+    for (const std::string& name : rel::Names(to)) unlink((to + name).c_str());
+  };
+  Lay(true);
+  const auto span = TimeWholeRun([&] { return rel::Start(home_, Launching(args)); }, false) * 11 / 10;
+  int ranOut = 0, midway = 0;
+  for (int trial = 0; trial < trials_ && !HasFailure(); ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    clearTo();
+    Lay(true);
+    ranOut += KillAtRandom(rel::Start(home_, Launching(args)), span);
+    FinishWhatTheKillLeft();
+    midway += Midway(to);
+    const rel::IniText ini = rel::ParseIniText(rel::ReadFile(home_.Ini()));
+    EXPECT_TRUE(ini.torn.empty());
+    const std::map<std::string, std::string> entries = rel::RecoverLines(ini);
+    for (int i = 0; i < kFiles; ++i) {
+      const bool atTo = rel::Exists(to + NameOf(i)), inBin = rel::Exists(bin_ + NameOf(i));
+      EXPECT_FALSE(rel::Exists(src_ + NameOf(i))) << NameOf(i) << " went back to its old place";
+      EXPECT_NE(atTo, inBin) << NameOf(i) << " is not in exactly one place";
+      if (atTo) {
+        EXPECT_TRUE(rel::ReadFile(to + NameOf(i)) == ContentOf(i)) << NameOf(i) << " cut at its new place";
+      }
+      if (inBin) {
+        EXPECT_TRUE(rel::ReadFile(bin_ + NameOf(i)) == ContentOf(i)) << NameOf(i) << " cut in the bin";
+        const auto entry = entries.find(NameOf(i));
+        ASSERT_NE(entry, entries.end()) << NameOf(i) << " is still recoverable but lost its entry";
+        EXPECT_TRUE(entry->second == src_ || entry->second == to) << NameOf(i) << " lists under " << entry->second;
+      }
+    }
+    CheckPartials(to);
+    CheckPartials(bin_);
+    if (hiddenNames_) CheckNextRunRemovesPartials(trial);
+  }
+  clearTo();
+  Report("vok --recover --to", trials_, ranOut, midway, 0);
 }
 
 // A drop over a recoverable file (of the same name, or another spelling of it) killed at
@@ -351,6 +403,7 @@ TEST_P(KillTest, AReplacingDropKilledAnywherePairsEveryFileWithItsOwnPlace) {
       SCOPED_TRACE("trial " + std::to_string(trial));
       lay();
       ranOut += KillAtRandom(rel::Start(home_, launch), span);
+      FinishWhatTheKillLeft();
       const bool atSrc = rel::Exists(src_ + newName);
       if (atSrc) {
         EXPECT_EQ(rel::ReadFile(src_ + newName), "new");
@@ -364,13 +417,7 @@ TEST_P(KillTest, AReplacingDropKilledAnywherePairsEveryFileWithItsOwnPlace) {
         newInBin += content == "new";
         EXPECT_EQ(text, (content == "old" ? oldPlace + oldName : src_ + newName)) << "a file paired with another's place";
       }
-      // Across file systems a kill between the copy's placing and its source's removal still
-      // leaves the file whole in both places (the copy recorded): that window is not closed yet.
-      if (acrossFileSystems_) {
-        EXPECT_GE(newInBin + (atSrc ? 1 : 0), 1) << "the new file is lost";
-      } else {
-        EXPECT_EQ(newInBin + (atSrc ? 1 : 0), 1) << "the new file is not in exactly one place";
-      }
+      EXPECT_EQ(newInBin + (atSrc ? 1 : 0), 1) << "the new file is not in exactly one place";
       caught += rel::Names(bin_).size() > 1;
       CheckNextRunRemovesPartials(trial);
     }
