@@ -122,8 +122,9 @@ bool SameDirectory(const DirectoryIdentity& recorded, const DirectoryIdentity& n
 }
 
 // The source a whole copy waits on before it takes its place (JournalEntry::Finishing).
-struct Finish {
+struct Finishing {
   std::string destinationName;
+  bool overWhatIsThere = false;
   DirectoryIdentity sourceDirectory;
   std::string sourceName;
   std::uint64_t inode = 0;
@@ -138,7 +139,7 @@ struct Entry {
   bool identified = false;
   ItemIdentity item;
   bool finishing = false;
-  Finish finish;
+  Finishing finish;
 };
 
 std::uint64_t Number(const std::string& text) { return std::strtoull(text.c_str(), nullptr, 10); }
@@ -163,9 +164,9 @@ bool ParseEntry(const std::string& text, Entry* entry) {
     entry->item.birthSeconds = static_cast<std::int64_t>(std::strtoll(fields[10].c_str(), nullptr, 10));
     entry->item.birthNanoseconds = std::strtol(fields[11].c_str(), nullptr, 10);
   }
-  constexpr std::size_t kFinishFields = 10;
+  constexpr std::size_t kFinishFields = 11;
   if (entry->identified && fields.size() >= 12 + kFinishFields && fields[12] == "finish") {
-    Finish& finish = entry->finish;
+    Finishing& finish = entry->finish;
     finish.destinationName = fields[13];
     finish.sourceDirectory.path = fields[14];
     finish.sourceDirectory.device = Number(fields[15]);
@@ -175,6 +176,7 @@ bool ParseEntry(const std::string& text, Entry* entry) {
     finish.inode = Number(fields[19]);
     finish.changedSeconds = static_cast<std::int64_t>(std::strtoll(fields[20].c_str(), nullptr, 10));
     finish.changedNanoseconds = std::strtol(fields[21].c_str(), nullptr, 10);
+    finish.overWhatIsThere = fields[22] == "over";
     entry->finishing = !finish.destinationName.empty() && !finish.sourceName.empty();
   }
   return true;
@@ -248,7 +250,7 @@ Swept RemoveStaleItem(int directory, const Entry& entry) {
 // A whole copy whose process died while it finished: the source still there, unchanged, means
 // the move had not happened (the copy goes, as any stale item); a source gone means it had, and
 // the copy takes its place, where that is free.
-bool SourceStillThere(const Finish& finish) {
+bool SourceStillThere(const Finishing& finish) {
   const int directory = ::open(finish.sourceDirectory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DirectoryIdentity found;
   const bool same = directory >= 0 && IdentityOfDirectory(directory, &found) && SameDirectory(finish.sourceDirectory, found);
@@ -271,10 +273,11 @@ Swept FinishStaleItem(int directory, const Entry& entry) {
   ItemIdentity now;
   IdentityFromStatx(info, &now);
   if (info.stx_uid != ::geteuid() || !SameItem(entry.item, now, entry.directory.type)) return Swept::NotOurs;
-  if (RenameNoReplaceAt(directory, entry.hiddenName, directory, entry.finish.destinationName) !=
-      RenameResult::Renamed) {
-    return Swept::Kept;  // its place is taken: it stays VOK's, hidden, until it is free
-  }
+  const bool placed = entry.finish.overWhatIsThere
+                          ? RenameAt(directory, entry.hiddenName, directory, entry.finish.destinationName)
+                          : RenameNoReplaceAt(directory, entry.hiddenName, directory, entry.finish.destinationName) ==
+                                RenameResult::Renamed;
+  if (!placed) return Swept::Kept;  // its place is taken: it stays VOK's, hidden, until it is free
   FlushDirectory(directory);
   return Swept::Removed;
 }
@@ -383,13 +386,14 @@ bool JournalEntry::AppendText(const std::string& text) {
 }
 
 bool JournalEntry::Finishing(const std::string& destinationName, DirHandle sourceDirectory, const std::string& sourceName,
-                             const EntryFacts& source) {
+                             const EntryFacts& source, Finish finish) {
   DirectoryIdentity where;
   if (destinationName.empty() || !IdentityOfDirectory(sourceDirectory, &where)) return false;
   return AppendText(Field("finish") + Field(destinationName) + Field(where.path) + Field(std::to_string(where.device)) +
                     Field(std::to_string(where.inode)) + Field(std::to_string(where.type)) + Field(sourceName) +
                     Field(std::to_string(source.inode)) + Field(std::to_string(source.changedSeconds)) +
-                    Field(std::to_string(source.changedNanoseconds)));
+                    Field(std::to_string(source.changedNanoseconds)) +
+                    Field(finish == Finish::OverWhatIsThere ? "over" : "free"));
 }
 
 bool JournalEntry::Identify(int fd) {

@@ -55,10 +55,6 @@ bool MayPlaceOver(const FilePlace& source, const FilePlace& destination, const E
   return true;
 }
 
-// What lies at the destination when the file is put there: left alone (a rename over it
-// replaces it in one step), or set aside first, so that the move can still be taken back.
-enum class AtPlacing { RenameOver, SetAside };
-
 // The steps around the instant a file is put in place, with VOK.INI's lock held: the caller's
 // checks, the replaced item set aside, the caller's entry written; and, should the file not
 // arrive after all (or have to go back), each of them undone.
@@ -68,25 +64,21 @@ class Placing {
       : hold{options.lock}, options_(options), destination_(destination) {}
 
   // True when the file may be put at the destination now; false after saying why, with
-  // nothing changed.
-  bool Begin(const FilePlace& source, AtPlacing atPlacing) {
+  // nothing changed. A recorded move finds its place free (what it replaces set aside); any
+  // other replaces what lies there in one step as it is placed.
+  bool Begin(const FilePlace& source) {
     hold.Take();
     if (!StillWanted(options_)) return false;
-    std::string aside = options_.replaces;
-    if (aside.empty() && (atPlacing == AtPlacing::SetAside || Recorded())) {
-      const EntryFacts there = EntryFactsAt(destination_.directory, destination_.name);
-      if (there.kind != EntryKind::None || there.unknown) {
-        // A recorded move replaces only what the user agreed to: anything else is refused.
-        if (Recorded() || !MayPlaceOver(source, destination_, there)) {
-          if (Recorded()) ShowExclamationWithPath(kMsgCannotCreate, destination_.path);
-          return false;
-        }
-        aside = destination_.name;
-      }
-    } else if (aside == destination_.name &&
-               !MayPlaceOver(source, destination_, EntryFactsAt(destination_.directory, aside))) {
+    const EntryFacts there = EntryFactsAt(destination_.directory, destination_.name);
+    if (!Recorded()) return there.kind == EntryKind::None || MayPlaceOver(source, destination_, there);
+    const std::string& aside = options_.replaces;
+    const bool taken = there.kind != EntryKind::None || there.unknown;
+    // A recorded move replaces only what the user agreed to: anything else is refused.
+    if (taken && aside != destination_.name) {
+      ShowExclamationWithPath(kMsgCannotCreate, destination_.path);
       return false;
     }
+    if (taken && !MayPlaceOver(source, destination_, there)) return false;
     if (!aside.empty() && EntryFactsAt(destination_.directory, aside).kind != EntryKind::None &&
         !setAside_.Begin(destination_.directory, aside)) {
       ShowExclamationWithPath(kMsgCannotCreate, destination_.path);
@@ -168,7 +160,7 @@ void ShowSourceStays(const FilePlace& source, int error) {
 // source that cannot go takes the copy back with it, so the file is in one place only.
 int PlaceCopy(FileHandle input, PartialFile* partial, const FilePlace& source, const FilePlace& destination,
               const EntryFacts& copied, const ContentDigest* digest, Placing& placing) {
-  if (!placing.Begin(source, AtPlacing::SetAside)) return 1;
+  if (!placing.Begin(source)) return 1;
   const bool reread = digest != nullptr && copied.size <= kRereadUnderLockBytes;
   if (!SameUnchangedInode(OpenFileFacts(input), copied) || (reread && !StillHoldsWhatWasCopied(input, digest))) {
     placing.Undo();
@@ -178,7 +170,8 @@ int PlaceCopy(FileHandle input, PartialFile* partial, const FilePlace& source, c
   // The journal says, before the source goes, that the whole copy is to take its place once
   // the source is gone: a kill between the two leaves the file in one place, which the next
   // run finishes.
-  if (!partial->journal.Finishing(destination.name, source.directory, source.name, copied)) {
+  const Finish finish = placing.Recorded() ? Finish::IntoAFreePlace : Finish::OverWhatIsThere;
+  if (!partial->journal.Finishing(destination.name, source.directory, source.name, copied, finish)) {
     placing.Undo();
     ShowExclamationFormatted(kFmtProblemsWriting, destination.path);
     return 1;
@@ -209,7 +202,7 @@ int CopyLinkThenDelete(const FilePlace& source, const FilePlace& destination, Pl
     return 1;
   }
   const EntryFacts link = EntryFactsAt(source.directory, source.name);
-  if (!placing.Begin(source, AtPlacing::SetAside)) return 1;
+  if (!placing.Begin(source)) return 1;
   if (!PlaceLinkAt(destination.directory, destination.name, target, source.directory, source.name)) {
     placing.Undo();
     ShowExclamationWithPath(kMsgCannotCreate, destination.path);
@@ -350,7 +343,7 @@ bool SameFileSystem(const FilePlace& source, const FilePlace& destination) {
 // two, the same at the copy's placing.
 int MoveRecorded(const FilePlace& source, const FilePlace& destination, Placing& placing) {
   if (SameFileSystem(source, destination)) {
-    if (!placing.Begin(source, AtPlacing::SetAside)) {
+    if (!placing.Begin(source)) {
       placing.hold.Let();
       return 1;
     }

@@ -178,8 +178,6 @@ inline constexpr const char* kFmtNotRecorded = "Cannot record in VOK.INI where %
 inline constexpr const char* kFmtRecoverableChanged =
     N_("%s was not moved: it, or the recoverable item of its name, changed after VOK looked at them, so nothing "
        "was replaced.");
-inline constexpr const char* kFmtNotRecordedKept =
-    "Cannot record in VOK.INI where %s came from, and cannot put it back: it lies in the VOK directory as %s.";
 inline constexpr const char* kFmtChangedSinceListed =
     "%s has changed since the list was shown, and was not recovered. The list now shows what is there.";
 inline constexpr const char* kFmtManyChangedSinceListed =

@@ -379,7 +379,7 @@ TEST_F(TransferTest, AMoveKilledAsItFinishesEndsInOnePlaceAtTheNextSweep) {
       const bool made = CreatePartialFile(to.directory, to.name, &partial) &&
                         CopyFileData(input, partial.file) == CopyResult::kComplete && FlushFile(partial.file) &&
                         NamePartialFile(&partial, to.name) &&
-                        partial.journal.Finishing(to.name, from.directory, from.name, facts) &&
+                        partial.journal.Finishing(to.name, from.directory, from.name, facts, Finish::IntoAFreePlace) &&
                         (!sourceRemoved || RemoveFileAt(from.directory, from.name));
       _exit(made ? 0 : 1);  // killed here: nothing more is done, the journal's lock goes
     }
