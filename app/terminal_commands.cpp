@@ -139,6 +139,17 @@ int ListCommand(const Options& options) {
 }
 
 
+namespace {
+
+// A line on standard error while the command holds VOK.INI's lock: a slow reader of it (a full
+// pipe, a stopped terminal) must not keep other runs waiting.
+void SayWithoutTheLock(const std::string& text) {
+  const HeldLocksLetGo letGo;
+  WriteStandardError(text);
+}
+
+}  // namespace
+
 int RecoverCommand(const Options& options) {
   if (!RecoverDirectoryChosen()) return 1;
   StoreCommand command;
@@ -153,7 +164,7 @@ int RecoverCommand(const Options& options) {
   for (const std::string& argument : options.operands) {
     const std::string text = recoverable.TextFor(argument);
     if (text.empty()) {
-      WriteStandardError(FormatText(kFmtNotRecoverable, QuoteForTerminal(argument).c_str()) + "\n");
+      SayWithoutTheLock(FormatText(kFmtNotRecoverable, QuoteForTerminal(argument).c_str()) + "\n");
       ++failures;
     } else {
       texts.push_back(text);
@@ -162,7 +173,7 @@ int RecoverCommand(const Options& options) {
   if (options.haveTo) {
     const std::string to = AbsoluteName(options.to);
     if (FollowedPathFacts(to).kind != EntryKind::Directory) {
-      WriteStandardError(FormatText(kFmtNotADirectory, QuoteForTerminal(options.to).c_str()) + "\n");
+      SayWithoutTheLock(FormatText(kFmtNotADirectory, QuoteForTerminal(options.to).c_str()) + "\n");
       return 1;
     }
     // As Set Dir does: the new place is recorded first (never one in the VOK directory), and

@@ -130,6 +130,7 @@ struct Finishing {
   std::uint64_t inode = 0;
   std::int64_t changedSeconds = 0;
   long changedNanoseconds = 0;
+  std::int64_t size = 0, modifiedSeconds = 0;
 };
 
 // An entry as read back: fields separated by NUL bytes, so that any path fits.
@@ -164,7 +165,7 @@ bool ParseEntry(const std::string& text, Entry* entry) {
     entry->item.birthSeconds = static_cast<std::int64_t>(std::strtoll(fields[10].c_str(), nullptr, 10));
     entry->item.birthNanoseconds = std::strtol(fields[11].c_str(), nullptr, 10);
   }
-  constexpr std::size_t kFinishFields = 11;
+  constexpr std::size_t kFinishFields = 13;
   if (entry->identified && fields.size() >= 12 + kFinishFields && fields[12] == "finish") {
     Finishing& finish = entry->finish;
     finish.destinationName = fields[13];
@@ -177,6 +178,8 @@ bool ParseEntry(const std::string& text, Entry* entry) {
     finish.changedSeconds = static_cast<std::int64_t>(std::strtoll(fields[20].c_str(), nullptr, 10));
     finish.changedNanoseconds = std::strtol(fields[21].c_str(), nullptr, 10);
     finish.overWhatIsThere = fields[22] == "over";
+    finish.size = static_cast<std::int64_t>(std::strtoll(fields[23].c_str(), nullptr, 10));
+    finish.modifiedSeconds = static_cast<std::int64_t>(std::strtoll(fields[24].c_str(), nullptr, 10));
     entry->finishing = !finish.destinationName.empty() && !finish.sourceName.empty();
   }
   return true;
@@ -260,7 +263,14 @@ bool SourceStillThere(const Finishing& finish) {
   if (directory >= 0) ::close(directory);
   // What cannot be looked at is never taken for gone.
   if (!same || (looked != 0 && error != ENOENT)) return true;
-  return looked == 0 && info.st_ino == finish.inode && info.st_ctim.tv_sec == finish.changedSeconds &&
+  if (looked != 0) return false;
+  // Where inode numbers are made up they change once the inode has left the cache, and so may
+  // the times' fractions: the file is known by its length and its last write then. One that
+  // differs stays beside the copy rather than cost the copy.
+  if (InodesAreMadeUp(finish.sourceDirectory.type)) {
+    return info.st_size == finish.size && info.st_mtim.tv_sec == finish.modifiedSeconds;
+  }
+  return info.st_ino == finish.inode && info.st_ctim.tv_sec == finish.changedSeconds &&
          info.st_ctim.tv_nsec == finish.changedNanoseconds;
 }
 
@@ -393,7 +403,8 @@ bool JournalEntry::Finishing(const std::string& destinationName, DirHandle sourc
                     Field(std::to_string(where.inode)) + Field(std::to_string(where.type)) + Field(sourceName) +
                     Field(std::to_string(source.inode)) + Field(std::to_string(source.changedSeconds)) +
                     Field(std::to_string(source.changedNanoseconds)) +
-                    Field(finish == Finish::OverWhatIsThere ? "over" : "free"));
+                    Field(finish == Finish::OverWhatIsThere ? "over" : "free") + Field(std::to_string(source.size)) +
+                    Field(std::to_string(source.modifiedSeconds)));
 }
 
 bool JournalEntry::Identify(int fd) {

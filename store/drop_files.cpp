@@ -304,7 +304,11 @@ int DropFiles(StoreCommand& command, const std::vector<std::string>& names, cons
       break;
     }
     const Dropped dropped = run.Drop(names[i]);
-    if (dropped == Dropped::Done && hooks.dropped != nullptr) hooks.dropped(names[i], run.KeptAs(), hooks.context);
+    if (dropped == Dropped::Done && hooks.dropped != nullptr) {
+      // -v writes a line: never with VOK.INI's lock held, should its reader be slow.
+      const HeldLocksLetGo letGo;
+      hooks.dropped(names[i], run.KeptAs(), hooks.context);
+    }
     if (dropped == Dropped::Failed) {
       ++failures;
       // A Cancel in the middle of a copy leaves that name where it was, with the rest.
