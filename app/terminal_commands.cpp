@@ -28,6 +28,13 @@
 
 namespace {
 
+// A line on standard error while the command holds VOK.INI's lock: a slow reader of it (a full
+// pipe, a stopped terminal) must not keep other runs waiting.
+void SayWithoutTheLock(const std::string& text) {
+  const HeldLocksLetGo letGo;
+  WriteStandardError(text);
+}
+
 // A newline in a path would split its line: without -0 it is written as the two characters \n,
 // and a backslash as two, so that a name holding "\n" itself is told apart.
 void AppendNewlinesEscaped(std::string_view text, std::string* out) {
@@ -188,7 +195,7 @@ std::vector<std::string> NamedTexts(StoreCommand& command, const std::vector<std
   for (const std::string& argument : arguments) {
     std::string text = operands.TextFor(argument);
     if (text.empty()) {
-      WriteStandardError(FormatText(kFmtNotRecoverable, QuoteForTerminal(argument).c_str()) + "\n");
+      SayWithoutTheLock(FormatText(kFmtNotRecoverable, QuoteForTerminal(argument).c_str()) + "\n");
       ++*failures;
     } else {
       texts.push_back(std::move(text));
@@ -222,7 +229,7 @@ std::vector<std::string> TrashTexts(StoreCommand& command, const std::vector<std
   for (const std::string& argument : arguments) {
     std::string text = recoverable.TextFor(argument);
     if (text.empty()) {
-      WriteStandardError(FormatText(kFmtNotRecoverable, QuoteForTerminal(argument).c_str()) + "\n");
+      SayWithoutTheLock(FormatText(kFmtNotRecoverable, QuoteForTerminal(argument).c_str()) + "\n");
       ++*failures;
     } else {
       texts.push_back(std::move(text));
@@ -311,18 +318,15 @@ int RecoverCommand(const Options& options) {
   if (options.haveTo) {
     const std::string to = AbsoluteName(options.to);
     if (FollowedPathFacts(to).kind != EntryKind::Directory) {
-      WriteStandardError(FormatText(kFmtNotADirectory, QuoteForTerminal(options.to).c_str()) + "\n");
+      SayWithoutTheLock(FormatText(kFmtNotADirectory, QuoteForTerminal(options.to).c_str()) + "\n");
       return 1;
     }
-    // As Set Dir does: the new place is recorded first, and the files then go back there.
-    if (command.Directory().IsTrash()) {
-      texts = PlaceTrashItems(command, texts, WithTrailingSlash(to));
-    } else {
-      std::vector<std::string> names;
-      for (const std::string& text : texts) names.push_back(SplitDisplayText(text).name);
-      RecordOriginals(names, WithTrailingSlash(to));
-      texts = DisplayTextsOf(command.Directory(), names);
-    }
+    // As Set Dir does: the new place is recorded first (never one in the VOK directory), and
+    // the files then go back there.
+    const NewPlace place = GiveNewPlace(command, texts, to);
+    if (place.refused) return 1;
+    failures += static_cast<int>(texts.size() - place.texts.size());
+    texts = place.texts;
   }
   failures += RecoverFiles(command, texts).failed;
   return failures > 0 ? 1 : 0;

@@ -121,12 +121,26 @@ bool SameDirectory(const DirectoryIdentity& recorded, const DirectoryIdentity& n
   return recorded.device == now.device && recorded.inode == now.inode;
 }
 
+// The source a whole copy waits on before it takes its place (JournalEntry::Finishing).
+struct Finishing {
+  std::string destinationName;
+  bool overWhatIsThere = false;
+  DirectoryIdentity sourceDirectory;
+  std::string sourceName;
+  std::uint64_t inode = 0;
+  std::int64_t changedSeconds = 0;
+  long changedNanoseconds = 0;
+  std::int64_t size = 0, modifiedSeconds = 0;
+};
+
 // An entry as read back: fields separated by NUL bytes, so that any path fits.
 struct Entry {
   DirectoryIdentity directory;
   std::string hiddenName;
   bool identified = false;
   ItemIdentity item;
+  bool finishing = false;
+  Finishing finish;
 };
 
 std::uint64_t Number(const std::string& text) { return std::strtoull(text.c_str(), nullptr, 10); }
@@ -150,6 +164,23 @@ bool ParseEntry(const std::string& text, Entry* entry) {
     entry->item.haveBirth = fields[9] == "1";
     entry->item.birthSeconds = static_cast<std::int64_t>(std::strtoll(fields[10].c_str(), nullptr, 10));
     entry->item.birthNanoseconds = std::strtol(fields[11].c_str(), nullptr, 10);
+  }
+  constexpr std::size_t kFinishFields = 13;
+  if (entry->identified && fields.size() >= 12 + kFinishFields && fields[12] == "finish") {
+    Finishing& finish = entry->finish;
+    finish.destinationName = fields[13];
+    finish.sourceDirectory.path = fields[14];
+    finish.sourceDirectory.device = Number(fields[15]);
+    finish.sourceDirectory.inode = Number(fields[16]);
+    finish.sourceDirectory.type = static_cast<long>(std::strtoll(fields[17].c_str(), nullptr, 10));
+    finish.sourceName = fields[18];
+    finish.inode = Number(fields[19]);
+    finish.changedSeconds = static_cast<std::int64_t>(std::strtoll(fields[20].c_str(), nullptr, 10));
+    finish.changedNanoseconds = std::strtol(fields[21].c_str(), nullptr, 10);
+    finish.overWhatIsThere = fields[22] == "over";
+    finish.size = static_cast<std::int64_t>(std::strtoll(fields[23].c_str(), nullptr, 10));
+    finish.modifiedSeconds = static_cast<std::int64_t>(std::strtoll(fields[24].c_str(), nullptr, 10));
+    entry->finishing = !finish.destinationName.empty() && !finish.sourceName.empty();
   }
   return true;
 }
@@ -219,6 +250,48 @@ Swept RemoveStaleItem(int directory, const Entry& entry) {
   return ::unlinkat(directory, name, 0) == 0 || errno == ENOENT ? Swept::Removed : Swept::Kept;
 }
 
+// A whole copy whose process died while it finished: the source still there, unchanged, means
+// the move had not happened (the copy goes, as any stale item); a source gone means it had, and
+// the copy takes its place, where that is free.
+bool SourceStillThere(const Finishing& finish) {
+  const int directory = ::open(finish.sourceDirectory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DirectoryIdentity found;
+  const bool same = directory >= 0 && IdentityOfDirectory(directory, &found) && SameDirectory(finish.sourceDirectory, found);
+  struct stat info {};
+  const int looked = same ? ::fstatat(directory, finish.sourceName.c_str(), &info, AT_SYMLINK_NOFOLLOW) : -1;
+  const int error = errno;
+  if (directory >= 0) ::close(directory);
+  // What cannot be looked at is never taken for gone.
+  if (!same || (looked != 0 && error != ENOENT)) return true;
+  if (looked != 0) return false;
+  // Where inode numbers are made up they change once the inode has left the cache, and so may
+  // the times' fractions: the file is known by its length and its last write then. One that
+  // differs stays beside the copy rather than cost the copy.
+  if (InodesAreMadeUp(finish.sourceDirectory.type)) {
+    return info.st_size == finish.size && info.st_mtim.tv_sec == finish.modifiedSeconds;
+  }
+  return info.st_ino == finish.inode && info.st_ctim.tv_sec == finish.changedSeconds &&
+         info.st_ctim.tv_nsec == finish.changedNanoseconds;
+}
+
+Swept FinishStaleItem(int directory, const Entry& entry) {
+  if (SourceStillThere(entry.finish)) return RemoveStaleItem(directory, entry);
+  struct statx info {};
+  if (::statx(directory, entry.hiddenName.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
+    return errno == ENOENT ? Swept::Removed : Swept::Kept;
+  }
+  ItemIdentity now;
+  IdentityFromStatx(info, &now);
+  if (info.stx_uid != ::geteuid() || !SameItem(entry.item, now, entry.directory.type)) return Swept::NotOurs;
+  const bool placed = entry.finish.overWhatIsThere
+                          ? RenameAt(directory, entry.hiddenName, directory, entry.finish.destinationName)
+                          : RenameNoReplaceAt(directory, entry.hiddenName, directory, entry.finish.destinationName) ==
+                                RenameResult::Renamed;
+  if (!placed) return Swept::Kept;  // its place is taken: it stays VOK's, hidden, until it is free
+  FlushDirectory(directory);
+  return Swept::Removed;
+}
+
 // One entry of the journal: left alone while its process holds it; otherwise its item removed
 // where it is VOK's and the entry with it. True when its hidden name (*hidden) lies in `listing`
 // and is VOK's.
@@ -239,7 +312,7 @@ bool SweepEntry(int journal, const char* file, const DirectoryIdentity* listing,
       const int directory = ::open(entry.directory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       DirectoryIdentity found;
       if (directory >= 0 && IdentityOfDirectory(directory, &found) && SameDirectory(entry.directory, found)) {
-        swept = RemoveStaleItem(directory, entry);
+        swept = entry.finishing ? FinishStaleItem(directory, entry) : RemoveStaleItem(directory, entry);
       }
       if (directory >= 0) ::close(directory);
     }
@@ -314,11 +387,24 @@ bool JournalEntry::Begin(DirHandle directory, const std::string& hiddenName, con
   return false;
 }
 
-bool JournalEntry::Append(const ItemIdentity& item) {
+bool JournalEntry::Append(const ItemIdentity& item) { return AppendText(ItemFields(item)); }
+
+bool JournalEntry::AppendText(const std::string& text) {
   if (fd_ < 0) return false;
-  const std::string text = ItemFields(item);
   const off_t end = ::lseek(fd_, 0, SEEK_END);
   return end >= 0 && WriteAll(fd_, text) && ::fdatasync(fd_) == 0;
+}
+
+bool JournalEntry::Finishing(const std::string& destinationName, DirHandle sourceDirectory, const std::string& sourceName,
+                             const EntryFacts& source, Finish finish) {
+  DirectoryIdentity where;
+  if (destinationName.empty() || !IdentityOfDirectory(sourceDirectory, &where)) return false;
+  return AppendText(Field("finish") + Field(destinationName) + Field(where.path) + Field(std::to_string(where.device)) +
+                    Field(std::to_string(where.inode)) + Field(std::to_string(where.type)) + Field(sourceName) +
+                    Field(std::to_string(source.inode)) + Field(std::to_string(source.changedSeconds)) +
+                    Field(std::to_string(source.changedNanoseconds)) +
+                    Field(finish == Finish::OverWhatIsThere ? "over" : "free") + Field(std::to_string(source.size)) +
+                    Field(std::to_string(source.modifiedSeconds)));
 }
 
 bool JournalEntry::Identify(int fd) {

@@ -39,6 +39,11 @@ struct ItemIdentity {
 };
 bool IdentityOfOpen(int fd, ItemIdentity* identity);
 
+// How a copy that is finished for a dead process takes its place: only where the name is free
+// (a recorded move, which set aside what it replaces), or over what lies there (a move the user
+// agreed would replace it).
+enum class Finish { IntoAFreePlace, OverWhatIsThere };
+
 // One hidden item of this process, from before its name is taken until it is placed or removed.
 class JournalEntry {
  public:
@@ -58,12 +63,20 @@ class JournalEntry {
   // when it is not: someone put something else there meanwhile, which is then not VOK's.
   bool Identify(int fd);
   bool IdentifyAt(DirHandle directory, const std::string& hiddenName, unsigned type);
+  // Records, once the item is whole, that it is to take destinationName (in its directory) as
+  // soon as the source it was copied from (sourceName in sourceDirectory, looked at as source)
+  // is gone. Should the process die between the source's removal and the placing, the next
+  // sweep puts the item in place; should it die before, the source is still there as it was,
+  // and the item is removed as any stale one is. False when it cannot be written.
+  bool Finishing(const std::string& destinationName, DirHandle sourceDirectory, const std::string& sourceName,
+                 const EntryFacts& source, Finish finish);
   // The hidden name is gone (placed or removed): the entry goes.
   void End();
   bool active() const { return fd_ >= 0; }
 
  private:
   bool Append(const ItemIdentity& item);
+  bool AppendText(const std::string& text);
   int fd_ = -1;
   std::string file_;  // the entry's name in the journal
 };

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "mover/file_attributes.h"
 #include "mover/partial_files.h"
@@ -172,6 +173,20 @@ bool CreatePartialFile(DirHandle directory, const std::string& destinationName, 
   return false;
 }
 
+bool NamePartialFile(PartialFile* partial, const std::string& destinationName) {
+  if (partial->file == kNoFileHandle) return false;
+  if (!partial->hiddenName.empty()) return true;
+  ItemIdentity identity;
+  if (!IdentityOfOpen(partial->file, &identity)) return false;
+  auto link = [&](const std::string& hidden) { return LinkUnnamedFile(partial->file, partial->directory, hidden); };
+  return TakeHiddenName(partial->directory, destinationName, &partial->hiddenName, &partial->journal, &identity, nullptr,
+                        link);
+}
+
+bool PartialFileInPlace(const PartialFile& partial) {
+  return partial.file != kNoFileHandle && (partial.hiddenName.empty() || CopyAtHiddenName(partial));
+}
+
 bool CommitPartialFile(PartialFile* partial, const std::string& destinationName) {
   if (partial->file == kNoFileHandle || destinationName.empty()) return false;
   if (partial->hiddenName.empty() && !LinkUnnamedFile(partial->file, partial->directory, destinationName)) {
@@ -197,6 +212,14 @@ bool CommitPartialFile(PartialFile* partial, const std::string& destinationName)
   CloseFile(partial->file);
   partial->file = kNoFileHandle;
   return true;
+}
+
+void LeavePartialFileToTheNextRun(PartialFile* partial) {
+  // The entry's lock goes with this process; until then nobody sweeps it.
+  static std::vector<JournalEntry>& left = *new std::vector<JournalEntry>;
+  if (partial->file != kNoFileHandle) CloseFile(partial->file);
+  left.push_back(std::move(partial->journal));
+  *partial = PartialFile{};
 }
 
 void DiscardPartialFile(PartialFile* partial) {

@@ -51,11 +51,21 @@ struct PartialFile {
   JournalEntry journal;    // while it has a hidden name
 };
 bool CreatePartialFile(DirHandle directory, const std::string& destinationName, PartialFile* partial);
+// Gives a finished copy that has no name yet its hidden name, in the journal first, so that a
+// run killed while the copy is put in place leaves an item the next run knows. True when the
+// copy has its hidden name.
+bool NamePartialFile(PartialFile* partial, const std::string& destinationName);
+// The copy still lies under its hidden name (nobody renamed it away or put another file
+// there); true for a copy that has no name yet, which nobody can reach.
+bool PartialFileInPlace(const PartialFile& partial);
 // Gives the finished copy the destination's name (replacing what lies there in one step),
 // flushes the directory, and closes the copy. False, with nothing placed, when it cannot.
 bool CommitPartialFile(PartialFile* partial, const std::string& destinationName);
 // Closes the copy and removes whatever name it had.
 void DiscardPartialFile(PartialFile* partial);
+// Closes the copy and keeps its hidden name and its journal entry for the rest of the run, so
+// that the next run's sweep finishes what the entry says (a copy whose source is gone).
+void LeavePartialFileToTheNextRun(PartialFile* partial);
 
 // A symbolic link with the given target put at destinationName: made there at once when the
 // name is free, else made beside it and renamed over it. It gets owner, group and attributes of

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/host_link.h"
+#include "platform/lock_wait.h"
 #include "platform/posix_io.h"
 #include "platform/text.h"
 #include "platform/translate.h"
@@ -83,8 +84,9 @@ bool HoldInstanceLock() {
   if (instanceFd >= 0) return true;
   const int fd = OpenLockFile("instance.lock");
   if (fd < 0) return false;
-  // Waits only while a window run holds it exclusively, which is the instant of its claim.
-  if (Lock(fd, LOCK_SH) != 0) {
+  // Waits only while a window run holds it exclusively, which is the instant of its claim
+  // (unless that run was stopped then: the wait says so).
+  if (WaitForLock(fd, LOCK_SH, "instance.lock") != 0) {
     ::close(fd);
     return false;
   }

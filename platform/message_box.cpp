@@ -91,6 +91,12 @@ int ScreenBox(HWND owner, const std::string& text, const std::string& caption, u
 
 void SetReleaseWhileWaiting(const ReleaseWhileWaiting* release) { releaseWhileWaiting = release; }
 
+HeldLocksLetGo::HeldLocksLetGo() : released_(releaseWhileWaiting != nullptr ? releaseWhileWaiting->letGo() : nullptr) {}
+
+HeldLocksLetGo::~HeldLocksLetGo() {
+  if (released_ != nullptr) releaseWhileWaiting->takeAgain(released_);
+}
+
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) { Answerer() = std::move(answerer); }
 
 void SetStandingAnswer(int answer) { standingAnswer = answer; }

@@ -34,6 +34,19 @@ struct ReleaseWhileWaiting {
 };
 void SetReleaseWhileWaiting(const ReleaseWhileWaiting* release);
 
+// The same for as long as it lives, around anything else that may wait on the user's terminal
+// or a slow reader: a progress line on a terminal stopped with Ctrl-S, a line into a full pipe.
+class HeldLocksLetGo {
+ public:
+  HeldLocksLetGo();
+  ~HeldLocksLetGo();
+  HeldLocksLetGo(const HeldLocksLetGo&) = delete;
+  HeldLocksLetGo& operator=(const HeldLocksLetGo&) = delete;
+
+ private:
+  void* released_;
+};
+
 // VOK's exclamation boxes, owned by the run's main window (none in a drop run), under VOK's
 // caption: a text in the user's language already; a format of texts.h, translated here, whose
 // one %s is a path. The path is quoted as a terminal would show it, so that no name can act on

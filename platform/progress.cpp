@@ -198,7 +198,10 @@ std::string LineText(std::string_view name, const std::string& amount, int perce
 void DrawLine(std::string_view name, const std::string& amount, int percent) {
   if (!InForeground()) return;
   ClearLineOnInterrupt();
-  if (!WriteAll(STDERR_FILENO, "\r" + LineText(name, amount, percent) + "\033[K")) {
+  const std::string line = "\r" + LineText(name, amount, percent) + "\033[K";
+  // A terminal stopped with Ctrl-S blocks the write: no other run waits on VOK.INI meanwhile.
+  const HeldLocksLetGo letGo;
+  if (!WriteAll(STDERR_FILENO, line)) {
     state.sink = Sink::Nothing;  // a terminal that is gone: no more writes to find that out again
     state.lineShown = false;
     lineOnScreen = 0;
@@ -268,6 +271,7 @@ void ClearProgressLine() {
   if (!state.lineShown) return;
   state.lineShown = false;
   lineOnScreen = 0;
+  const HeldLocksLetGo letGo;
   WriteAll(STDERR_FILENO, "\r\033[K");
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/lock_wait.h"
 #include "platform/message_box.h"
 #include "profile/ini_document.h"
 #include "platform/paths.h"
@@ -199,6 +200,11 @@ void LockQuietly(int fd, int operation) {
   RetryOnInterrupt([&] { return ::flock(fd, operation); });
 }
 
+// Another run's hold on VOK.INI: after a second of waiting the run says so, and for whom.
+void WaitForProfileLock(int fd, int operation, const std::string& path) {
+  WaitForLock(fd, operation, SplitAtLastSlash(path).name);
+}
+
 // Reads straight into the text, sized by what fstat said: a file that grew meanwhile is read
 // to its end all the same.
 bool ReadWhole(int fd, off_t sizeHint, std::string& text) {
@@ -266,7 +272,7 @@ const IniDocument& CurrentDocument(const std::string& path) {
   if (Reusable(path, IdentityOf(st))) return cache.doc;
   // A writer appends while holding the lock: sharing it keeps a half-written line out of view.
   int lock = HoldsLock(path) ? -1 : OpenLockWith(path, O_RDONLY);
-  if (lock >= 0) LockQuietly(lock, LOCK_SH);
+  if (lock >= 0) WaitForProfileLock(lock, LOCK_SH, path);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   bool taken = fd >= 0 && TakeFromDescriptor(path, fd);
   CloseQuietly(lock);
@@ -353,9 +359,22 @@ IniEdit PlanDelete(const IniDocument& doc, std::string_view section, std::string
 // An append through the descriptor kept for it, while the held lock vouches for the parse: one
 // write and one fstat. False when the edit is not an append or the descriptor cannot be had,
 // and nothing was done; *ok then says nothing.
+// Whether path still names the file the parse is of. An editor (or sed -i) that saves by
+// renaming a new file over VOK.INI does not take VOK's lock: an append must land in the file
+// that is VOK.INI now, never in the one it replaced.
+bool StillNamesTheParsedFile(const std::string& path) {
+  struct stat now {};
+  return ::stat(path.c_str(), &now) == 0 && now.st_ino == cache.identity.inode && now.st_dev == cache.identity.device;
+}
+
 bool AppendUnderHeldLock(const std::string& path, Planner plan, std::string_view section, std::string_view key,
                          std::string_view value, bool* ok) {
   if (!HeldViewOf(path) || !cache.identity.exists || cache.pin < 0) return false;
+  if (!StillNamesTheParsedFile(path)) {
+    // Read again, and written there, by the careful way below.
+    held.viewChecked = false;
+    return false;
+  }
   IniEdit edit = plan(cache.doc, section, key, value);
   if (edit.kind != IniEditKind::Append) return false;
   if (cache.appendFd < 0) {
@@ -368,6 +387,13 @@ bool AppendUnderHeldLock(const std::string& path, Planner plan, std::string_view
     cache.appendFd = fd;
   }
   *ok = AppendAndFollow(cache.appendFd, edit.text);
+  // Replaced between the look and the write: the line went into the file that was replaced,
+  // and is written again into the one there now.
+  if (*ok && !StillNamesTheParsedFile(path)) {
+    held.viewChecked = false;
+    Forget();
+    return false;
+  }
   return true;
 }
 
@@ -466,7 +492,7 @@ bool WriteProfile(const char* sectionName, const char* keyName, const char* valu
   if (HoldsLock(path)) return WriteUnderLock(path, plan, section, key, value);
   int lock = OpenLock(path);
   if (lock < 0) return false;
-  LockQuietly(lock, LOCK_EX);
+  WaitForProfileLock(lock, LOCK_EX, path);
   bool ok = WriteUnderLock(path, plan, section, key, value);
   ::close(lock);
   return ok;
@@ -585,7 +611,7 @@ ProfileBatch::ProfileBatch(const char* file) {
   const bool lockHeld = HoldsLock(path);
   int lock = lockHeld ? held.fd : OpenLock(path);
   if (lock < 0) return;
-  if (!lockHeld) LockQuietly(lock, LOCK_EX);
+  if (!lockHeld) WaitForProfileLock(lock, LOCK_EX, path);
   auto releaseLock = [&] {
     if (!lockHeld) ::close(lock);
   };
@@ -757,7 +783,7 @@ bool OpenHeldLockFile(const std::string& path, const char* file) {
 
 // The lock taken afresh for holder: a new turn.
 void LockFor(ProfileLock* holder) {
-  LockQuietly(held.fd, LOCK_EX);
+  WaitForProfileLock(held.fd, LOCK_EX, held.path);
   held.holder = holder;
   ++held.turns;
   held.changes = 0;

@@ -152,10 +152,25 @@ inline constexpr const char* kFmtProblemsReading = N_("Problems reading %s\nFile
 inline constexpr const char* kFmtProblemsWritingFolder = N_("Problems writing %s\nFolder not copied.");
 inline constexpr const char* kFmtProblemsReadingFolder = N_("Problems reading %s\nFolder not copied.");
 inline constexpr const char* kFmtChangedWhileCopied = N_("%s changed while it was copied, so it stays where it was.");
+inline constexpr const char* kFmtSourceNotRemoved =
+    N_("%s cannot be removed from where it is (%s), so it stays there and nothing was moved.");
 inline constexpr const char* kFmtOntoItself = N_("Cannot move a file onto itself: %s");
 inline constexpr const char* kFmtFolderOntoItself = N_("Cannot move a folder onto itself: %s");
 
 inline constexpr const char* kFmtReadOnly = N_("Read Only file: %s - cannot delete.");
+// A run that has waited a second for one of VOK's locks.
+inline constexpr const char* kFmtWaitingForLockOf =
+    N_("vok: waiting for %s, which process %s holds; Ctrl-C stops this run");
+inline constexpr const char* kFmtWaitingForLock = N_("vok: waiting for %s, which another run holds; Ctrl-C stops this run");
+
+// A drop's other refusals: each is said, and the item stays where it is.
+inline constexpr const char* kFmtCannotFind = N_("Cannot find: %s");
+inline constexpr const char* kFmtNotKept =
+    N_("%s is a FIFO, a socket or a device, none of the things VOK keeps; it stays where it is.");
+inline constexpr const char* kFmtLinkLoop = N_("%s is a link that leads round in a loop; it stays where it is.");
+inline constexpr const char* kFmtNoWorkingDirectory =
+    N_("%s is named from a working directory that no longer exists; name it by its full path.");
+inline constexpr const char* kFmtNotDeleted = N_("%s could not be deleted (%s); it stays where it is.");
 inline constexpr const char* kFmtReplaceRecoverable = N_("\"%s\" is recoverable.\n\nReplace with \"%s\"?");
 
 inline constexpr const char* kMsgDirectoryVanished =
@@ -225,6 +240,16 @@ inline constexpr const char* kFmtNotRecordedKept =
     N_("Cannot record in VOK.INI where %s came from, and cannot put it back: it lies in the VOK directory as %s.");
 inline constexpr const char* kFmtChangedSinceListed =
     N_("%s has changed since the list was shown, and was not recovered. The list now shows what is there.");
+inline constexpr const char* kFmtRecoverableChanged =
+    N_("%s was not moved: it, or the recoverable item of its name, changed after VOK looked at them, so nothing "
+       "was replaced.");
+inline constexpr PluralText kFmtManyChangedSinceListed = {
+    NP_("%ld of the selected files has changed since the list was shown, and was left as it is. The list now "
+        "shows what is there.",
+        "%ld of the selected files have changed since the list was shown, and were left as they are. The list now "
+        "shows what is there.")};
+inline constexpr const char* kFmtPlaceInRecoverDirectory =
+    N_("%s lies in the VOK directory; nothing can be given a place there.");
 inline constexpr const char* kFmtNoPlaceToRecover =
     N_("%s has no full path to go back to, and was not recovered. Give it one with Set Dir.");
 inline constexpr const char* kFmtChangedSinceAsked =
@@ -253,6 +278,10 @@ inline constexpr const char* kFmtFolderPlaceTaken =
 inline constexpr const char* kFmtCannotHoldThere =
     N_("%s cannot be kept where the folder goes: that file system holds no links or special files. Nothing was "
        "moved.");
+inline constexpr const char* kFmtFolderPutBack =
+    N_("%s could not be removed whole from where it is, so it was put back whole there and nothing was moved.");
+inline constexpr const char* kFmtFolderInTwoPlaces =
+    N_("%s could be removed only in part: what is left of it stays there, and the whole folder lies at %s.");
 inline constexpr const char* kFmtFolderNotDeleted =
     N_("%s could not be deleted whole; what is left of it stays where it was.");
 

@@ -3,6 +3,9 @@
 // recorded under its key with the directory it came from; a folder goes whole.
 #include "store/drop_files.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "mover/file_tree.h"
 #include "mover/tree_transfer.h"
 #include "platform/message_box.h"
@@ -11,6 +14,7 @@
 #include "platform/progress.h"
 #include "platform/run_state.h"
 #include "platform/text.h"
+#include "platform/translate.h"
 #include "profile/profile.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
@@ -30,42 +34,26 @@ bool EndsInDotSegment(const std::string& name) {
   return last == "." || last == "..";
 }
 
-// A folder's entry is written just before the folder is put in place, under the same turn of
-// VOK.INI's lock: a folder in the recover directory without its entry would be out of sight.
-// Should the folder not arrive, the entry is put back as it was.
-struct EntryFirst {
-  const std::string& asWritten;
-  const std::string& key;
-  const std::string& directory;
-  SavedOriginal saved;
-
-  static bool Record(void* context) {
-    auto* entry = static_cast<EntryFirst*>(context);
-    entry->saved = SaveOriginal(entry->key);
-    if (RecordOriginal(entry->key, entry->directory)) return true;
-    ShowExclamationFormatted(kFmtNotRecorded, entry->asWritten);
-    return false;
-  }
-  static void Restore(void* context) {
-    auto* entry = static_cast<EntryFirst*>(context);
-    RestoreOriginal(entry->key, entry->saved);
-  }
-};
-
-// The existence test: a regular file (or a link to one) that may be read, a folder, or a link
-// to a folder, which moves as the link. A FIFO, socket or device is never opened.
-bool Exists(const EntryFacts& itself, DirHandle directory, const std::string& name) {
+// The existence test, with the reason for every refusal: "" for a regular file (or a link to
+// one) that may be read, a folder, or any other link, which moves as the link (a dangling one
+// too); the message for a FIFO, socket or device (never opened), a file that cannot be read,
+// and a link that leads round in a loop.
+std::string WhyNotKept(const EntryFacts& itself, DirHandle directory, const std::string& name,
+                       const std::string& asWritten) {
+  const std::string shown = QuoteForTerminal(asWritten);
   switch (itself.kind) {
     case EntryKind::Directory:
-      return true;
+      return "";
     case EntryKind::File:
-      return ReadableAt(directory, name);
+      return ReadableAt(directory, name) ? "" : FormatText(Translate(kFmtCannotOpen), shown.c_str());
     case EntryKind::Link: {
-      const EntryKind leadsTo = FollowedFactsAt(directory, name).kind;
-      return leadsTo == EntryKind::Directory || (leadsTo == EntryKind::File && ReadableAt(directory, name));
+      const EntryFacts leadsTo = FollowedFactsAt(directory, name);
+      if (leadsTo.unknown) return FormatText(Translate(kFmtLinkLoop), shown.c_str());
+      if (leadsTo.kind == EntryKind::File && !ReadableAt(directory, name)) return FormatText(Translate(kFmtCannotOpen), shown.c_str());
+      return "";
     }
     default:
-      return false;
+      return FormatText(Translate(kFmtNotKept), shown.c_str());
   }
 }
 
@@ -106,6 +94,51 @@ bool IsMissing(const std::string& absolute) {
 
 }  // namespace
 
+// What a drop looks at again, and writes, at the instant its item is put in place, under
+// VOK.INI's lock: the item it replaces must still be the one it decided to replace (the one
+// the question named, or none), and the dropped item the one it took; then the entry is
+// written, before the item arrives, and taken back should it not arrive after all.
+struct DropPlacing {
+  StoreCommand& command;
+  const std::string& asWritten;
+  const FilePlace& source;
+  const std::string& key;
+  const std::string& directory;
+  RecoverableItem replaced;     // what the drop decided to replace ("" name: nothing)
+  EntryFacts replacedFacts;     // and how it lay then
+  EntryFacts dropped;           // the dropped item as it was taken
+  ProfileLock::Moment decided;  // when that was looked at
+  SavedOriginal saved;
+
+  static bool StillWanted(void* context) {
+    auto* placing = static_cast<DropPlacing*>(context);
+    if (placing->command.Lock().HeldSince(placing->decided)) return true;
+    if (placing->Unchanged()) return true;
+    ShowExclamationFormatted(kFmtRecoverableChanged, placing->asWritten);
+    return false;
+  }
+  static bool Record(void* context) {
+    auto* placing = static_cast<DropPlacing*>(context);
+    placing->saved = SaveOriginal(placing->key);
+    if (RecordOriginal(placing->key, placing->directory)) return true;
+    ShowExclamationFormatted(kFmtNotRecorded, placing->asWritten);
+    return false;
+  }
+  static void Restore(void* context) {
+    auto* placing = static_cast<DropPlacing*>(context);
+    RestoreOriginal(placing->key, placing->saved);
+  }
+
+ private:
+  bool Unchanged() const {
+    const RecoverDirectory& recover = command.Directory();
+    const RecoverableItem now = RecoverableItemFor(recover, key, EntryFactsAt(recover.Handle(), key));
+    if (now.name != replaced.name || now.folder != replaced.folder) return false;
+    if (!now.name.empty() && !SameUnchangedInode(EntryFactsAt(recover.Handle(), now.name), replacedFacts)) return false;
+    return SameInode(EntryFactsAt(source.directory, source.name), dropped);
+  }
+};
+
 DirHandle DropRun::SourceDirectory::Open(const std::string& directory) {
   if (directory != path || handle == kNoDirectory) {
     CloseDirectory(handle);
@@ -131,42 +164,28 @@ bool DropRun::MayReplaceRecoverable(const std::string& asWritten, const Recovera
   return MayReplace(DropQuestion(shown, asWritten), recoverable.folder ? Replaced::Folder : Replaced::File);
 }
 
-// The file is in place; its entry is what makes it recoverable to where it was. Without one,
-// it goes back.
-Dropped DropRun::Record(const std::string& asWritten, const std::string& directory, const FilePlace& source,
-                        const FilePlace& destination) {
-  if (RecordOriginal(destination.name, directory)) return Dropped::Done;
-  MoveOptions back;
-  back.lock = &command_.Lock();
-  if (MoveFileTo(destination, source, back) == 0) {
-    ShowExclamationFormatted(kFmtNotRecorded, asWritten);
-  } else {
-    ShowExclamation(FormatText(kFmtNotRecordedKept, QuoteForTerminal(asWritten).c_str(),
-                               QuoteForTerminal(destination.path).c_str()));
-  }
-  return Dropped::Failed;
+// The entry is written as the file is put in place, in one hold of the lock, and the lock is
+// held on until the next name: a second run dropping the same name at the same instant then
+// records after this one, as its file came after.
+Dropped DropRun::DropFile(DropPlacing& placing, const FilePlace& destination) {
+  MoveOptions recorded;
+  recorded.lock = &command_.Lock();
+  recorded.stillWanted = DropPlacing::StillWanted;
+  recorded.placing = DropPlacing::Record;
+  recorded.notPlaced = DropPlacing::Restore;
+  recorded.context = &placing;
+  recorded.replaces = placing.replaced.name;
+  return MoveFileTo(placing.source, destination, recorded) == 0 ? Dropped::Done : Dropped::Failed;
 }
 
-// The lock taken as the file is put in place is held until its entry is written: a second run
-// dropping the same name at the same instant then records after this one, as its file came after.
-Dropped DropRun::DropFile(const std::string& asWritten, const std::string& directory, const FilePlace& source,
-                          const FilePlace& destination) {
-  MoveOptions ordered;
-  ordered.lock = &command_.Lock();
-  if (MoveFileTo(source, destination, ordered) != 0) return Dropped::Failed;
-  return Record(asWritten, directory, source, destination);
-}
-
-Dropped DropRun::DropTree(const std::string& asWritten, const std::string& directory, const FilePlace& source,
-                          const FilePlace& destination, bool replacing) {
-  EntryFirst entry{asWritten, destination.name, directory, {}};
-  TreeMove move(source, destination);
-  const AtDestination atDestination = replacing ? AtDestination::Replace : AtDestination::Refuse;
-  if (move.Place(atDestination, {&command_.Lock(), EntryFirst::Record, EntryFirst::Restore, &entry}) != 0) {
-    return Dropped::Failed;
-  }
-  move.Finish();
-  return Dropped::Done;
+Dropped DropRun::DropTree(DropPlacing& placing, const FilePlace& destination) {
+  TreeMove move(placing.source, destination);
+  const bool sameName = placing.replaced.name == destination.name;
+  const AtDestination atDestination = sameName ? AtDestination::Replace : AtDestination::Refuse;
+  const PlacingSteps steps{&command_.Lock(), DropPlacing::StillWanted, DropPlacing::Record, DropPlacing::Restore,
+                           &placing};
+  if (move.Place(atDestination, steps, sameName ? std::string() : placing.replaced.name) != 0) return Dropped::Failed;
+  return move.Finish(steps) ? Dropped::Done : Dropped::Failed;
 }
 
 // A folder that SafeDelete 0 deletes goes whole, as Empty removes one.
@@ -194,26 +213,24 @@ Dropped DropRun::MoveIntoRecoverDirectory(const std::string& asWritten, const st
   }
   // The index cannot tell names apart by case, so another spelling of this key that is
   // recoverable is the item this drop replaces.
-  const RecoverableItem existing = RecoverableItemFor(recover, parts.name, there);
+  DropPlacing placing{command_, asWritten, source, parts.name, parts.directory, {}, {}, {}, {}, {}};
+  placing.replaced = RecoverableItemFor(recover, parts.name, there);
+  placing.replacedFacts = placing.replaced.name == parts.name ? there : EntryFactsAt(recover.Handle(), placing.replaced.name);
+  placing.dropped = EntryFactsAt(source.directory, source.name);
+  placing.decided = command_.Lock().Now();
+  const RecoverableItem& existing = placing.replaced;
   const bool asking = AsksBeforeReplacing(existing);
-  const EntryFacts asked = asking ? EntryFactsAt(source.directory, parts.name) : EntryFacts{};
   if (!MayReplaceRecoverable(asWritten, existing)) return Dropped::Skipped;
-  if (asking && !StillTheItemAsked(asked, source.directory, parts.name, asWritten)) return Dropped::Failed;
+  if (asking && !StillTheItemAsked(placing.dropped, source.directory, parts.name, asWritten)) return Dropped::Failed;
   if (!profileWritable_) {
     ShowExclamationFormatted(kFmtNotRecorded, asWritten);
     return Dropped::Failed;
   }
   const bool sameName = existing.name == parts.name;
-  const Dropped dropped = folder || (sameName && existing.folder)
-                              ? DropTree(asWritten, parts.directory, source, destination, sameName)
-                              : DropFile(asWritten, parts.directory, source, destination);
+  const Dropped dropped =
+      folder || (sameName && existing.folder) ? DropTree(placing, destination) : DropFile(placing, destination);
   if (dropped != Dropped::Done) return dropped;
   keptAs_ = destination.path;
-  if (!existing.name.empty() && !sameName) {
-    const FilePlace variant{recover.Handle(), existing.name, Settings.VOKDirectory + existing.name};
-    // A case-blind file system gave the new item the old one's name: nothing else lies there.
-    if (!LeadToSameData(destination, variant)) RemoveTreeAt(recover.Handle(), existing.name);
-  }
   return dropped;
 }
 
@@ -228,6 +245,12 @@ Dropped DropRun::Drop(const std::string& asWritten) {
     return Dropped::Failed;
   }
   const std::string absolute = AbsoluteName(asWritten);
+  // A name relative to a working directory that is gone names nothing that can be found again,
+  // and it would record no place to go back to.
+  if (absolute.empty() || absolute.front() != '/') {
+    ShowExclamationFormatted(kFmtNoWorkingDirectory, asWritten);
+    return Dropped::Failed;
+  }
   const std::string name = WithoutTrailingSlashes(absolute);
   const PathParts parts = SplitAtLastSlash(name);
   const DirHandle directory = source_.Open(parts.directory.empty() ? "/" : parts.directory);
@@ -242,7 +265,11 @@ Dropped DropRun::Drop(const std::string& asWritten) {
   }
   // VOK's own files (VOK.INI, its lock, its runtime files) are never dropped: to the user
   // they are as untouchable as a read-only file.
-  if (itself.kind == EntryKind::None && hooks_.missingIsNoError && IsMissing(absolute)) return Dropped::Skipped;
+  if (itself.kind == EntryKind::None && IsMissing(absolute)) {
+    if (hooks_.missingIsNoError) return Dropped::Skipped;
+    ShowExclamationFormatted(kFmtCannotFind, asWritten);
+    return Dropped::Failed;
+  }
   if (itself.kind == EntryKind::None || itself.readOnly || IsVoksOwnFile(itself, source_.facts)) {
     ShowExclamationFormatted(kFmtReadOnly, asWritten);
     return Dropped::Failed;
@@ -250,14 +277,19 @@ Dropped DropRun::Drop(const std::string& asWritten) {
   // A trash's own files (its info/, an info file) are never dropped either.
   const RecoverDirectory& recover = command_.Directory();
   if (recover.IsTrash() && RefusedByTrashes(recover, asWritten, itself, source_.facts)) return Dropped::Failed;
-  if (!Exists(itself, directory, parts.name)) return Dropped::Failed;
+  if (const std::string why = WhyNotKept(itself, directory, parts.name, asWritten); !why.empty()) {
+    ShowExclamation(why);
+    return Dropped::Failed;
+  }
   if (hooks_.mayDrop != nullptr) {
     if (!hooks_.mayDrop(asWritten, folder, hooks_.context)) return Dropped::Skipped;
     if (!StillTheItemAsked(itself, directory, parts.name, asWritten)) return Dropped::Failed;
   }
   if (Settings.SafeDelete == 0) {
     if (folder) return DeleteFolder(asWritten, name);
-    return OpenFileDelete(name) ? Dropped::Done : Dropped::Failed;
+    if (OpenFileDelete(name)) return Dropped::Done;
+    ShowExclamation(FormatText(Translate(kFmtNotDeleted), QuoteForTerminal(asWritten).c_str(), std::strerror(errno)));
+    return Dropped::Failed;
   }
   return MoveIntoRecoverDirectory(asWritten, name, folder);
 }
@@ -289,7 +321,11 @@ int DropFiles(StoreCommand& command, const std::vector<std::string>& names, cons
     }
     const Dropped dropped = run.Drop(names[i]);
     if (dropped == Dropped::Done) record.Done(run.KeptAs());
-    if (dropped == Dropped::Done && hooks.dropped != nullptr) hooks.dropped(names[i], run.KeptAs(), hooks.context);
+    if (dropped == Dropped::Done && hooks.dropped != nullptr) {
+      // -v writes a line: never with VOK.INI's lock held, should its reader be slow.
+      const HeldLocksLetGo letGo;
+      hooks.dropped(names[i], run.KeptAs(), hooks.context);
+    }
     if (dropped == Dropped::Failed) {
       ++failures;
       // A Cancel in the middle of a copy leaves that name where it was, with the rest.

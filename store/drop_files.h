@@ -10,6 +10,7 @@
 #include "store/recover_index.h"
 
 class StoreCommand;
+struct DropPlacing;
 
 // What a shell's drop asks beyond the settings (rm's -f, -i and -v); the defaults ask nothing.
 struct DropHooks {
@@ -60,12 +61,8 @@ class DropRun {
   bool MayReplaceRecoverable(const std::string& asWritten, const RecoverableItem& recoverable);
   Dropped DeleteFolder(const std::string& asWritten, const std::string& name);
   Dropped MoveIntoRecoverDirectory(const std::string& asWritten, const std::string& name, bool folder);
-  Dropped Record(const std::string& asWritten, const std::string& directory, const FilePlace& source,
-                 const FilePlace& destination);
-  Dropped DropFile(const std::string& asWritten, const std::string& directory, const FilePlace& source,
-                   const FilePlace& destination);
-  Dropped DropTree(const std::string& asWritten, const std::string& directory, const FilePlace& source,
-                   const FilePlace& destination, bool replacing);
+  Dropped DropFile(DropPlacing& placing, const FilePlace& destination);
+  Dropped DropTree(DropPlacing& placing, const FilePlace& destination);
 
   StoreCommand& command_;
   const DropHooks hooks_;

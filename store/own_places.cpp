@@ -88,13 +88,15 @@ const std::vector<EntryFacts>& KeptOnceThere(std::vector<EntryFacts>& kept, bool
   return kept;
 }
 
+std::vector<EntryFacts> LookUpOwnFiles() {
+  const std::string profile = GetWindowsDirectory() + kProfileFile;
+  return {PathFacts(profile), FollowedPathFacts(profile), FollowedPathFacts(profile + ".lock")};
+}
+
 const std::vector<EntryFacts>& OwnFiles() {
   static std::vector<EntryFacts>& files = *new std::vector<EntryFacts>;
   static bool complete = false;
-  return KeptOnceThere(files, complete, [] {
-    const std::string profile = GetWindowsDirectory() + kProfileFile;
-    return std::vector<EntryFacts>{PathFacts(profile), FollowedPathFacts(profile), FollowedPathFacts(profile + ".lock")};
-  });
+  return KeptOnceThere(files, complete, LookUpOwnFiles);
 }
 
 std::vector<EntryFacts> LookUpOwnDirectories() {
@@ -256,5 +258,9 @@ std::string WhyNotAFolderToDrop(const std::string& absoluteName, const EntryFact
 
 bool IsVoksOwnFile(const EntryFacts& itself, const EntryFacts& directory) {
   if (itself.kind == EntryKind::None) return false;
-  return IsAnyOf(itself, OwnFiles()) || IsAnyOf(directory, OwnDirectories());
+  // VOK.INI is rewritten as a new file, and a directory may be removed and made again: the
+  // inode kept of an earlier one may have been given to a file of the user's since, so a match
+  // is looked at again.
+  return (IsAnyOf(itself, OwnFiles()) && IsAnyOf(itself, LookUpOwnFiles())) ||
+         (IsAnyOf(directory, OwnDirectories()) && IsAnyOf(directory, LookUpOwnDirectories()));
 }

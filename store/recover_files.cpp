@@ -2,6 +2,8 @@
 // Recover and Empty as the store carries them out.
 #include "store/recover_files.h"
 
+#include <algorithm>
+
 #include "mover/file_transfer.h"
 #include "mover/file_tree.h"
 #include "mover/tree_transfer.h"
@@ -107,8 +109,8 @@ bool StillWanted(void* context) {
     listed->checked = lock.Now();
     return true;
   }
-  ShowExclamationFormatted(kFmtChangedSinceListed, listed->text);
   listed->outcome.listChanged = true;
+  listed->outcome.changed.push_back(listed->text);
   return false;
 }
 
@@ -124,9 +126,10 @@ int RecoverFolder(const FilePlace& copy, const FilePlace& original, ListedFile& 
     return 1;
   }
   TreeMove move(copy, original);
-  if (move.Place(AtDestination::Refuse, {&listed.command.Lock(), StillWanted, nullptr, &listed}) != 0) return 1;
-  move.Finish();
-  return 0;
+  const PlacingSteps steps{&listed.command.Lock(), StillWanted, nullptr, nullptr, &listed};
+  if (move.Place(AtDestination::Refuse, steps) != 0) return 1;
+  // A recoverable copy that could be removed only in part comes back whole and stays recoverable.
+  return move.Finish(steps) ? 0 : 1;
 }
 
 // 0 when it went back, 1 when it failed, -1 when the user said No.
@@ -144,13 +147,39 @@ int RecoverFile(const FilePlace& copy, const FilePlace& original, ListedFile& li
   return MoveFileTo(copy, original, ordered) != 0 ? 1 : 0;
 }
 
+// One message for all the files that were no longer as listed: a list refreshed by others'
+// work may hold many of them, and a box for each would come before the refresh that shows why.
+void ShowChangedSinceListed(const std::vector<std::string>& changed) {
+  if (changed.size() == 1) return ShowExclamationFormatted(kFmtChangedSinceListed, changed.front());
+  if (changed.size() > 1) ShowExclamation(TranslateCount(kFmtManyChangedSinceListed, static_cast<long>(changed.size())));
+}
+
+// Each text once, and by its bytes, so that a folder ("/a/D/") comes before what lies in it
+// ("/a/D/x"): the result does not depend on the order the texts were given in.
+std::vector<std::string> EachOnceParentsFirst(std::vector<std::string> texts) {
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  return texts;
+}
+
+// The directory is the recover directory, or lies in it, as the path is written or as it leads.
+bool InRecoverDirectory(const RecoverDirectory& recover, const std::string& directory) {
+  const EntryFacts itself = DirectoryFacts(recover.Handle());
+  for (std::string place = WithoutTrailingSlashes(directory); place.size() > 1;
+       place = WithoutTrailingSlashes(SplitAtLastSlash(place).directory)) {
+    if (SameInode(FollowedPathFacts(place), itself) || SameInode(PathFacts(place), itself)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ShowHowManyStayed(int stayed, bool foldersAmongThem) {
   if (stayed > 0) ShowExclamation(TranslateCount(foldersAmongThem ? kFmtItemsStayed : kFmtFilesStayed, stayed));
 }
 
-RecoverOutcome RecoverFiles(StoreCommand& command, const std::vector<std::string>& displayTexts) {
+RecoverOutcome RecoverFiles(StoreCommand& command, const std::vector<std::string>& given) {
+  const std::vector<std::string> displayTexts = EachOnceParentsFirst(given);
   if (command.Directory().IsTrash()) return RecoverTrashItems(command, displayTexts);
   const RecoverDirectory& recover = command.Directory();
   ProfileLock& lock = command.Lock();
@@ -206,19 +235,55 @@ RecoverOutcome RecoverFiles(StoreCommand& command, const std::vector<std::string
   ForgetRecovered(recover, toLookAt, goneUnderHold);
   // The last stretch ends with the command's work.
   lock.LetGo();
+  ShowChangedSinceListed(outcome.changed);
   return outcome;
+}
+
+NewPlace GiveNewPlace(StoreCommand& command, const std::vector<std::string>& displayTexts, const std::string& directory) {
+  const RecoverDirectory& recover = command.Directory();
+  NewPlace place;
+  if (recover.Handle() == kNoDirectory || InRecoverDirectory(recover, directory)) {
+    ShowExclamationFormatted(kFmtPlaceInRecoverDirectory, directory);
+    place.refused = true;
+    return place;
+  }
+  if (recover.IsTrash()) {
+    place.texts = PlaceTrashItems(command, displayTexts, WithTrailingSlash(directory));
+    return place;
+  }
+  // Looked at and recorded in one turn of the lock: nothing can take a listed name between.
+  ProfileLock& lock = command.Lock();
+  const bool took = !lock.Held() && lock.Take();
+  RecoverOutcome outcome;
+  std::vector<std::string> names;
+  for (const std::string& text : EachOnceParentsFirst(displayTexts)) {
+    const DisplayParts parts = SplitDisplayText(text);
+    if (command.ListedUnchanged(text) || StillAsListed(command, text, parts)) {
+      names.push_back(parts.name);
+    } else {
+      outcome.changed.push_back(text);
+    }
+  }
+  RecordOriginals(names, WithTrailingSlash(directory));
+  place.texts = DisplayTextsOf(recover, names);
+  if (took) lock.LetGo();
+  ShowChangedSinceListed(outcome.changed);
+  return place;
 }
 
 namespace {
 
 // Items deleted one by one, what stayed counted, and at the end the entries of what went
-// removed in one rewrite. VOK.INI's lock is held throughout: a drop run putting a file under
-// a listed name waits, so no file can take a name between its check and its delete. What went
-// in the turn still under way at the end is gone for sure; anything else is looked for again.
+// removed in one rewrite. VOK.INI's lock is held in stretches (a run waiting for it gets its
+// turn every 20 ms): within a turn no file can take a name between its check and its delete,
+// and after each turn every item is checked again before it goes. What went in the turn still
+// under way at the end is gone for sure; anything else is looked for again.
 class Emptying {
  public:
-  explicit Emptying(StoreCommand& command) : command_(command), lock_(command.Lock()) { lock_.Take(); }
+  explicit Emptying(StoreCommand& command) : command_(command), lock_(command.Lock()) {}
   void Begin(std::size_t count) { BeginProgress(ProgressWork::Emptying, ProgressUnit::Files, count, Run.mainWindow); }
+  // One step of the stretch, before an item is checked.
+  void Step() { lock_.Keep(); }
   void Remove(const RecoverableItem& item) {
     const RecoverDirectory& recover = command_.Directory();
     if (item.folder ? RemoveTreeAt(recover.Handle(), item.name) : RemoveFileAt(recover.Handle(), item.name)) {
@@ -266,13 +331,19 @@ int EmptyListedFiles(StoreCommand& command, const std::vector<std::string>& disp
   }
   Emptying emptying(command);
   emptying.Begin(items.size());
-  std::vector<std::string> now;  // what the index says of the items, read only if it is needed
+  // What the index says of the items, read only if it is needed, and again in each new turn.
+  std::vector<std::string> now;
+  ProfileLock::Moment read;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const RecoverableItem& item = items[i];
     if (!ReportProgress(displayTexts[i], i)) break;  // after a Cancel the rest stays recoverable
+    emptying.Step();
     // An item that is not the one listed arrived later: it was never shown, so it stays.
     if (!command.ListedUnchanged(displayTexts[i])) {
-      if (now.empty()) now = DisplayTextsOf(recover, items);
+      if (now.empty() || !command.Lock().UnchangedSince(read)) {
+        now = DisplayTextsOf(recover, items);
+        read = command.Lock().Now();
+      }
       if (now[i] != displayTexts[i]) continue;
       const EntryFacts facts = EntryFactsAt(recover.Handle(), item.name);
       if (!command.StillTheListedFile(item.name, facts)) continue;
@@ -285,13 +356,8 @@ int EmptyListedFiles(StoreCommand& command, const std::vector<std::string>& disp
 
 int EmptyAllRecoverable(StoreCommand& command) {
   if (command.Directory().IsTrash()) return EmptyAllTrashItems(command);
-  Emptying emptying(command);
-  // Looked at under the lock that Emptying holds: nothing arrives until the last entry is gone.
-  const std::vector<RecoverableItem> items = RecoverableItems(command.Directory());
-  emptying.Begin(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!ReportProgress(items[i].name, i)) break;
-    emptying.Remove(items[i]);
-  }
-  return emptying.Finish();
+  // Listed under the lock, and emptied in stretches of it: an item that took a listed name
+  // while another run had its turn is never deleted unlooked-at.
+  command.Lock().Take();
+  return EmptyListedFiles(command, ListRecoverable(command));
 }

@@ -8,9 +8,9 @@
 #include "resources/ids.h"
 #include "store/display_text.h"
 #include "store/listing.h"
+#include "store/recover_files.h"
 #include "store/recover_index.h"
 #include "store/store_command.h"
-#include "store/trash_store.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 
@@ -95,17 +95,12 @@ void FollowDirectoryList(HWND dialog, LPARAM lParam) {
 void AcceptSetDir(HWND dialog) {
   std::string shown = GetDlgItemText(dialog, IDC_NEW_DIRECTORY, kPathRoom);
   if (shown.empty()) return;
+  // Given only to the files the list showed, as they are still: one that changed since is left.
+  // In the desktop's Trash the items' info files give the new place.
   std::vector<std::string> texts;
   for (int index : SetDir.selection) texts.push_back(ListBoxText(SetDir.mainList, index));
   StoreCommand command(ShownListing());
-  if (command.Directory().IsTrash()) {
-    // The items' info files give the new place (the desktop's Trash restores there too).
-    PlaceTrashItems(command, texts, WithTrailingSlash(shown));
-  } else {
-    std::vector<std::string> names;
-    for (const std::string& text : texts) names.push_back(SplitDisplayText(text).name);
-    RecordOriginals(names, WithTrailingSlash(shown));
-  }
+  if (GiveNewPlace(command, texts, shown).refused) return;
   EndDialog(dialog, 1);
 }
 

@@ -43,7 +43,13 @@ class WindowDesktop : public ::testing::Test {
 
   QString Xdo(const QStringList& arguments) { return RunProgram("xdotool", arguments, env).out.trimmed(); }
   QString ActiveName() { return Xdo({"getactivewindow", "getwindowname"}); }
-  bool BecomesActive(const QString& name) { return WaitUntil([&] { return ActiveName() == name; }, 10000); }
+  // Once active, a moment more: on a loaded machine the window manager gives a new window the
+  // keyboard before its toolkit has mapped it, and a key sent in between is lost.
+  bool BecomesActive(const QString& name) {
+    if (!WaitUntil([&] { return ActiveName() == name; }, 20000)) return false;
+    QThread::msleep(250);
+    return true;
+  }
   void Keys(const QStringList& keys) {
     for (const QString& key : keys) {
       Xdo({"key", "--clearmodifiers", key});

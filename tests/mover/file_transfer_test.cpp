@@ -12,6 +12,8 @@
 #include <random>
 
 #include "resources/texts.h"
+#include "mover/copy_journal.h"
+#include "mover/file_copy.h"
 #include "mover/file_transfer.h"
 #include "platform/text.h"
 #include "tests/support/private_home.h"
@@ -130,14 +132,15 @@ TEST_F(TransferTest, AFileAtTheDestinationIsReplaced) {
   }
 }
 
-// A source that cannot be deleted after a complete copy leaves two whole copies and counts as moved.
-TEST_F(TransferTest, AReadOnlySourceStaysAfterTheCopy) {
+// A file's own mode does not keep it from being removed (only its directory's does), so a
+// read-only source moves as mv moves it, its mode kept: it is never left in two places.
+TEST_F(TransferTest, AReadOnlySourceMovesWithItsMode) {
   REQUIRE_TWO_FILE_SYSTEMS();
   const std::string source = near_ + "locked";
   WriteTextFile(source, "both");
   chmod(source.c_str(), 0444);
   EXPECT_EQ(MoveFileTo(source, far_ + "locked"), 0);
-  EXPECT_EQ(ReadTextFile(source), "both");
+  EXPECT_FALSE(PathExists(source));
   EXPECT_EQ(ReadTextFile(far_ + "locked"), "both");
   EXPECT_EQ(StatOf(far_ + "locked").st_mode & 0777, 0444u);
   EXPECT_TRUE(boxes_.empty());
@@ -353,6 +356,47 @@ TEST_F(TransferTest, TheLongestNameCrossesFileSystems) {
   EXPECT_EQ(ReadTextFile(far_ + name), "long");
   EXPECT_FALSE(PathExists(near_ + name));
   EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A process killed while it finishes a move across file systems: its copy is whole and under
+// its hidden name, the journal says it is to take the destination once the source is gone.
+// The next run's sweep puts it in place when the source is gone, and removes it when the
+// source is still there as it was: the file ends in exactly one place either way.
+TEST_F(TransferTest, AMoveKilledAsItFinishesEndsInOnePlaceAtTheNextSweep) {
+  REQUIRE_TWO_FILE_SYSTEMS();
+  for (const bool sourceRemoved : {true, false}) {
+    SCOPED_TRACE(sourceRemoved ? "killed after the source went" : "killed before the source went");
+    const std::string source = near_ + "moving", destination = far_ + "moving";
+    WriteTextFile(source, "whole");
+    const pid_t child = fork();
+    if (child == 0) {
+      FilePlace from = OpenPlace(source), to = OpenPlace(destination);
+      const FileHandle input = OpenFileForReadingAt(from.directory, from.name);
+      PartialFile partial;
+      const EntryFacts facts = OpenFileFacts(input);
+      const bool made = CreatePartialFile(to.directory, to.name, &partial) &&
+                        CopyFileData(input, partial.file) == CopyResult::kComplete && FlushFile(partial.file) &&
+                        NamePartialFile(&partial, to.name) &&
+                        partial.journal.Finishing(to.name, from.directory, from.name, facts, Finish::IntoAFreePlace) &&
+                        (!sourceRemoved || RemoveFileAt(from.directory, from.name));
+      _exit(made ? 0 : 1);  // killed here: nothing more is done, the journal's lock goes
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(PartialFilesIn(far_).size(), 1u);
+    SweepJournal();
+    EXPECT_TRUE(PartialFilesIn(far_).empty());
+    EXPECT_EQ(PathExists(destination), sourceRemoved);
+    EXPECT_EQ(PathExists(source), !sourceRemoved);
+    EXPECT_EQ(ReadTextFile(sourceRemoved ? destination : source), "whole");
+    unlink(source.c_str());
+    unlink(destination.c_str());
+  }
 }
 
 }  // namespace

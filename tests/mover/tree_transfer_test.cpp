@@ -111,7 +111,7 @@ TEST_F(TreeMoveTest, ThePlacingStepsHearOfEachOutcome) {
       const DirHandle source = OpenDirectory(from), destination = OpenDirectory(recoverDir_);
       {
         TreeMove move({source, "tree", from + "tree"}, {destination, "tree", recoverDir_ + "tree"});
-        EXPECT_EQ(move.Place(AtDestination::Refuse, {&lock, Steps::Before, Steps::Failed, &steps}), 1);
+        EXPECT_EQ(move.Place(AtDestination::Refuse, {&lock, nullptr, Steps::Before, Steps::Failed, &steps}), 1);
       }
       EXPECT_TRUE(steps.heldBefore);
       EXPECT_FALSE(lock.Held()) << "the move lets go of the lock it took";

@@ -3,6 +3,7 @@
 // no dropped file is ever lost.
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include <functional>
 
+#include "platform/text.h"
 #include "resources/texts.h"
 #include "store/recover_index.h"
 #include "store/settings.h"
@@ -46,13 +48,17 @@ class DropRun : public ::testing::Test {
   static std::string ReadOnlyLine(const std::string& name) {
     return std::string(kCaptionVok) + ": Read Only file: " + name + " - cannot delete.\n";
   }
+  static std::string CannotFindLine(const std::string& name) {
+    return std::string(kCaptionVok) + ": " + FormatText(kFmtCannotFind, name.c_str()) + "\n";
+  }
 
   Tree tree_;
   std::string saved_;
   bool hadOld_ = false;
 };
 
-enum class Expect { Moved, Deleted, Silent, ReadOnlyMessage };
+// Every refusal says why: the read-only message, "Cannot find: ", or a message of its own.
+enum class Expect { Moved, Deleted, ReadOnlyMessage, CannotFind, NotKept, LinkLoop };
 
 struct NameCase {
   const char* what;
@@ -76,7 +82,9 @@ const NameCase kNameCases[] = {
        std::string target = t.Source("target");
        symlink(target.c_str(), (t.src + "/link").c_str());
        return t.src + "/link"; }, Expect::Moved},
-    {"missing", 1, [](const Tree& t) { return t.src + "/nothing"; }, Expect::ReadOnlyMessage},
+    {"missing", 1, [](const Tree& t) { return t.src + "/nothing"; }, Expect::CannotFind},
+    {"missing, SafeDelete 0", 0, [](const Tree& t) { return t.src + "/nothing"; }, Expect::CannotFind},
+    {"in a missing directory", 1, [](const Tree& t) { return t.src + "/none/nothing"; }, Expect::CannotFind},
     {"file taken as a directory", 1, [](const Tree& t) { return InSource(t, "f") + "/"; }, Expect::ReadOnlyMessage},
     {"name of 4000 bytes", 1, [](const Tree& t) { return t.src + "/" + std::string(4000, 'n'); }, Expect::ReadOnlyMessage},
     {"read-only", 1, [](const Tree& t) {
@@ -89,7 +97,13 @@ const NameCase kNameCases[] = {
        return p; }, Expect::ReadOnlyMessage},
     {"directory", 1, [](const Tree& t) { fs::create_directory(t.src + "/d"); return t.src + "/d"; }, Expect::Moved},
     {"directory, SafeDelete 0", 0, [](const Tree& t) { fs::create_directory(t.src + "/d"); return t.src + "/d"; }, Expect::Deleted},
-    {"FIFO", 1, [](const Tree& t) { mkfifo((t.src + "/fifo").c_str(), 0600); return t.src + "/fifo"; }, Expect::Silent},
+    {"FIFO", 1, [](const Tree& t) { mkfifo((t.src + "/fifo").c_str(), 0600); return t.src + "/fifo"; }, Expect::NotKept},
+    {"FIFO, SafeDelete 0", 0, [](const Tree& t) { mkfifo((t.src + "/fifo").c_str(), 0600); return t.src + "/fifo"; },
+     Expect::NotKept},
+    {"device", 1, [](const Tree& t) {
+       std::string p = t.src + "/null";
+       mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3));
+       return p; }, Expect::NotKept},
     {"socket", 1, [](const Tree& t) {
        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
        sockaddr_un a{};
@@ -98,14 +112,17 @@ const NameCase kNameCases[] = {
        std::strncpy(a.sun_path, p.c_str(), sizeof(a.sun_path) - 1);
        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
        close(fd);
-       return p; }, Expect::Silent},
+       return p; }, Expect::NotKept},
     {"link to a directory", 1, [](const Tree& t) {
        fs::create_directory(t.src + "/d");
        symlink((t.src + "/d").c_str(), (t.src + "/dlink").c_str());
        return t.src + "/dlink"; }, Expect::Moved},
     {"dangling link", 1, [](const Tree& t) {
        symlink((t.src + "/gone").c_str(), (t.src + "/dangling").c_str());
-       return t.src + "/dangling"; }, Expect::Silent},
+       return t.src + "/dangling"; }, Expect::Moved},
+    {"link loop", 1, [](const Tree& t) {
+       symlink((t.src + "/loop").c_str(), (t.src + "/loop").c_str());
+       return t.src + "/loop"; }, Expect::LinkLoop},
     {"writable, SafeDelete 0", 0, [](const Tree& t) { return InSource(t, "doomed"); }, Expect::Deleted},
     {"link, SafeDelete 0", 0, [](const Tree& t) {
        std::string target = t.Source("target");
@@ -151,9 +168,15 @@ TEST_F(DropRun, EachKindOfNameGetsItsTreatment) {
         EXPECT_TRUE(tree.BinNames().empty());
         EXPECT_EQ(vok_test::ReadWholeFile(tree.Ini()), iniBefore);
         break;
-      case Expect::Silent:
       case Expect::ReadOnlyMessage:
-        EXPECT_EQ(r.err, c.expect == Expect::Silent ? "" : ReadOnlyLine(name));
+      case Expect::CannotFind:
+      case Expect::NotKept:
+      case Expect::LinkLoop:
+        EXPECT_EQ(r.err, c.expect == Expect::ReadOnlyMessage ? ReadOnlyLine(name)
+                         : c.expect == Expect::CannotFind    ? CannotFindLine(name)
+                         : std::string(kCaptionVok) + ": " +
+                               FormatText(c.expect == Expect::NotKept ? kFmtNotKept : kFmtLinkLoop, name.c_str()) +
+                               "\n");
         if (before.st_ino != 0) {
           EXPECT_TRUE(Exists(where));
         }
@@ -175,8 +198,8 @@ TEST_F(DropRun, EveryNameIsAttemptedAndEachFinishedBeforeTheNext) {
   fs::create_directory(tree_.src + "/dir");
   vok_test::Result r = RunVok(tree_, {missing, first, tree_.src + "/dir", second, first});
   EXPECT_EQ(r.exitCode, 1);
-  // The second "one.txt" is gone from where it was named by then: the read-only message.
-  EXPECT_EQ(r.err, ReadOnlyLine(missing) + ReadOnlyLine(first));
+  // The second "one.txt" is gone from where it was named by then: it cannot be found.
+  EXPECT_EQ(r.err, CannotFindLine(missing) + CannotFindLine(first));
   EXPECT_EQ(tree_.BinNames(), (std::vector<std::string>{"dir", "one.txt", "two.txt"}));
   EXPECT_EQ(Recorded("one.txt"), tree_.src + "/");
   EXPECT_EQ(Recorded("two.txt"), tree_.src + "/");

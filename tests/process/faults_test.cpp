@@ -10,6 +10,7 @@
 #include "helper_support.h"
 #include "platform/text.h"
 #include "rel_support.h"
+#include "platform/text.h"
 #include "resources/texts.h"
 
 namespace {
@@ -144,7 +145,8 @@ TEST(Faults, AReadErrorKeepsTheSourceAndLeavesNoCopy) {
 
 // The recover directory goes (removed, or made read-only) while a drop run waits on its
 // replace question for the second of three files: the first has arrived, the other two stay
-// where they were, each with "Cannot create: ", and nothing is recorded for them. The run
+// where they were, each with a message (the second's question no longer applies, the third
+// cannot be created), and nothing is recorded for them. The run
 // reaches the directory through what it opened at its start, so a read-only mount laid over
 // the path (root's way here) redirects nothing: the files arrive in that same directory.
 TEST(Faults, ARecoverDirectoryGoneBetweenTwoFilesOfOneDropLeavesTheRestInPlace) {
@@ -184,8 +186,11 @@ TEST(Faults, ARecoverDirectoryGoneBetweenTwoFilesOfOneDropLeavesTheRestInPlace) 
       continue;
     }
     EXPECT_EQ(ended.code, 1);
-    const std::string tail = Box(FormatText(kFmtCannotCreate, (f.bin + "b").c_str())) +
-                             Box(FormatText(kFmtCannotCreate, (f.bin + "c").c_str()));
+    // The recoverable b the question named is gone with its directory: the Yes no longer
+    // applies, so nothing is replaced.
+    const std::string forB = removed ? FormatText(kFmtRecoverableChanged, (f.src + "b").c_str())
+                                     : FormatText(kFmtCannotCreate, (f.bin + "b").c_str());
+    const std::string tail = Box(forB) + Box(FormatText(kFmtCannotCreate, (f.bin + "c").c_str()));
     EXPECT_TRUE(ended.err.ends_with(tail)) << ended.err;
     EXPECT_EQ(rel::ReadFile(f.src + "b"), "new b");
     EXPECT_EQ(rel::ReadFile(f.src + "c"), "new c");

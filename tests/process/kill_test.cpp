@@ -12,6 +12,7 @@
 #include "file_systems.h"
 #include "helper_support.h"
 #include "rel_support.h"
+#include "mover/copy_journal.h"
 #include "store/recover_index.h"
 #include "store/settings.h"
 #include "tests/support/file_trees.h"
@@ -170,6 +171,10 @@ class KillTest : public ::testing::TestWithParam<KillPlace> {
     }
   }
 
+  // What a kill left half done (a whole copy whose source is gone, waiting in the journal for
+  // its place) the next run finishes first thing: its sweep, run here as a listing runs it.
+  static void FinishWhatTheKillLeft() { SweepJournal(); }
+
   // Where file i is now; a file that is neither at src nor in the recover directory is lost.
   struct Place {
     bool atSrc, inBin;
@@ -183,11 +188,9 @@ class KillTest : public ::testing::TestWithParam<KillPlace> {
     if (place.inBin) {
       EXPECT_TRUE(rel::ReadFile(bin_ + NameOf(i)) == ContentOf(i)) << NameOf(i) << " cut in the bin";
     }
-    // One file system: a rename, so never in both places. Two: killed between the copy's
-    // commit and the source's delete leaves two complete copies.
-    if (!acrossFileSystems_) {
-      EXPECT_FALSE(place.atSrc && place.inBin) << NameOf(i);
-    }
+    // One file system: a rename, so never in both places. Two: the source goes only once the
+    // journal says the whole copy is to take its place, so never both there either.
+    EXPECT_FALSE(place.atSrc && place.inBin) << NameOf(i) << " is in two places";
     return place;
   }
 
@@ -271,17 +274,16 @@ TEST_P(KillTest, ADropRunKilledAnywhereLosesNothing) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     Lay(false);
     ranOut += KillAtRandom(rel::Start(home_, Launching(DropArguments())), span);
+    FinishWhatTheKillLeft();
     midway += Midway(bin_);
     std::map<std::string, std::string> entries = CheckIni();
-    int unrecorded = 0;
     for (int i = 0; i < kFiles; ++i) {
       Place place = Locate(i);
-      const bool recorded = entries.count(NameOf(i)) != 0;
-      EXPECT_TRUE(place.inBin || !recorded) << "an entry for " << NameOf(i) << ", which never arrived";
-      if (place.inBin && !place.atSrc && !recorded) ++unrecorded;
+      // The entry is written before the file arrives: an entry may be there for a file still
+      // at its place (it did not arrive yet, and an entry alone is never listed), but a file in
+      // the recover directory always has its entry.
+      EXPECT_TRUE(!place.inBin || entries.count(NameOf(i)) != 0) << NameOf(i) << " arrived without its entry";
     }
-    // Only the file whose move had just ended may still lack its entry.
-    EXPECT_LE(unrecorded, 1);
     partials += CheckPartials(bin_);
     CheckPartials(src_);
     CheckNextRunRemovesPartials(trial);
@@ -299,6 +301,7 @@ TEST_P(KillTest, RecoverKilledAnywhereLosesNothing) {
       SCOPED_TRACE("trial " + std::to_string(trial));
       Lay(true);
       ranOut += KillAtRandom(StartCommand("recover", window), span);
+      FinishWhatTheKillLeft();
       midway += Midway(src_);
       std::map<std::string, std::string> entries = CheckIni();
       // Recover forgets the entries of the files it moved back once it has moved them all, so
@@ -317,42 +320,109 @@ TEST_P(KillTest, RecoverKilledAnywhereLosesNothing) {
   }
 }
 
-// A drop of Report.txt over a recoverable REPORT.TXT killed at random: the entry is recorded
-// and re-spelled in one write, so no moment leaves the recover directory holding the new file
-// alone without its entry, or any file without one.
-TEST_P(KillTest, ACaseVariantDropKilledAnywhereKeepsTheFileRecorded) {
-  if (mounted_ && mounted_->kind() == rel::FileSystemKind::Fat) {
-    GTEST_SKIP() << "FAT's names do not differ by case: the two spellings are one file there";
-  }
-  const std::string oldName = "REPORT.TXT", newName = "Report.txt";
-  auto lay = [&] {
-    for (const std::string& name : rel::Names(bin_)) unlink((bin_ + name).c_str());
-    unlink((src_ + newName).c_str());
-    rel::WriteFile(bin_ + oldName, "old");
-    rel::WriteFile(src_ + newName, "new");
-    home_.WriteIni(vokSection_ + "[RECOVER]\n" + oldName + "=" + src_ + "\n");
+// vok --recover --to killed at random: the new place is recorded first (as Set Dir records it),
+// then the files go there. After every kill each file is whole in exactly one place (at the
+// new place, or still recoverable), and each one still recoverable lists under its old place
+// or the new one, never anywhere else; nothing goes back to where it came from.
+TEST_P(KillTest, RecoverToANewPlaceKilledAnywhereLosesNothing) {
+  const std::string to = home_.dir.path + "to/";
+  rel::fs::create_directories(to);
+  std::vector<std::string> args{"--recover", "--to", to};
+  for (int i = 0; i < kFiles; ++i) args.push_back(src_ + NameOf(i));
+  auto clearTo = [&] {
+    for (const std::string& name : rel::Names(to)) unlink((to + name).c_str());
   };
-  lay();
-  const auto span = TimeWholeRun([&] { return rel::Start(home_, Launching({src_ + newName})); }, false) * 11 / 10;
-  int ranOut = 0, caught = 0;
+  Lay(true);
+  const auto span = TimeWholeRun([&] { return rel::Start(home_, Launching(args)); }, false) * 11 / 10;
+  int ranOut = 0, midway = 0;
   for (int trial = 0; trial < trials_ && !HasFailure(); ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
-    lay();
-    ranOut += KillAtRandom(rel::Start(home_, Launching({src_ + newName})), span);
-    std::map<std::string, std::string> entries = CheckIni();
-    const std::vector<std::string> names = rel::Names(bin_);
-    const bool moved = !rel::Exists(src_ + newName);
-    EXPECT_TRUE(moved || rel::ReadFile(src_ + newName) == "new");
-    if (moved) {
-      EXPECT_EQ(rel::ReadFile(bin_ + newName), "new") << "the dropped file is lost";
+    clearTo();
+    Lay(true);
+    ranOut += KillAtRandom(rel::Start(home_, Launching(args)), span);
+    FinishWhatTheKillLeft();
+    midway += Midway(to);
+    const rel::IniText ini = rel::ParseIniText(rel::ReadFile(home_.Ini()));
+    EXPECT_TRUE(ini.torn.empty());
+    const std::map<std::string, std::string> entries = rel::RecoverLines(ini);
+    for (int i = 0; i < kFiles; ++i) {
+      const bool atTo = rel::Exists(to + NameOf(i)), inBin = rel::Exists(bin_ + NameOf(i));
+      EXPECT_FALSE(rel::Exists(src_ + NameOf(i))) << NameOf(i) << " went back to its old place";
+      EXPECT_NE(atTo, inBin) << NameOf(i) << " is not in exactly one place";
+      if (atTo) {
+        EXPECT_TRUE(rel::ReadFile(to + NameOf(i)) == ContentOf(i)) << NameOf(i) << " cut at its new place";
+      }
+      if (inBin) {
+        EXPECT_TRUE(rel::ReadFile(bin_ + NameOf(i)) == ContentOf(i)) << NameOf(i) << " cut in the bin";
+        const auto entry = entries.find(NameOf(i));
+        ASSERT_NE(entry, entries.end()) << NameOf(i) << " is still recoverable but lost its entry";
+        EXPECT_TRUE(entry->second == src_ || entry->second == to) << NameOf(i) << " lists under " << entry->second;
+      }
     }
-    EXPECT_FALSE(entries.empty()) << "no entry at all";
-    if (names == std::vector<std::string>{newName}) {
-      EXPECT_EQ(entries, (std::map<std::string, std::string>{{newName, src_}}));
-    }
-    caught += moved && names.size() == 2;
+    CheckPartials(to);
+    CheckPartials(bin_);
+    if (hiddenNames_) CheckNextRunRemovesPartials(trial);
   }
-  Report("case-variant drop", trials_, ranOut, caught, 0);
+  clearTo();
+  Report("vok --recover --to", trials_, ranOut, midway, 0);
+}
+
+// A drop over a recoverable file (of the same name, or another spelling of it) killed at
+// random: the old file leaves its name before the new entry is written, so no moment pairs
+// either file with the other's place. After every kill each recoverable file lists under the
+// place it came from, the new file is whole in exactly one place (the old one, which the user
+// agreed to lose, may be gone), and the next run removes whatever was set aside.
+struct ReplaceKill {
+  const char* what;
+  const char* oldName;
+  const char* newName;
+};
+const ReplaceKill kReplaceKills[] = {
+    {"the same name", "REPORT.TXT", "REPORT.TXT"},
+    {"another spelling", "REPORT.TXT", "Report.txt"},
+};
+
+TEST_P(KillTest, AReplacingDropKilledAnywherePairsEveryFileWithItsOwnPlace) {
+  const std::string oldPlace = home_.dir.path + "old/";
+  for (const ReplaceKill& c : kReplaceKills) {
+    SCOPED_TRACE(c.what);
+    const std::string oldName = c.oldName, newName = c.newName;
+    if (oldName != newName && mounted_ && mounted_->kind() == rel::FileSystemKind::Fat) continue;  // one name on FAT
+    auto lay = [&] {
+      for (const std::string& name : rel::Names(bin_)) test_files::RemoveTree(bin_ + name);
+      unlink((src_ + newName).c_str());
+      rel::WriteFile(bin_ + oldName, "old");
+      rel::WriteFile(src_ + newName, "new");
+      home_.WriteIni(vokSection_ + "[RECOVER]\n" + oldName + "=" + oldPlace + "\n");
+    };
+    lay();
+    const rel::Launch launch = Launching({src_ + newName});
+    const auto span = TimeWholeRun([&] { return rel::Start(home_, launch); }, false) * 11 / 10;
+    int ranOut = 0, caught = 0;
+    for (int trial = 0; trial < trials_ && !HasFailure(); ++trial) {
+      SCOPED_TRACE("trial " + std::to_string(trial));
+      lay();
+      ranOut += KillAtRandom(rel::Start(home_, launch), span);
+      FinishWhatTheKillLeft();
+      const bool atSrc = rel::Exists(src_ + newName);
+      if (atSrc) {
+        EXPECT_EQ(rel::ReadFile(src_ + newName), "new");
+      }
+      Settings.VOKDirectory = bin_;
+      int newInBin = 0;
+      for (const std::string& text : store_looks::ListedNow()) {
+        const std::string name = text.substr(text.rfind('/') + 1);
+        const std::string content = rel::ReadFile(bin_ + name);
+        ASSERT_TRUE(content == "old" || content == "new") << text;
+        newInBin += content == "new";
+        EXPECT_EQ(text, (content == "old" ? oldPlace + oldName : src_ + newName)) << "a file paired with another's place";
+      }
+      EXPECT_EQ(newInBin + (atSrc ? 1 : 0), 1) << "the new file is not in exactly one place";
+      caught += rel::Names(bin_).size() > 1;
+      CheckNextRunRemovesPartials(trial);
+    }
+    Report("replacing drop", trials_, ranOut, caught, 0);
+  }
 }
 
 // Empty only deletes, so it is killed on one file system only.

@@ -89,7 +89,7 @@ void RunAsOneCommand(const std::string& name, const HelperOptions& options) {
 }
 
 // vok's window run without its loop: the main window from its template, every item selected,
-// then the command ("recover", "empty" or "list") sent as the button sends it. Standard output
+// then the command ("recover", "empty", "setdir" or "list") sent as the button sends it. Standard output
 // gets the list as the window first showed it, "ready" just before the command, "done" after
 // it, then the list as the refresh left it. Every box is answered Yes (No with "no") and
 // written to standard error as a drop run writes it.
@@ -99,8 +99,22 @@ int WindowHelper(const std::string& command, const HelperOptions& options) {
   LoadSettings();
   WorkOutDriveRoots();
   const int answer = options.answerNo ? IDNO : IDYES;
+  static bool refusedLastBox = false;
+  // Set Dir's dialog takes the directory VOK_HELPER_SET_DIR names, and OK; an OK refused with
+  // a box leaves the dialog open, and it is cancelled then.
+  static int boxesShown = 0;
+  SetDialogShownHook([](HWND dialog, const std::string&) {
+    const char* directory = std::getenv("VOK_HELPER_SET_DIR");
+    SetDlgItemText(dialog, IDC_NEW_DIRECTORY, directory != nullptr ? directory : "");
+    const int before = boxesShown;
+    SendMessage(dialog, WM_COMMAND, IDC_OK, 0);
+    if (boxesShown > before && refusedLastBox) EndDialog(dialog, 0);
+  });
   SetMessageBoxAnswerer([answer](HWND, const std::string& text, const std::string& caption, unsigned flags) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    ++boxesShown;
+    const std::string refusal = kFmtPlaceInRecoverDirectory;
+    refusedLastBox = text.ends_with(refusal.substr(refusal.find("%s") + 2));
     return (flags & MB_YESNO) ? answer : IDOK;
   });
   if (options.holdDirectory) {
@@ -124,6 +138,7 @@ int WindowHelper(const std::string& command, const HelperOptions& options) {
   if (command == "recover") SendMessage(window, WM_COMMAND, IDC_RECOVER, 0);
   if (command == "empty") SendMessage(window, WM_COMMAND, IDC_EMPTY, 0);
   if (command == "list") SendMessage(window, WM_REFRESHLIST, 0, 0);
+  if (command == "setdir") SendMessage(window, WM_COMMAND, IDC_SET_DIR, 0);
   std::printf("done\n");
   PrintList(window);
   std::fflush(stdout);

@@ -422,8 +422,9 @@ TEST(SharedGroupFolders, RecoverIntoADirectoryAnotherUserMadeAgainIsRefused) {
       continue;
     }
     EXPECT_EQ(recovered.code, 1);
-    EXPECT_EQ(recovered.err, Box(rel::WithPath(kFmtPlaceOfAnotherUser, vproj + "secret.txt")) +
-                                 Box(rel::WithPath(kFmtPlaceOfAnotherUser, vproj + "photos/")));
+    // Recover takes its paths in the order of their bytes: the folder first.
+    EXPECT_EQ(recovered.err, Box(rel::WithPath(kFmtPlaceOfAnotherUser, vproj + "photos/")) +
+                                 Box(rel::WithPath(kFmtPlaceOfAnotherUser, vproj + "secret.txt")));
     EXPECT_TRUE(rel::Names(vproj).empty());
     EXPECT_FALSE(rel::Exists(vproj + "photos"));
     EXPECT_EQ(rel::ReadFile(bin + "secret.txt"), "the victim's secret");

@@ -105,7 +105,7 @@ TEST(TerminalNames, MessagesAndQuestionsQuoteEveryControlCharacter) {
 
     rel::Ended missing = rel::Run(f.home, rel::WithArgs({f.src + c.name}));
     EXPECT_EQ(missing.code, 1);
-    EXPECT_EQ(missing.err, Box(WithPath(kFmtReadOnly, Quoted(f.src, c))));
+    EXPECT_EQ(missing.err, Box(FormatText(kFmtCannotFind, Quoted(f.src, c).c_str())));
     ExpectNothingRaw(missing.err, "\n");
 
     rel::WriteFile(a + c.name, "first");

@@ -132,3 +132,29 @@ TEST_F(ProfileLockTest, AStretchOfStepsGivesOtherRunsATurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// An editor saves VOK.INI by renaming a new file over it, without VOK's lock, while a run holds
+// the lock and appends entry after entry: every append after the save lands in the new file,
+// which keeps the editor's line too.
+TEST_F(ProfileLockTest, AppendsUnderTheLockLandInTheFileThatIsVokIniNow) {
+  ProfileLock lock(kIni);
+  ASSERT_TRUE(lock.Take());
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(WritePrivateProfileString("RECOVER", ("before" + std::to_string(i)).c_str(), "/a/", kIni));
+  }
+  WriteIni(IniText() + "Edited=yes\n");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(WritePrivateProfileString("RECOVER", ("after" + std::to_string(i)).c_str(), "/b/", kIni));
+  }
+  lock.LetGo();
+  const std::string now = IniText();
+  EXPECT_NE(now.find("Edited=yes\n"), std::string::npos) << now;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NE(now.find("before" + std::to_string(i) + "=/a/\n"), std::string::npos) << now;
+    EXPECT_NE(now.find("after" + std::to_string(i) + "=/b/\n"), std::string::npos) << now;
+  }
+}
+
+}  // namespace

@@ -72,7 +72,7 @@ const NameCase kNameCases[] = {
        mkdir((t.source_ + "d").c_str(), 0700);
        return t.source_ + "d"; }, Dropped::Done, Lands::InRecoverDirectory, nullptr},
     {"a missing name", 1, [](DropTest& t) { return t.source_ + "nothing"; }, Dropped::Failed, Lands::Nowhere,
-     kFmtReadOnly},
+     "Cannot find: %s"},
     {"a read-only file", 1, [](DropTest& t) {
        const std::string name = t.Source("ro");
        chmod(name.c_str(), 0444);
@@ -84,7 +84,10 @@ const NameCase kNameCases[] = {
        return t.source_ + "d/."; }, Dropped::Failed, Lands::WhereItWas, kFmtDotName, "d"},
     {"a FIFO", 1, [](DropTest& t) {
        mkfifo((t.source_ + "fifo").c_str(), 0600);
-       return t.source_ + "fifo"; }, Dropped::Failed, Lands::WhereItWas, nullptr},
+       return t.source_ + "fifo"; }, Dropped::Failed, Lands::WhereItWas, kFmtNotKept},
+    {"a dangling link", 1, [](DropTest& t) {
+       symlink((t.source_ + "gone").c_str(), (t.source_ + "dangling").c_str());
+       return t.source_ + "dangling"; }, Dropped::Done, Lands::InRecoverDirectory, nullptr},
     {"a plain file, SafeDelete 0", 0, [](DropTest& t) { return t.Source("doomed"); }, Dropped::Done, Lands::Nowhere,
      nullptr},
     {"a folder, SafeDelete 0", 0, [](DropTest& t) {
