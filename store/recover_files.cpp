@@ -147,13 +147,6 @@ int RecoverFile(const FilePlace& copy, const FilePlace& original, ListedFile& li
   return MoveFileTo(copy, original, ordered) != 0 ? 1 : 0;
 }
 
-// One message for all the files that were no longer as listed: a list refreshed by others'
-// work may hold many of them, and a box for each would come before the refresh that shows why.
-void ShowChangedSinceListed(const std::vector<std::string>& changed) {
-  if (changed.size() == 1) return ShowExclamationFormatted(kFmtChangedSinceListed, changed.front());
-  if (changed.size() > 1) ShowExclamation(TranslateCount(kFmtManyChangedSinceListed, static_cast<long>(changed.size())));
-}
-
 // Each text once, and by its bytes, so that a folder ("/a/D/") comes before what lies in it
 // ("/a/D/x"): the result does not depend on the order the texts were given in.
 std::vector<std::string> EachOnceParentsFirst(std::vector<std::string> texts) {
@@ -173,6 +166,13 @@ bool InRecoverDirectory(const RecoverDirectory& recover, const std::string& dire
 }
 
 }  // namespace
+
+// One message for all the files that were no longer as listed: a list refreshed by others'
+// work may hold many of them, and a box for each would come before the refresh that shows why.
+void ShowChangedSinceListed(const std::vector<std::string>& changed) {
+  if (changed.size() == 1) return ShowExclamationFormatted(kFmtChangedSinceListed, changed.front());
+  if (changed.size() > 1) ShowExclamation(TranslateCount(kFmtManyChangedSinceListed, static_cast<long>(changed.size())));
+}
 
 void ShowHowManyStayed(int stayed, bool foldersAmongThem) {
   if (stayed > 0) ShowExclamation(TranslateCount(foldersAmongThem ? kFmtItemsStayed : kFmtFilesStayed, stayed));
@@ -322,34 +322,20 @@ class Emptying {
 
 int EmptyListedFiles(StoreCommand& command, const std::vector<std::string>& displayTexts) {
   if (command.Directory().IsTrash()) return EmptyListedTrashItems(command, displayTexts);
-  const RecoverDirectory& recover = command.Directory();
-  std::vector<RecoverableItem> items;
-  items.reserve(displayTexts.size());
-  for (const std::string& text : displayTexts) {
-    DisplayParts parts = SplitDisplayText(text);
-    items.push_back({std::move(parts.name), parts.folder});
-  }
+  std::vector<DisplayParts> listed;
+  listed.reserve(displayTexts.size());
+  for (const std::string& text : displayTexts) listed.push_back(SplitDisplayText(text));
   Emptying emptying(command);
-  emptying.Begin(items.size());
-  // What the index says of the items, read only if it is needed, and again in each new turn.
-  std::vector<std::string> now;
-  ProfileLock::Moment read;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const RecoverableItem& item = items[i];
+  emptying.Begin(listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const DisplayParts& parts = listed[i];
     if (!ReportProgress(displayTexts[i], i)) break;  // after a Cancel the rest stays recoverable
     emptying.Step();
-    // An item that is not the one listed arrived later: it was never shown, so it stays.
-    if (!command.ListedUnchanged(displayTexts[i])) {
-      if (now.empty() || !command.Lock().UnchangedSince(read)) {
-        now = DisplayTextsOf(recover, items);
-        read = command.Lock().Now();
-      }
-      if (now[i] != displayTexts[i]) continue;
-      const EntryFacts facts = EntryFactsAt(recover.Handle(), item.name);
-      if (!command.StillTheListedFile(item.name, facts)) continue;
-      if (facts.kind == EntryKind::None || (facts.kind == EntryKind::Directory) != item.folder) continue;
-    }
-    emptying.Remove(item);
+    // An item that is not the one listed arrived later: it was never shown, so it stays. Each
+    // is looked at alone, in its own entry: the whole index made afresh after every turn the
+    // lock gave to others would cost a hundred thousand items a hundred thousand times.
+    if (!command.ListedUnchanged(displayTexts[i]) && !StillAsListed(command, displayTexts[i], parts)) continue;
+    emptying.Remove({parts.name, parts.folder});
   }
   return emptying.Finish();
 }

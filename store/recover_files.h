@@ -46,3 +46,5 @@ int EmptyAllRecoverable(StoreCommand& command);
 
 // One message saying how many items Empty could not delete (nothing when stayed is 0).
 void ShowHowManyStayed(int stayed, bool foldersAmongThem);
+// One message for all the files skipped because they were no longer as listed (none: nothing).
+void ShowChangedSinceListed(const std::vector<std::string>& changed);

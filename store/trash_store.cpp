@@ -124,14 +124,12 @@ bool StillAsListed(const TrashDirectory& trash, const Shown& shown) {
   return SameUnchangedInode(now.info, shown.facts);
 }
 
-// The listed item of text in a trash of this command, when it is still as listed; else nullptr,
-// and (unless quiet) a message that it changed.
-enum class SayChanged { Yes, No };
-const Shown* ListedItem(StoreCommand& command, const std::string& text, TrashDirectory** trash, SayChanged say) {
+// The listed item of text in a trash of this command, when it is still as listed; else nullptr
+// (the callers say once for all such items that they changed).
+const Shown* ListedItem(StoreCommand& command, const std::string& text, TrashDirectory** trash) {
   const Shown* shown = command.Seen().FindTrashItem(text);
   *trash = shown != nullptr ? TrashAt(command.Directory(), shown->trash) : nullptr;
   if (*trash != nullptr && StillAsListed(**trash, *shown)) return shown;
-  if (say == SayChanged::Yes) ShowExclamationFormatted(kFmtChangedSinceListed, text);
   return nullptr;
 }
 
@@ -292,9 +290,10 @@ RecoverOutcome RecoverTrashItems(StoreCommand& command, const std::vector<std::s
       continue;
     }
     TrashDirectory* trash = nullptr;
-    const Shown* shown = ListedItem(command, text, &trash, SayChanged::Yes);
+    const Shown* shown = ListedItem(command, text, &trash);
     if (shown == nullptr) {
       outcome.listChanged = true;
+      outcome.changed.push_back(text);
       ++outcome.failed;
       continue;
     }
@@ -306,16 +305,21 @@ RecoverOutcome RecoverTrashItems(StoreCommand& command, const std::vector<std::s
   }
   EndProgress();
   ForgetGone(recover, recovered);
+  ShowChangedSinceListed(outcome.changed);
   return outcome;
 }
 
 std::vector<std::string> PlaceTrashItems(StoreCommand& command, const std::vector<std::string>& displayTexts,
                                          const std::string& directory) {
   std::vector<std::pair<std::string, std::string>> placed;  // each item's trash and name
+  std::vector<std::string> changed;
   for (const std::string& text : displayTexts) {
     TrashDirectory* trash = nullptr;
-    const Shown* shown = ListedItem(command, text, &trash, SayChanged::Yes);
-    if (shown == nullptr) continue;
+    const Shown* shown = ListedItem(command, text, &trash);
+    if (shown == nullptr) {
+      changed.push_back(text);
+      continue;
+    }
     const bool orphan = shown->originalPath.empty();
     const std::string name = orphan ? shown->name : SplitAtLastSlash(shown->originalPath).name;
     const std::string newPath = WithTrailingSlash(directory) + name;
@@ -327,6 +331,7 @@ std::vector<std::string> PlaceTrashItems(StoreCommand& command, const std::vecto
     }
     placed.emplace_back(shown->trash, shown->name);
   }
+  ShowChangedSinceListed(changed);
   ListTrashItems(command);
   std::vector<std::string> texts;
   for (const auto& [trash, name] : placed) {
@@ -343,7 +348,7 @@ int EmptyListedTrashItems(StoreCommand& command, const std::vector<std::string>&
     if (!ReportProgress(displayTexts[i], i)) break;  // after a Cancel the rest stays
     // An item that is not the one listed arrived later: it was never shown, so it stays.
     TrashDirectory* trash = nullptr;
-    const Shown* shown = ListedItem(command, displayTexts[i], &trash, SayChanged::No);
+    const Shown* shown = ListedItem(command, displayTexts[i], &trash);
     if (shown != nullptr) emptying.Remove(*trash, shown->name, shown->folder);
   }
   return emptying.Finish();
