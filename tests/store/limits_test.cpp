@@ -181,6 +181,14 @@ class LimitsTest : public StoreTest {
   // The next change of the directory comes a tick of the file system's clock later, so that
   // its change time tells it from the last look.
   static void NextTick() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+  // A change of the directory a tick after the last write of the items in it. A file is made,
+  // then written: on a loaded machine the write may come a tick after the directory last
+  // changed, and the item's change time would then say it arrived with the run that follows.
+  void ChangeTheDirectoryATickLater() {
+    NextTick();
+    PutRecoverable("tick");
+    unlink((recoverDir_ + "tick").c_str());
+  }
   std::uint64_t SpaceOf(const std::string& name) const {
     return SpaceTakenAt(RecoverDirectory{}.Handle(), name);
   }
@@ -235,6 +243,7 @@ TEST_F(LimitsTest, ADropRunAsksBeforeTheLimitsDeleteAndNoMeansNo) {
     PutRecoverable("old.txt", std::string(5000, 'o'));
     RecordOriginal("old.txt", "/home/ann/");
     const std::uint64_t oldSpace = SpaceOf("old.txt");
+    ChangeTheDirectoryATickLater();
     const EntryFacts before = DirectoryNow();
     PutRecoverable("mine.txt");
     RecordOriginal("mine.txt", "/home/ann/");
@@ -276,6 +285,7 @@ TEST_F(LimitsTest, WhatArrivedSinceTheRunBeganIsNeverTaken) {
   Settings.WarnEmpty = 0;
   Settings.KeepMegabytes = 1;
   PutRecoverable("before", "b");
+  ChangeTheDirectoryATickLater();
   const EntryFacts startedAs = DirectoryNow();
   NextTick();
   PutRecoverable("theirs", std::string(2 * kMiB, 't'));
@@ -356,7 +366,7 @@ TEST_F(LimitsTest, TheAccountOnlyEverDecidesWhetherToLook) {
   // Another program puts two MiB in: the directory is no longer as the account left it.
   NextTick();
   PutRecoverable("theirs", std::string(2 * kMiB, 't'));
-  NextTick();
+  ChangeTheDirectoryATickLater();
   const EntryFacts beforeC = DirectoryNow();
   PutRecoverable("c", "c");
   EndOfDrop({"c"}, beforeC, now);
