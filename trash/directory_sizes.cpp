@@ -106,6 +106,21 @@ bool HasLineFor(const std::string& text, const std::set<std::string>& names) {
   return found;
 }
 
+// Text with every line of owed that it lacks added at its end. A rewrite of another program's
+// that VOK swapped out must reach the file, even when yet another rewrite, made from VOK's file
+// of that instant, took its place meanwhile.
+std::string WithMissingLines(std::string text, const std::string& owed) {
+  ForEachLine(owed, [&](std::string_view line) {
+    if (line.empty()) return;
+    const std::string whole = std::string(line) + "\n";
+    const bool there = text.compare(0, whole.size(), whole) == 0 || text.find("\n" + whole) != std::string::npos;
+    if (there) return;
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += whole;
+  });
+  return text;
+}
+
 // A file kept open, so that its inode number stays its own (a freed number is soon given to
 // the next new file, which would then pass for the file read).
 class HeldFile {
@@ -249,6 +264,7 @@ bool ChangeDirectorySizes(const TrashDirectory& trash, const std::vector<Directo
   // Nothing to take away and nothing to add: the file stays untouched.
   if (set.empty() && !HasLineFor(text, gone)) return true;
   bool repair = false;
+  std::string owed;  // what VOK swapped out of others' rewrites, to be put back
   for (int attempt = 0; attempt < kSwapTries; ++attempt) {
     std::string theirs;
     EntryFacts written;
@@ -258,6 +274,7 @@ bool ChangeDirectorySizes(const TrashDirectory& trash, const std::vector<Directo
       case Swap::Failed: return false;
       case Swap::TheirsOut:
         // Ours is in place now; the next one is made from theirs and swapped for ours.
+        owed += theirs;
         text = std::move(theirs);
         expected = written;
         held.TakeFrom(&writtenHeld);
@@ -266,6 +283,7 @@ bool ChangeDirectorySizes(const TrashDirectory& trash, const std::vector<Directo
         break;
       case Swap::Changed:
         if (!ReadCurrent(trash.Handle(), &text, &expected, &present, &held)) return false;
+        text = WithMissingLines(std::move(text), owed);
         repair = false;
         break;
     }
