@@ -179,7 +179,8 @@ TEST_F(BarDesktop, UndoLastDropInTheMenuPutsTheDropBack) {
     RunProgram("xdotool", {"mousemove", "--window", barId, "30", "30", "click", "3"}, env);
     int height = 0;
     WaitUntil([&] { return (height = menuHeight()) > 0; });
-    QThread::msleep(100);  // it takes the keyboard as it comes up
+    // It takes the keyboard as it comes up: on a loaded machine a key sent at once is lost.
+    QThread::msleep(400);
     return height;
   };
   const int withoutUndo = openMenu();
