@@ -136,7 +136,8 @@ class Operands {
   explicit Operands(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
       for (const std::string& candidate : Candidates(argument)) {
-        for (const std::string& path : Paths(candidate)) names_.emplace_back(DisplayTextName(path));
+        const std::vector<std::string>& paths = PathsOf(candidate);
+        for (const std::string& path : paths) names_.emplace_back(DisplayTextName(path));
         if (candidate.find('/') == std::string::npos) names_.push_back(candidate);
       }
     }
@@ -151,13 +152,13 @@ class Operands {
   }
 
   // The text of the item the argument names among those found, or "".
-  std::string TextFor(const std::string& argument) const {
+  std::string TextFor(const std::string& argument) {
     auto textOf = [this](std::string_view name) {
       const auto at = byName_.find(name);
       return at == byName_.end() ? std::string() : found_->Text(at->second);
     };
     for (const std::string& candidate : Candidates(argument)) {
-      for (const std::string& path : Paths(candidate)) {
+      for (const std::string& path : PathsOf(candidate)) {
         if (std::string text = textOf(DisplayTextName(path)); !text.empty() && text == path) return text;
       }
       if (candidate.find('/') != std::string::npos) continue;
@@ -167,11 +168,20 @@ class Operands {
   }
 
  private:
+  // The argument, and the name it spells with "\n" read as a newline, when that is another.
   static std::vector<std::string> Candidates(const std::string& argument) {
-    return {argument, NewlinesUnescaped(argument)};
+    std::string unescaped = NewlinesUnescaped(argument);
+    if (unescaped == argument) return {argument};
+    return {argument, std::move(unescaped)};
   }
   // The texts a candidate can be: itself, or, relative, the path it names from the working
-  // directory, as a file's or a folder's.
+  // directory, as a file's or a folder's. Made once for each candidate: each look at the
+  // working directory costs two stat calls, and a thousand names are given at a time.
+  const std::vector<std::string>& PathsOf(const std::string& candidate) {
+    auto [at, fresh] = paths_.try_emplace(candidate);
+    if (fresh) at->second = Paths(candidate);
+    return at->second;
+  }
   static std::vector<std::string> Paths(const std::string& candidate) {
     if (candidate.starts_with('/')) return {candidate};
     const std::string absolute = AbsoluteName(candidate);
@@ -180,6 +190,7 @@ class Operands {
   }
 
   std::vector<std::string> names_;
+  std::unordered_map<std::string, std::vector<std::string>> paths_;
   const RecoverableList* found_ = nullptr;
   std::unordered_map<std::string_view, std::size_t> byName_;
 };
