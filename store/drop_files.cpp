@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "platform/translate.h"
 #include "profile/profile.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
 #include "store/drop_record.h"

@@ -15,6 +15,7 @@
 #include "platform/translate.h"
 #include "trash/trash_directories.h"
 #include "trash/trash_info.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 
 namespace {
