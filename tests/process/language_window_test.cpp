@@ -11,7 +11,6 @@
 
 #include "helper_support.h"
 #include "rel_support.h"
-#include "resources/texts.h"
 #include "tests/support/pseudo_texts.h"
 
 namespace {
@@ -133,14 +132,9 @@ void ExpectEveryTextFits(const Tour& tour) {
   }
 }
 
-std::vector<std::string> Past(const std::string& text, const Tour& tour, std::vector<std::string> alsoOwn = {}) {
-  alsoOwn.insert(alsoOwn.end(), tour.ownTexts.begin(), tour.ownTexts.end());
-  return vok_test::TextsPastTheCatalogue(text, alsoOwn);
+std::vector<std::string> Past(const std::string& text, const Tour& tour) {
+  return vok_test::TextsPastTheCatalogue(text, tour.ownTexts);
 }
-
-// FIXME(i18n part 2b): the store asks Recover's question under a caption it does not translate
-// (store/replace_question.cpp); part 2b translates it there, and it goes from here.
-const std::vector<std::string> kStillEnglish = {kCaptionFileExists};
 
 TEST(LanguageWindows, EveryWindowAndBoxShowsOnlyTextsFromTheCatalogueAndEveryTextFits) {
   const Tour tour = RunTour(kPseudo);
@@ -149,7 +143,7 @@ TEST(LanguageWindows, EveryWindowAndBoxShowsOnlyTextsFromTheCatalogueAndEveryTex
     EXPECT_EQ(Past(t.text, tour), std::vector<std::string>{}) << Where(t);
   }
   for (const Box& box : tour.boxes) {
-    EXPECT_EQ(Past(box.caption, tour, kStillEnglish), std::vector<std::string>{}) << box.caption;
+    EXPECT_EQ(Past(box.caption, tour), std::vector<std::string>{}) << box.caption;
     EXPECT_EQ(Past(box.text, tour), std::vector<std::string>{}) << box.text;
   }
   ExpectEveryTextFits(tour);
