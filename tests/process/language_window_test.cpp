@@ -40,6 +40,7 @@ struct Box {
 struct Tour {
   std::vector<ShownText> texts;
   std::vector<Box> boxes;
+  std::vector<std::string> said;  // on standard error: what a cancelled drop did not reach
   std::vector<std::string> failures;  // what the tour itself could not do
   bool done = false;
   std::vector<std::string> ownTexts;  // the home's paths and the file's name, shown as they are
@@ -92,6 +93,8 @@ Tour RunTour(const std::map<std::string, std::string>& locale) {
       tour.texts.push_back({f[1], std::stoi(f[2]), f[3], f[4] == "1", std::stod(f[5]), f[6] == "1", Unescaped(f[7])});
     } else if (f.size() == 3 && f[0] == "BOX") {
       tour.boxes.push_back({Unescaped(f[1]), Unescaped(f[2])});
+    } else if (f.size() == 2 && f[0] == "SAID") {
+      tour.said.push_back(Unescaped(f[1]));
     } else if (line == "done") {
       tour.done = true;
     } else {
@@ -100,7 +103,8 @@ Tour RunTour(const std::map<std::string, std::string>& locale) {
   }
   const rel::Ended ended = rel::Wait(child);
   if (!ended.exited || ended.code != 0) tour.failures.push_back("the tour ended badly: " + ended.err);
-  tour.ownTexts = {bin, bin.substr(0, bin.size() - 1), src.substr(0, src.size() - 1), home.dir.path, "report.txt"};
+  tour.ownTexts = {bin, bin.substr(0, bin.size() - 1), src.substr(0, src.size() - 1), home.dir.path, "report.txt",
+                   home.dir.path + "dropped/"};
   return tour;
 }
 
@@ -116,8 +120,11 @@ void ExpectEveryWindow(const Tour& tour) {
     EXPECT_TRUE(seen.count(name)) << name;
     EXPECT_TRUE(seen.count(std::string(name) + "_S")) << name << "_S";
   }
-  // In each size: Make Dir's refusal, Recover's question and Empty's.
-  EXPECT_EQ(tour.boxes.size(), 6u);
+  // In each size: Make Dir's refusal, Recover's question, the recover directory gone, and
+  // Empty's question; and the names a cancelled drop left.
+  EXPECT_EQ(tour.boxes.size(), 8u);
+  ASSERT_EQ(tour.said.size(), 1u);
+  EXPECT_NE(tour.said.front().find("/dropped/4\n"), std::string::npos) << tour.said.front();
 }
 
 // Every text shows whole and readable: nothing cut short, no line lost, no label under 7 pt; and
@@ -146,6 +153,7 @@ TEST(LanguageWindows, EveryWindowAndBoxShowsOnlyTextsFromTheCatalogueAndEveryTex
     EXPECT_EQ(Past(box.caption, tour), std::vector<std::string>{}) << box.caption;
     EXPECT_EQ(Past(box.text, tour), std::vector<std::string>{}) << box.text;
   }
+  for (const std::string& said : tour.said) EXPECT_EQ(Past(said, tour), std::vector<std::string>{}) << said;
   ExpectEveryTextFits(tour);
 }
 
@@ -165,6 +173,7 @@ TEST(LanguageWindows, TextsPastTheCatalogueAreCaught) {
   }
   EXPECT_LE(ownTexts, 14);  // a path or a name in each of the seven windows, in each size
   for (const Box& box : tour.boxes) EXPECT_NE(Past(box.text, tour), std::vector<std::string>{}) << box.text;
+  for (const std::string& said : tour.said) EXPECT_NE(Past(said, tour), std::vector<std::string>{}) << said;
 }
 
 TEST(LanguageWindows, EveryGermanTextFits) {
