@@ -78,6 +78,11 @@ void RecoverDirectoryGone(const Tree& t) {
   t.Configure();
   vok_test::fs::remove(t.bin);
 }
+// Settings others may change, which no run works on.
+void SettingsOthersMayWrite(const Tree& t) {
+  t.Configure();
+  chmod((t.config + "/vok").c_str(), 0777);
+}
 
 Arguments Args(std::initializer_list<const char*> words) { return Arguments(words.begin(), words.end()); }
 
@@ -140,6 +145,7 @@ const TerminalPath kTerminalPaths[] = {
      [](const Tree&) { return Args({"--list"}); }, 1, "", false, Output::Kept, true},
     {"--list of a recover directory that is gone", RecoverDirectoryGone, [](const Tree&) { return Args({"--list"}); },
      1},
+    {"--list on settings others may write", SettingsOthersMayWrite, [](const Tree&) { return Args({"--list"}); }, 1},
     {"--list into a full device", WithARecoverableFile, [](const Tree&) { return Args({"--list"}); }, 1, "", false,
      Output::IntoAFullDevice},
 };
@@ -161,12 +167,12 @@ std::string RecoverDirectoryNamed(const Tree& tree) {
   return at == std::string::npos ? std::string() : ini.substr(at + key.size(), ini.find('\n', at) - at - key.size());
 }
 
-// What the user gave that VOK shows back as it was: the tree's paths and the recover directory
+// What the user gave that VOK shows back as it was: the tree's paths, the recover directory
 // VOK.INI names, the names on the command line (the files' own names too) and what was typed,
 // echoed as a terminal echoes it. Short words and options stay out, so that no text of VOK's is
 // taken out with them.
 std::vector<std::string> OwnTexts(const Tree& tree, const Arguments& arguments, const std::string& typed) {
-  std::vector<std::string> own = {tree.bin, tree.bin.substr(0, tree.bin.size() - 1), tree.root,
+  std::vector<std::string> own = {tree.bin, tree.bin.substr(0, tree.bin.size() - 1), tree.config + "/vok", tree.root,
                                   RecoverDirectoryNamed(tree)};
   for (const std::string& argument : arguments) {
     if (argument.size() < 4 || argument.starts_with("--")) continue;
