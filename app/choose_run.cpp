@@ -4,7 +4,7 @@
 #include "app/choose_run.h"
 
 #include "platform/text.h"
-#include "resources/texts.h"
+#include "resources/names.h"
 
 RunDecision ChooseRun(const std::string& commandLineText, const std::string& vokDirectoryAsRead,
                       OtherInstance otherInstance) {

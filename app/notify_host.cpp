@@ -5,7 +5,7 @@
 #include "platform/host_link.h"
 #include "platform/window.h"
 #include "resources/ids.h"
-#include "resources/texts.h"
+#include "resources/names.h"
 #include "store/recover_directory.h"
 #include "store/recover_index.h"
 #include "platform/run_state.h"

@@ -206,7 +206,7 @@ std::vector<std::string> NamedTexts(StoreCommand& command, const std::vector<std
   for (const std::string& argument : arguments) {
     std::string text = operands.TextFor(argument);
     if (text.empty()) {
-      SayWithoutTheLock(FormatText(kFmtNotRecoverable, QuoteForTerminal(argument).c_str()) + "\n");
+      SayWithoutTheLock(FormatText(Translate(kFmtNotRecoverable), QuoteForTerminal(argument).c_str()) + "\n");
       ++*failures;
     } else {
       texts.push_back(std::move(text));
@@ -240,7 +240,7 @@ std::vector<std::string> TrashTexts(StoreCommand& command, const std::vector<std
   for (const std::string& argument : arguments) {
     std::string text = recoverable.TextFor(argument);
     if (text.empty()) {
-      SayWithoutTheLock(FormatText(kFmtNotRecoverable, QuoteForTerminal(argument).c_str()) + "\n");
+      SayWithoutTheLock(FormatText(Translate(kFmtNotRecoverable), QuoteForTerminal(argument).c_str()) + "\n");
       ++*failures;
     } else {
       texts.push_back(std::move(text));
@@ -278,10 +278,10 @@ bool RecoverDirectoryOpen(const StoreCommand& command) {
   if (command.Directory().Handle() != kNoDirectory) return true;
   // Why, where it can be said: a trash directory of someone else's, a link.
   if (const std::string why = WhyNotRecoverDirectory(Settings.VOKDirectory); !why.empty()) {
-    WriteStandardError("vok: " + why + "\n");
+    WriteStandardError(FormatText(Translate(kFmtVokSays), why.c_str()) + "\n");
     return false;
   }
-  CtlMessageBox(nullptr, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
+  CtlMessageBox(nullptr, Translate(kMsgDirectoryVanished), Translate(kCaptionVok), MB_ICONINFORMATION | MB_OK);
   return false;
 }
 
@@ -311,7 +311,7 @@ int ListCommand(const Options& options) {
   }
   if (written && output.Flush(true)) return 0;
   // A pipe whose reader has gone wanted no more; anything else (a full disk) is said.
-  if (errno != EPIPE) WriteStandardError(FormatText(kFmtWriteError, std::strerror(errno)) + "\n");
+  if (errno != EPIPE) WriteStandardError(FormatText(Translate(kFmtWriteError), std::strerror(errno)) + "\n");
   return 1;
 }
 
@@ -329,7 +329,7 @@ int RecoverCommand(const Options& options) {
   if (options.haveTo) {
     const std::string to = AbsoluteName(options.to);
     if (FollowedPathFacts(to).kind != EntryKind::Directory) {
-      SayWithoutTheLock(FormatText(kFmtNotADirectory, QuoteForTerminal(options.to).c_str()) + "\n");
+      SayWithoutTheLock(FormatText(Translate(kFmtNotADirectory), QuoteForTerminal(options.to).c_str()) + "\n");
       return 1;
     }
     // As Set Dir does: the new place is recorded first (never one in the VOK directory), and
@@ -355,7 +355,8 @@ int EmptyCommand() {
   if (Settings.WarnEmpty == 0 || StandingAnswer() == IDYES) return EmptyAllRecoverable(command) > 0 ? 1 : 0;
   // What is listed now is what the answer agrees to lose; a file dropped meanwhile stays.
   const std::vector<std::string> shown = ListRecoverable(command);
-  if (!shown.empty() && CtlMessageBox(nullptr, kMsgEmptyQuestion, kCaptionEmpty, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+  if (!shown.empty() && CtlMessageBox(nullptr, Translate(kMsgEmptyQuestion), Translate(kCaptionEmpty),
+                                      MB_YESNO | MB_ICONQUESTION) == IDNO) {
     return 0;
   }
   return EmptyListedFiles(command, shown) > 0 ? 1 : 0;

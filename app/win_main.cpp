@@ -120,7 +120,7 @@ int ImmediateCommand(const Options& options) {
 bool RefusedConfiguration(const Options& options) {
   const std::string why = WhyNotOwnConfiguration();
   if (why.empty()) return false;
-  WriteStandardError("vok: " + why + "\n");
+  WriteStandardError(FormatText(Translate(kFmtVokSays), why.c_str()) + "\n");
   if (options.command == Command::Drop && UnownedBoxesOnScreen()) {
     CtlMessageBox(nullptr, why, Translate(kCaptionVok), MB_ICONEXCLAMATION | MB_OK);
   }

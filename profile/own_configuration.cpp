@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "platform/translate.h"
 #include "profile/profile.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 
 namespace {

@@ -6,9 +6,6 @@
 #pragma once
 
 #include "resources/translatable.h"
-// FIXME(i18n part 2b): the store's files still take VOK's names from here; once they include
-// resources/names.h themselves, this include goes.
-#include "resources/names.h"
 
 inline constexpr const char* kCaptionVok = N_("VOK for Quelmo");
 inline constexpr const char* kCaptionFileExists = N_("File exists");

@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "platform/translate.h"
 #include "profile/profile.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 #include "store/display_text.h"
 #include "store/drop_record.h"
@@ -299,7 +300,7 @@ namespace {
 // After a Cancel, the user learns which of the names stayed where they were.
 void SayWhatStayed(const std::vector<std::string>& names, std::size_t firstLeft) {
   if (firstLeft >= names.size()) return;
-  std::string text = std::string(kMsgDropCancelled) + "\n";
+  std::string text = std::string(Translate(kMsgDropCancelled)) + "\n";
   for (std::size_t i = firstLeft; i < names.size(); ++i) text += "  " + QuoteForTerminal(names[i]) + "\n";
   WriteStandardError(text);
 }

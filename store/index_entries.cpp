@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "profile/profile.h"
-#include "resources/texts.h"
+#include "resources/names.h"
 #include "store/key_escape.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/translate.h"
 #include "trash/trash_directories.h"
 #include "trash/trash_info.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 
 namespace {
@@ -134,22 +135,22 @@ bool HoldsAny(const EntryFacts& folder, const std::vector<std::string>& places) 
 std::string WhyNotThisDirectory(const std::string& directory, const EntryFacts& itself, const EntryFacts& followed) {
   const std::string shown = QuoteForTerminal(directory);
   const TrashPlace trash = TrashPlaceOf(directory);
-  if (IsAnyOf(followed, HomeAndAbove())) return FormatText(kFmtHoldsHome, shown.c_str());
+  if (IsAnyOf(followed, HomeAndAbove())) return FormatText(Translate(kFmtHoldsHome), shown.c_str());
   // Looked up afresh: the window lives long, and a directory that was VOK's own may be
   // another by now, its inode number given to a new one.
   const std::vector<EntryFacts> own = LookUpOwnDirectories();
-  if (IsAnyOf(followed, own)) return FormatText(kFmtVoksOwnDirectory, shown.c_str());
+  if (IsAnyOf(followed, own)) return FormatText(Translate(kFmtVoksOwnDirectory), shown.c_str());
   // Nor inside them: the bar's sockets, the locks, VOK.INI would be listed and emptied.
   for (const EntryFacts& above : DirectoryAndAbove(directory)) {
-    if (IsAnyOf(above, own)) return FormatText(kFmtInVoksOwnDirectory, shown.c_str());
+    if (IsAnyOf(above, own)) return FormatText(Translate(kFmtInVoksOwnDirectory), shown.c_str());
   }
   if (const char* session = std::getenv("XDG_RUNTIME_DIR"); session != nullptr && session[0] == '/' &&
                                                              SameInode(followed, FollowedPathFacts(session))) {
-    return FormatText(kFmtSessionRuntimeDirectory, shown.c_str());
+    return FormatText(Translate(kFmtSessionRuntimeDirectory), shown.c_str());
   }
   if (itself.kind != EntryKind::Directory) return std::string();  // not a directory: missing, in effect
-  if (!itself.ownedByUser) return FormatText(kFmtNotYours, shown.c_str());
-  if (itself.othersMayWrite) return FormatText(kFmtOthersMayWrite, shown.c_str());
+  if (!itself.ownedByUser) return FormatText(Translate(kFmtNotYours), shown.c_str());
+  if (itself.othersMayWrite) return FormatText(Translate(kFmtOthersMayWrite), shown.c_str());
   // What is dropped must stay as private as it was. A trash's files/ that others may only read
   // is closed to them when it is opened (trash-put makes such folders 0755 at times).
   if ((itself.mode & 077) != 0 && !trash.isTrash) {
@@ -158,7 +159,7 @@ std::string WhyNotThisDirectory(const std::string& directory, const EntryFacts& 
   // Whoever else may rename or replace a directory above it could swap another directory of
   // the user's in below it.
   if (const std::string above = DirectoryOthersMayChangeAbove(directory); !above.empty()) {
-    return FormatText(kFmtOthersMayChangeAbove, shown.c_str(), QuoteForTerminal(above).c_str());
+    return FormatText(Translate(kFmtOthersMayChangeAbove), shown.c_str(), QuoteForTerminal(above).c_str());
   }
   return WhyNotTrashFiles(directory);
 }
@@ -223,13 +224,13 @@ std::string PlacesJudgedAgainst() {
 
 std::string WhyNotRecoverDirectory(const std::string& directory) {
   const std::string shown = QuoteForTerminal(directory);
-  if (directory.empty() || directory.front() != '/') return FormatText(kFmtNotAFullPath, shown.c_str());
+  if (directory.empty() || directory.front() != '/') return FormatText(Translate(kFmtNotAFullPath), shown.c_str());
   const EntryFacts itself = PathFacts(directory.size() > 1 ? directory.substr(0, directory.find_last_not_of('/') + 1)
                                                            : directory);
   if (itself.kind == EntryKind::None) return std::string();  // missing: the callers say so
-  if (itself.kind == EntryKind::Link) return FormatText(kFmtIsALink, shown.c_str());
+  if (itself.kind == EntryKind::Link) return FormatText(Translate(kFmtIsALink), shown.c_str());
   // The Trash specification asks that a trash directory that is a link be refused.
-  if (TrashPlaceOf(directory).isLink) return FormatText(kFmtTrashIsALink, shown.c_str());
+  if (TrashPlaceOf(directory).isLink) return FormatText(Translate(kFmtTrashIsALink), shown.c_str());
   const EntryFacts followed = FollowedPathFacts(directory);
   static Judged& judged = *new Judged;
   const bool keep = Run.mainWindow == nullptr;
@@ -246,13 +247,15 @@ std::string WhyNotRecoverDirectory(const std::string& directory) {
 std::string WhyNotAFolderToDrop(const std::string& absoluteName, const EntryFacts& folder,
                                 const std::string& recoverDirectory) {
   const std::string shown = QuoteForTerminal(absoluteName);
-  if (IsAnyOf(folder, HomeAndAbove())) return FormatText(kFmtFolderHoldsHome, shown.c_str());
-  if (HoldsAny(folder, {recoverDirectory})) return FormatText(kFmtFolderHoldsRecoverDirectory, shown.c_str());
+  if (IsAnyOf(folder, HomeAndAbove())) return FormatText(Translate(kFmtFolderHoldsHome), shown.c_str());
+  if (HoldsAny(folder, {recoverDirectory})) {
+    return FormatText(Translate(kFmtFolderHoldsRecoverDirectory), shown.c_str());
+  }
   const std::string configuration = GetWindowsDirectory();
   if (HoldsAny(folder, {configuration, RuntimeDirectory(), configuration + kProfileFile})) {
-    return FormatText(kFmtFolderHoldsVoksOwn, shown.c_str());
+    return FormatText(Translate(kFmtFolderHoldsVoksOwn), shown.c_str());
   }
-  if (HoldsMountPoint(absoluteName)) return FormatText(kFmtFolderHoldsMount, shown.c_str());
+  if (HoldsMountPoint(absoluteName)) return FormatText(Translate(kFmtFolderHoldsMount), shown.c_str());
   return std::string();
 }
 

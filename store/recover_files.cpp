@@ -187,7 +187,7 @@ RecoverOutcome RecoverFiles(StoreCommand& command, const std::vector<std::string
   // A recover directory that cannot be opened now (gone, or made a link or shared since the
   // list was made) holds nothing this command may move.
   if (recover.Handle() == kNoDirectory && !displayTexts.empty()) {
-    CtlMessageBox(Run.mainWindow, kMsgDirectoryVanished, kCaptionVok, MB_ICONINFORMATION | MB_OK);
+    CtlMessageBox(Run.mainWindow, Translate(kMsgDirectoryVanished), Translate(kCaptionVok), MB_ICONINFORMATION | MB_OK);
     outcome.failed = static_cast<int>(displayTexts.size());
     return outcome;
   }

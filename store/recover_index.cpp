@@ -18,7 +18,7 @@
 #include "platform/paths.h"
 #include "profile/profile.h"
 #include "platform/text.h"
-#include "resources/texts.h"
+#include "resources/names.h"
 #include "store/display_text.h"
 #include "store/index_entries.h"
 #include "store/listing.h"

@@ -11,7 +11,7 @@
 
 bool MayReplace(const std::string& question, Replaced replaced) {
   const char* caption = replaced == Replaced::Folder ? kCaptionFolderExists : kCaptionFileExists;
-  return CtlMessageBox(Run.mainWindow, question, caption, MB_YESNO | MB_ICONQUESTION) != IDNO;
+  return CtlMessageBox(Run.mainWindow, question, Translate(caption), MB_YESNO | MB_ICONQUESTION) != IDNO;
 }
 
 std::string RecoverQuestion(const std::string& name, const FileFacts& original, const FileFacts& copy) {
@@ -21,5 +21,6 @@ std::string RecoverQuestion(const std::string& name, const FileFacts& original, 
 }
 
 std::string DropQuestion(const std::string& shown, const std::string& asWritten) {
-  return FormatText(kFmtReplaceRecoverable, QuoteForTerminal(shown).c_str(), QuoteForTerminal(asWritten).c_str());
+  return FormatText(Translate(kFmtReplaceRecoverable), QuoteForTerminal(shown).c_str(),
+                    QuoteForTerminal(asWritten).c_str());
 }

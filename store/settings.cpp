@@ -8,7 +8,7 @@
 #include "profile/ini_document.h"
 #include "profile/profile.h"
 #include "platform/text.h"
-#include "resources/texts.h"
+#include "resources/names.h"
 
 SettingsRecord Settings;
 std::string CurrentDriveRoot = "/";

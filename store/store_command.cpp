@@ -2,7 +2,7 @@
 // A command's hold on the recover store.
 #include "store/store_command.h"
 
-#include "resources/texts.h"
+#include "resources/names.h"
 
 StoreCommand::StoreCommand() : seen_(&own_), lock_(*this) {}
 

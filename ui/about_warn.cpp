@@ -2,7 +2,7 @@
 // The About box and the Missing-directory prompt: they inform, and end only through OK.
 #include "platform/window.h"
 #include "resources/ids.h"
-#include "resources/texts.h"
+#include "resources/names.h"
 #include "ui/dialogs.h"
 
 // Cancel and Escape are not handled, so neither dialog ends without its OK.

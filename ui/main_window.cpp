@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "profile/profile.h"
 #include "resources/ids.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 #include "store/listing.h"
 #include "store/recover_index.h"

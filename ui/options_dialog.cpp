@@ -8,6 +8,7 @@
 #include "platform/translate.h"
 #include "platform/window.h"
 #include "resources/ids.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 #include "store/own_places.h"
 #include "store/settings.h"

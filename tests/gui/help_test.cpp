@@ -17,7 +17,7 @@
 
 #include "gui_support.h"
 #include "platform/window.h"
-#include "resources/texts.h"
+#include "resources/names.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "gui_support.h"
 #include "platform/translate.h"
 #include "platform/window.h"
-#include "resources/texts.h"
+#include "resources/names.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/host_link.h"
 #include "platform/window.h"
 #include "resources/ids.h"
-#include "resources/texts.h"
+#include "resources/names.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "gui_support.h"
 #include "platform/gui_loader.h"
 #include "platform/window.h"
-#include "resources/texts.h"
+#include "resources/names.h"
 
 std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> Answer;
 

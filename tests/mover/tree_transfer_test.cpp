@@ -9,6 +9,7 @@
 #include "mover/tree_transfer.h"
 #include "platform/text.h"
 #include "profile/profile_lock.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 #include "tests/support/file_trees.h"
 #include "tests/support/private_home.h"

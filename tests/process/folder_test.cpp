@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "resources/ids.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 #include "platform/run_state.h"
 #include "store/settings.h"

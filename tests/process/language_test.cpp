@@ -4,12 +4,17 @@
 // German desktop's locale it speaks German.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 
-#include "platform/text.h"
-#include "resources/texts.h"
+#include "helper_support.h"
 #include "tests/support/pseudo_texts.h"
+#include "tests/support/root_powers.h"
 #include "tests/support/vok_process.h"
 
 namespace {
@@ -27,6 +32,9 @@ const std::map<std::string, std::string> kGerman = {
 
 using Arguments = std::vector<std::string>;
 
+// Where a path's standard output goes.
+enum class Output { Kept, IntoAFullDevice };
+
 // One way through the terminal: how the tree is set up, the arguments, what the user types,
 // and the exit status.
 struct TerminalPath {
@@ -36,12 +44,8 @@ struct TerminalPath {
   int status;
   std::string input = "";
   bool terminal = false;  // typed on a terminal, which shows the question's prompt
-  // FIXME(i18n part 2b): the texts this path still shows in English, which the test lets
-  // through: the terminal commands (app/terminal_commands.cpp) and the store show them without
-  // translating them. Part 2b translates them where they are shown, and they go from here.
-  std::function<std::vector<std::string>(const Tree&)> stillEnglish = [](const Tree&) {
-    return std::vector<std::string>{};
-  };
+  Output output = Output::Kept;
+  bool givesToAnotherUser = false;  // prepare gives a directory away, which needs the powers over others
 };
 
 void Configured(const Tree& t) { t.Configure(); }
@@ -50,6 +54,34 @@ void Unconfigured(const Tree&) {}
 void WithARecoverableFile(const Tree& t) {
   t.Configure();
   vok_test::Keep(t, "kept.txt", t.src + "/");
+}
+// A recoverable folder, and one of the same name where it came from.
+void WithARecoverableFolder(const Tree& t) {
+  t.Configure();
+  vok_test::fs::create_directory(t.bin + "kept");
+  vok_test::fs::permissions(t.bin + "kept", vok_test::fs::perms::owner_all, vok_test::fs::perm_options::replace);
+  vok_test::WriteWholeFile(t.bin + "kept/inside", "kept");
+  t.WriteIni(vok_test::ReadWholeFile(t.Ini()) + "[RECOVER]\nkept=" + t.src + "/\n");
+  vok_test::fs::create_directory(t.src + "/kept");
+}
+
+// A recover directory VOK cannot use: named through a link, given to another user, or gone.
+void RecoverDirectoryThroughALink(const Tree& t) {
+  vok_test::fs::create_directory_symlink(t.bin, t.root + "/linked");
+  t.WriteIni("[VOK]\nSafeDelete=1\nVOKDirectory=" + t.root + "/linked/\n");
+}
+void RecoverDirectoryOfAnotherUser(const Tree& t) {
+  t.Configure();
+  if (chown(t.bin.c_str(), rel::kOtherUser, rel::kOtherUser) != 0) ADD_FAILURE() << "chown: " << std::strerror(errno);
+}
+void RecoverDirectoryGone(const Tree& t) {
+  t.Configure();
+  vok_test::fs::remove(t.bin);
+}
+// Settings others may change, which no run works on.
+void SettingsOthersMayWrite(const Tree& t) {
+  t.Configure();
+  chmod((t.config + "/vok").c_str(), 0777);
 }
 
 Arguments Args(std::initializer_list<const char*> words) { return Arguments(words.begin(), words.end()); }
@@ -84,36 +116,64 @@ const TerminalPath kTerminalPaths[] = {
      [](const Tree& t) { return Arguments{"-i", t.Source("asked.txt")}; }, 0, "n\n", true},
     {"-v", Configured, [](const Tree& t) { return Arguments{"-v", t.Source("told.txt")}; }, 0},
     {"a drop that would replace a recoverable file, answered No", WithARecoverableFile,
-     [](const Tree& t) { return Arguments{t.Source("kept.txt")}; }, 0, "n\n", false,
+     [](const Tree& t) { return Arguments{t.Source("kept.txt")}; }, 0, "n\n"},
+    {"a drop that would replace a recoverable folder, answered No", WithARecoverableFolder,
+     [](const Tree& t) { return Arguments{t.src + "/kept"}; }, 0, "n\n"},
+    {"a drop of a FIFO", Configured,
      [](const Tree& t) {
-       const std::string kept = t.src + "/kept.txt";
-       return std::vector<std::string>{kCaptionFileExists, FormatText(kFmtReplaceRecoverable, kept.c_str(), kept.c_str())};
-     }},
+       mkfifo((t.src + "/fifo").c_str(), 0600);
+       return Arguments{t.src + "/fifo"};
+     },
+     1},
+    {"a drop of a link that leads round in a loop", Configured,
+     [](const Tree& t) {
+       vok_test::fs::create_symlink("loop", t.src + "/loop");
+       return Arguments{t.src + "/loop"};
+     },
+     1},
+    {"a drop of the recover directory itself", Configured, [](const Tree& t) { return Arguments{t.bin}; }, 1},
     {"--recover of a name that is not recoverable", WithARecoverableFile,
-     [](const Tree&) { return Args({"--recover", "nothere"}); }, 1, "", false,
-     [](const Tree&) { return std::vector<std::string>{FormatText(kFmtNotRecoverable, "nothere")}; }},
+     [](const Tree&) { return Args({"--recover", "nothere"}); }, 1},
     {"--recover --to a file", WithARecoverableFile,
-     [](const Tree& t) { return Arguments{"--recover", "--to", t.bin + "kept.txt", "kept.txt"}; }, 1, "", false,
-     [](const Tree& t) { return std::vector<std::string>{FormatText(kFmtNotADirectory, (t.bin + "kept.txt").c_str())}; }},
-    {"--empty answered No", WithARecoverableFile, [](const Tree&) { return Args({"--empty"}); }, 0, "n\n", false,
-     [](const Tree&) { return std::vector<std::string>{kCaptionEmpty, kMsgEmptyQuestion}; }},
+     [](const Tree& t) { return Arguments{"--recover", "--to", t.bin + "kept.txt", "kept.txt"}; }, 1},
+    {"--empty answered No", WithARecoverableFile, [](const Tree&) { return Args({"--empty"}); }, 0, "n\n"},
     {"--recover-dir of the home directory", Configured, [](const Tree& t) { return Arguments{"--recover-dir", t.root}; },
-     1, "", false,
-     [](const Tree& t) { return std::vector<std::string>{FormatText(kFmtHoldsHome, (t.root + "/").c_str())}; }},
+     1},
+    {"--list of a recover directory named through a link", RecoverDirectoryThroughALink,
+     [](const Tree&) { return Args({"--list"}); }, 1},
+    {"--list of a recover directory of another user's", RecoverDirectoryOfAnotherUser,
+     [](const Tree&) { return Args({"--list"}); }, 1, "", false, Output::Kept, true},
+    {"--list of a recover directory that is gone", RecoverDirectoryGone, [](const Tree&) { return Args({"--list"}); },
+     1},
+    {"--list on settings others may write", SettingsOthersMayWrite, [](const Tree&) { return Args({"--list"}); }, 1},
+    {"--list into a full device", WithARecoverableFile, [](const Tree&) { return Args({"--list"}); }, 1, "", false,
+     Output::IntoAFullDevice},
 };
 
 struct Printed {
   Result result;
   Arguments arguments;
-  std::vector<std::string> ownTexts;  // the names and paths given, the tree's paths and what was typed
-  std::vector<std::string> stillEnglish;
+  std::vector<std::string> ownTexts;  // the names and paths given, the tree's paths and what was typed,
+                                      // and the system's own words (strerror's), which its catalogue
+                                      // translates, not VOK's
 };
 
-// What the user gave that VOK shows back as it was: the tree's paths, the names on the command
-// line (the files' own names too) and what was typed, echoed as a terminal echoes it. Short
-// words and options stay out, so that no text of VOK's is taken out with them.
+// The recover directory as VOK.INI names it, if it names one.
+std::string RecoverDirectoryNamed(const Tree& tree) {
+  if (!vok_test::fs::exists(tree.Ini())) return std::string();
+  const std::string ini = vok_test::ReadWholeFile(tree.Ini());
+  const std::string key = "VOKDirectory=";
+  const std::size_t at = ini.find(key);
+  return at == std::string::npos ? std::string() : ini.substr(at + key.size(), ini.find('\n', at) - at - key.size());
+}
+
+// What the user gave that VOK shows back as it was: the tree's paths, the recover directory
+// VOK.INI names, the names on the command line (the files' own names too) and what was typed,
+// echoed as a terminal echoes it. Short words and options stay out, so that no text of VOK's is
+// taken out with them.
 std::vector<std::string> OwnTexts(const Tree& tree, const Arguments& arguments, const std::string& typed) {
-  std::vector<std::string> own = {tree.bin, tree.root};
+  std::vector<std::string> own = {tree.bin, tree.bin.substr(0, tree.bin.size() - 1), tree.config + "/vok", tree.root,
+                                  RecoverDirectoryNamed(tree)};
   for (const std::string& argument : arguments) {
     if (argument.size() < 4 || argument.starts_with("--")) continue;
     own.push_back(argument);
@@ -123,6 +183,15 @@ std::vector<std::string> OwnTexts(const Tree& tree, const Arguments& arguments, 
   for (char c : typed) echoed += c == '\n' ? std::string("\r\n") : std::string(1, c);
   own.push_back(echoed);
   return own;
+}
+
+// Standard output into /dev/full is made by a shell, which hands the arguments on as they are.
+Result RunWithOutput(const Tree& tree, const Arguments& arguments, const RunOptions& options, Output output) {
+  if (output == Output::Kept) return RunVok(tree, arguments, options);
+  Arguments shell = {"-c", "exec \"$0\" \"$@\" > /dev/full", VOK_BINARY};
+  shell.insert(shell.end(), arguments.begin(), arguments.end());
+  vok_test::Running running = vok_test::StartVokProgram(tree, "/bin/sh", shell, options);
+  return vok_test::Finish(running);
 }
 
 Printed RunPath(const TerminalPath& path, const std::map<std::string, std::string>& locale) {
@@ -135,22 +204,29 @@ Printed RunPath(const TerminalPath& path, const std::map<std::string, std::strin
   options.terminal = path.terminal;
   Printed printed;
   printed.arguments = path.args(tree);
-  printed.result = RunVok(tree, printed.arguments, options);
+  printed.result = RunWithOutput(tree, printed.arguments, options, path.output);
   printed.ownTexts = OwnTexts(tree, printed.arguments, path.input);
-  printed.stillEnglish = path.stillEnglish(tree);
+  if (path.output == Output::IntoAFullDevice) printed.ownTexts.push_back(std::strerror(ENOSPC));
   return printed;
 }
 
-TEST(Language, EveryTerminalPathPrintsOnlyTextsFromTheCatalogue) {
+// The paths this machine can set up: giving a directory away needs the powers over other users.
+std::vector<const TerminalPath*> PossiblePaths() {
+  std::vector<const TerminalPath*> possible;
   for (const TerminalPath& path : kTerminalPaths) {
-    SCOPED_TRACE(path.what);
-    const Printed printed = RunPath(path, kPseudo);
-    EXPECT_EQ(printed.result.exitCode, path.status) << printed.result.err;
+    if (!path.givesToAnotherUser || test_powers::CanActAsOtherUsers()) possible.push_back(&path);
+  }
+  return possible;
+}
+
+TEST(Language, EveryTerminalPathPrintsOnlyTextsFromTheCatalogue) {
+  for (const TerminalPath* path : PossiblePaths()) {
+    SCOPED_TRACE(path->what);
+    const Printed printed = RunPath(*path, kPseudo);
+    EXPECT_EQ(printed.result.exitCode, path->status) << printed.result.err;
     const std::string shown = printed.result.out + printed.result.err;
     ASSERT_FALSE(shown.empty());
-    std::vector<std::string> letThrough = printed.ownTexts;
-    letThrough.insert(letThrough.end(), printed.stillEnglish.begin(), printed.stillEnglish.end());
-    EXPECT_EQ(vok_test::TextsPastTheCatalogue(shown, letThrough), std::vector<std::string>{}) << shown;
+    EXPECT_EQ(vok_test::TextsPastTheCatalogue(shown, printed.ownTexts), std::vector<std::string>{}) << shown;
   }
 }
 
@@ -159,9 +235,9 @@ TEST(Language, EveryTerminalPathPrintsOnlyTextsFromTheCatalogue) {
 TEST(Language, TextsPastTheCatalogueAreCaught) {
   std::map<std::string, std::string> english = kPseudo;
   english["LC_ALL"] = "C";
-  for (const TerminalPath& path : kTerminalPaths) {
-    SCOPED_TRACE(path.what);
-    const Printed printed = RunPath(path, english);
+  for (const TerminalPath* path : PossiblePaths()) {
+    SCOPED_TRACE(path->what);
+    const Printed printed = RunPath(*path, english);
     EXPECT_NE(vok_test::TextsPastTheCatalogue(printed.result.out + printed.result.err, printed.ownTexts),
               std::vector<std::string>{});
   }

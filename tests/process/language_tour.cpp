@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The language tour, a helper the tests start as a process in the language they test: VOK's
 // real window made offscreen in both its sizes, every dialog opened from it as a user opens it,
-// the boxes its commands ask, and the progress window; each text of each window reported on
-// standard output with whether it shows whole and in what size.
+// the boxes its commands ask, the progress window, and what a cancelled drop says; each text of
+// each window reported on standard output with whether it shows whole and in what size.
 #include "language_tour.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,7 +26,9 @@
 #include "resources/ids.h"
 #include "resources/names.h"
 #include "resources/texts.h"
+#include "store/drop_files.h"
 #include "store/settings.h"
+#include "store/store_command.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -104,9 +111,21 @@ void ShowProgressWindow(HWND owner, const std::string& name) {
   gui->CloseProgress(progress);
 }
 
+// Recover once others may look into the recover directory: the store finds it gone, and says
+// so in a box of its own. Closed again, the list shows the file again for Empty.
+void RecoverFromAClosedRecoverDirectory(HWND window) {
+  const std::string directory = Settings.VOKDirectory;
+  ::chmod(directory.c_str(), 0755);
+  SendDlgItemMessage(window, IDC_LIST, LB_SETSEL, 1, -1);
+  PressInDialog(window, IDC_RECOVER);
+  ::chmod(directory.c_str(), 0700);
+  SendMessage(window, WM_REFRESHLIST, 0, 0);
+}
+
 // The main window of one size, with every command that shows something: Options (and from it
-// About and Make Dir), Set Dir, Recover over a file that is there (its question, answered No),
-// Empty (its question, answered No), the progress window, and the first run's prompt.
+// About and Make Dir), Set Dir, Recover over a file that is there (its question, answered No)
+// and from a recover directory others may look into, Empty (its question, answered No), the
+// progress window, and the first run's prompt.
 void TourOneSize(const std::string& suffix) {
   ::Run = RunState{};
   for (std::string& name : ::Run.templateNames) name += suffix;
@@ -126,6 +145,7 @@ void TourOneSize(const std::string& suffix) {
   PressInDialog(window, IDC_SET_DIR);
   SendDlgItemMessage(window, IDC_LIST, LB_SETSEL, 1, -1);
   PressInDialog(window, IDC_RECOVER);
+  RecoverFromAClosedRecoverDirectory(window);
   PressInDialog(window, IDC_EMPTY);
   ShowProgressWindow(window, "VOKPROGRESS" + suffix);
   // The first run's prompt, then the Options it opens.
@@ -134,6 +154,51 @@ void TourOneSize(const std::string& suffix) {
   DestroyWindow(window);
   RunMessageLoop(nullptr);  // takes the posted Options, then the quit message the window's end posted
   ::Run.mainWindow = nullptr;
+}
+
+// The clock the progress reads: past the second after which its window shows, and the window's
+// Cancel pressed as the third name comes.
+int progressReports = 0;
+std::int64_t ClockThatCancels() {
+  if (++progressReports == 4) {
+    if (HWND progress = ProgressWindowShown()) SendMessage(progress, WM_COMMAND, IDC_CANCEL, 0);
+  }
+  return progressReports >= 2 ? 2000 : 0;
+}
+
+// A drop of four names stopped with its progress window's Cancel: what it says on standard error
+// of the names it did not reach, reported as "SAID" and the text. The names are digits, which no
+// language translates.
+void DropCancelled() {
+  std::string folder = std::getenv("HOME");
+  if (!folder.ends_with('/')) folder += '/';
+  folder += "dropped/";
+  ::mkdir(folder.c_str(), 0700);
+  std::vector<std::string> names;
+  for (const char* name : {"1", "2", "3", "4"}) {
+    names.push_back(folder + name);
+    if (FILE* file = std::fopen(names.back().c_str(), "w")) std::fclose(file);
+  }
+  const std::string saidPath = folder + "said";
+  const int keptError = ::dup(STDERR_FILENO);
+  const int said = ::open(saidPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  ::dup2(said, STDERR_FILENO);
+  progressReports = 0;
+  SetProgressClock(ClockThatCancels);
+  {
+    StoreCommand command;
+    DropFiles(command, names);
+  }
+  SetProgressClock(nullptr);
+  ::dup2(keptError, STDERR_FILENO);
+  std::string text;
+  char buffer[4096];
+  ::lseek(said, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(said, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(said);
+  ::close(keptError);
+  std::printf("SAID\t%s\n", Escaped(text).c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -150,6 +215,7 @@ int LanguageTour() {
   SetDialogShownHook(OnDialogShown);
   if (!RegisterMainClass()) return 4;
   for (const char* suffix : {"", "_S"}) TourOneSize(suffix);
+  DropCancelled();
   SetDialogShownHook(nullptr);
   SetMessageBoxAnswerer(nullptr);
   std::printf("done\n");

@@ -11,7 +11,6 @@
 
 #include "helper_support.h"
 #include "rel_support.h"
-#include "resources/texts.h"
 #include "tests/support/pseudo_texts.h"
 
 namespace {
@@ -41,6 +40,7 @@ struct Box {
 struct Tour {
   std::vector<ShownText> texts;
   std::vector<Box> boxes;
+  std::vector<std::string> said;  // on standard error: what a cancelled drop did not reach
   std::vector<std::string> failures;  // what the tour itself could not do
   bool done = false;
   std::vector<std::string> ownTexts;  // the home's paths and the file's name, shown as they are
@@ -93,6 +93,8 @@ Tour RunTour(const std::map<std::string, std::string>& locale) {
       tour.texts.push_back({f[1], std::stoi(f[2]), f[3], f[4] == "1", std::stod(f[5]), f[6] == "1", Unescaped(f[7])});
     } else if (f.size() == 3 && f[0] == "BOX") {
       tour.boxes.push_back({Unescaped(f[1]), Unescaped(f[2])});
+    } else if (f.size() == 2 && f[0] == "SAID") {
+      tour.said.push_back(Unescaped(f[1]));
     } else if (line == "done") {
       tour.done = true;
     } else {
@@ -101,7 +103,8 @@ Tour RunTour(const std::map<std::string, std::string>& locale) {
   }
   const rel::Ended ended = rel::Wait(child);
   if (!ended.exited || ended.code != 0) tour.failures.push_back("the tour ended badly: " + ended.err);
-  tour.ownTexts = {bin, bin.substr(0, bin.size() - 1), src.substr(0, src.size() - 1), home.dir.path, "report.txt"};
+  tour.ownTexts = {bin, bin.substr(0, bin.size() - 1), src.substr(0, src.size() - 1), home.dir.path, "report.txt",
+                   home.dir.path + "dropped/"};
   return tour;
 }
 
@@ -117,8 +120,11 @@ void ExpectEveryWindow(const Tour& tour) {
     EXPECT_TRUE(seen.count(name)) << name;
     EXPECT_TRUE(seen.count(std::string(name) + "_S")) << name << "_S";
   }
-  // In each size: Make Dir's refusal, Recover's question and Empty's.
-  EXPECT_EQ(tour.boxes.size(), 6u);
+  // In each size: Make Dir's refusal, Recover's question, the recover directory gone, and
+  // Empty's question; and the names a cancelled drop left.
+  EXPECT_EQ(tour.boxes.size(), 8u);
+  ASSERT_EQ(tour.said.size(), 1u);
+  EXPECT_NE(tour.said.front().find("/dropped/4\n"), std::string::npos) << tour.said.front();
 }
 
 // Every text shows whole and readable: nothing cut short, no line lost, no label under 7 pt; and
@@ -133,14 +139,9 @@ void ExpectEveryTextFits(const Tour& tour) {
   }
 }
 
-std::vector<std::string> Past(const std::string& text, const Tour& tour, std::vector<std::string> alsoOwn = {}) {
-  alsoOwn.insert(alsoOwn.end(), tour.ownTexts.begin(), tour.ownTexts.end());
-  return vok_test::TextsPastTheCatalogue(text, alsoOwn);
+std::vector<std::string> Past(const std::string& text, const Tour& tour) {
+  return vok_test::TextsPastTheCatalogue(text, tour.ownTexts);
 }
-
-// FIXME(i18n part 2b): the store asks Recover's question under a caption it does not translate
-// (store/replace_question.cpp); part 2b translates it there, and it goes from here.
-const std::vector<std::string> kStillEnglish = {kCaptionFileExists};
 
 TEST(LanguageWindows, EveryWindowAndBoxShowsOnlyTextsFromTheCatalogueAndEveryTextFits) {
   const Tour tour = RunTour(kPseudo);
@@ -149,9 +150,10 @@ TEST(LanguageWindows, EveryWindowAndBoxShowsOnlyTextsFromTheCatalogueAndEveryTex
     EXPECT_EQ(Past(t.text, tour), std::vector<std::string>{}) << Where(t);
   }
   for (const Box& box : tour.boxes) {
-    EXPECT_EQ(Past(box.caption, tour, kStillEnglish), std::vector<std::string>{}) << box.caption;
+    EXPECT_EQ(Past(box.caption, tour), std::vector<std::string>{}) << box.caption;
     EXPECT_EQ(Past(box.text, tour), std::vector<std::string>{}) << box.text;
   }
+  for (const std::string& said : tour.said) EXPECT_EQ(Past(said, tour), std::vector<std::string>{}) << said;
   ExpectEveryTextFits(tour);
 }
 
@@ -171,6 +173,7 @@ TEST(LanguageWindows, TextsPastTheCatalogueAreCaught) {
   }
   EXPECT_LE(ownTexts, 14);  // a path or a name in each of the seven windows, in each size
   for (const Box& box : tour.boxes) EXPECT_NE(Past(box.text, tour), std::vector<std::string>{}) << box.text;
+  for (const std::string& said : tour.said) EXPECT_NE(Past(said, tour), std::vector<std::string>{}) << said;
 }
 
 TEST(LanguageWindows, EveryGermanTextFits) {

@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "resources/ids.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 #include "rel_support.h"
 #include "platform/run_state.h"

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "resources/names.h"
 #include "resources/texts.h"
 #include "tests/support/vok_process.h"
 

@@ -16,7 +16,7 @@
 #include "platform/window.h"
 #include "rel_support.h"
 #include "resources/ids.h"
-#include "resources/texts.h"
+#include "resources/names.h"
 #include "platform/run_state.h"
 #include "store/settings.h"
 #include "ui/main_window.h"

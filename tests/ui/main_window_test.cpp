@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "resources/names.h"
 #include "tests/support/store_looks.h"
 #include "ui/dialogs.h"
 #include "ui_fixture.h"

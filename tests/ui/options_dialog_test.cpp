@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "resources/names.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "profile/profile.h"
 #include "platform/window.h"
 #include "resources/ids.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 #include "store/recover_index.h"
 #include "platform/run_state.h"

@@ -15,7 +15,7 @@
 #include "platform/gui_loader.h"
 #include "platform/progress.h"
 #include "platform/window.h"
-#include "resources/texts.h"
+#include "resources/names.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "gui/button_faces.h"
 #include "gui/dialog_template.h"
 #include "resources/ids.h"
-#include "resources/texts.h"
+#include "resources/names.h"
 
 namespace {
 

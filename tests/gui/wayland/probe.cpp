@@ -16,6 +16,7 @@
 #include "platform/gui_loader.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "resources/names.h"
 #include "resources/texts.h"
 
 namespace {
