@@ -145,7 +145,10 @@ void TakeApart(const IniDocument& doc, const IniSection& section) {
       const std::size_t end = FindIn(doc.text, '\n', from, section.bodyEnd);
       from = end == kNone ? section.bodyEnd : end + 1;
     }
-    parsed.lines.reserve(parsed.lines.size() + count);
+    // A section that grows a line at a time (an append each) grows its room as a vector does:
+    // room for exactly one more line each time would copy every line each time.
+    const std::size_t needed = parsed.lines.size() + count;
+    if (needed > parsed.lines.capacity()) parsed.lines.reserve(std::max(needed, 2 * parsed.lines.capacity()));
     if (section.counts) parsed.keyIndex.Reserve(parsed.keyIndex.Size() + count);
   }
   const std::vector<std::pair<std::size_t, std::size_t>> spans = SortedSpans(parsed);
