@@ -19,7 +19,7 @@ enum class Key {
   Verbose, Folders, Help, Version, EndOfOptions,
 };
 
-struct OptionSpec {
+struct OptionRow {
   Key key;
   const char* shortNames;  // each character one short option; "" for none
   const char* longNames;   // without "--", separated by blanks; "" for none
@@ -28,7 +28,7 @@ struct OptionSpec {
 };
 
 // In the order --help lists them.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {Key::List, "", "list", nullptr, kHelpList},
     {Key::Null, "0", "null", nullptr, kHelpNull},
     {Key::Recover, "", "recover", nullptr, kHelpRecover},
@@ -54,8 +54,8 @@ constexpr OptionSpec kOptions[] = {
 constexpr std::size_t kHelpColumn = 26;
 
 template <typename Each>
-void ForEachLongName(const OptionSpec& spec, Each each) {
-  const std::string_view names = spec.longNames;
+void ForEachLongName(const OptionRow& option, Each each) {
+  const std::string_view names = option.longNames;
   for (std::size_t at = 0; at < names.size();) {
     std::size_t end = names.find(' ', at);
     if (end == std::string_view::npos) end = names.size();
@@ -66,7 +66,7 @@ void ForEachLongName(const OptionSpec& spec, Each each) {
 
 // One option as it was found on the line, under its full name ("--list", "-0").
 struct Found {
-  const OptionSpec* spec = nullptr;
+  const OptionRow* option = nullptr;
   std::string name;
 };
 
@@ -108,9 +108,9 @@ class Parser {
     const std::size_t length = equals == std::string::npos ? std::string::npos : equals - 2;
     const std::string_view given = std::string_view(argument).substr(2, length);
     const Found found = FindLong(given, argument);
-    if (found.spec == nullptr) return;
+    if (found.option == nullptr) return;
     if (equals != std::string::npos) {
-      if (found.spec->value == nullptr) return Mistake(FormatText(Translate(kFmtTakesNoValue), found.name.c_str()));
+      if (found.option->value == nullptr) return Mistake(FormatText(Translate(kFmtTakesNoValue), found.name.c_str()));
       return Apply(found, argument.substr(equals + 1));
     }
     ApplyWithNextValue(found);
@@ -121,31 +121,31 @@ class Parser {
   void ShortOptions(const std::string& argument) {
     for (std::size_t at = 1; at < argument.size(); ++at) {
       const char c = argument[at];
-      const OptionSpec* spec = FindShort(c);
+      const OptionRow* option = FindShort(c);
       const std::string name = std::string("-") + c;
-      if (spec == nullptr) {
+      if (option == nullptr) {
         const std::string message = argument.size() == 2
                                         ? FormatText(Translate(kFmtUnknownOption), Shown(name).c_str())
                                         : FormatText(Translate(kFmtUnknownOptionIn), Shown(name).c_str(),
                                                      Shown(argument).c_str());
         return Unknown(message, argument);
       }
-      const Found found{spec, name};
-      if (spec->value != nullptr && at + 1 < argument.size()) return Apply(found, argument.substr(at + 1));
-      if (spec->value != nullptr) return ApplyWithNextValue(found);
+      const Found found{option, name};
+      if (option->value != nullptr && at + 1 < argument.size()) return Apply(found, argument.substr(at + 1));
+      if (option->value != nullptr) return ApplyWithNextValue(found);
       Apply(found, "");
     }
   }
 
   void ApplyWithNextValue(const Found& found) {
-    if (found.spec->value == nullptr) return Apply(found, "");
+    if (found.option->value == nullptr) return Apply(found, "");
     if (next_ >= args_.size()) return Mistake(NeedsValue(found));
     Apply(found, args_[next_++]);
   }
 
   static std::string NeedsValue(const Found& found) {
-    if (found.spec->value == kValueDirectory) return FormatText(Translate(kFmtNeedsDirectory), found.name.c_str());
-    return FormatText(Translate(kFmtNeedsValue), found.name.c_str(), Translate(found.spec->value));
+    if (found.option->value == kValueDirectory) return FormatText(Translate(kFmtNeedsDirectory), found.name.c_str());
+    return FormatText(Translate(kFmtNeedsValue), found.name.c_str(), Translate(found.option->value));
   }
 
   // An exact name, or the one long option that begins so; several that do are a mistake, named.
@@ -170,23 +170,23 @@ class Parser {
   static const std::vector<Found>& LongNames() {
     static const std::vector<Found> names = [] {
       std::vector<Found> all;
-      for (const OptionSpec& spec : kOptions) {
-        ForEachLongName(spec, [&](std::string_view name) { all.push_back(Found{&spec, "--" + std::string(name)}); });
+      for (const OptionRow& option : kOptions) {
+        ForEachLongName(option, [&](std::string_view name) { all.push_back(Found{&option, "--" + std::string(name)}); });
       }
       return all;
     }();
     return names;
   }
 
-  static const OptionSpec* FindShort(char c) {
-    for (const OptionSpec& spec : kOptions) {
-      if (c != '\0' && std::string_view(spec.shortNames).find(c) != std::string_view::npos) return &spec;
+  static const OptionRow* FindShort(char c) {
+    for (const OptionRow& option : kOptions) {
+      if (c != '\0' && std::string_view(option.shortNames).find(c) != std::string_view::npos) return &option;
     }
     return nullptr;
   }
 
   void Apply(const Found& found, const std::string& value) {
-    switch (found.spec->key) {
+    switch (found.option->key) {
       case Key::List: return SetCommand(Command::List, found.name);
       case Key::Recover: return SetCommand(Command::Recover, found.name);
       case Key::Empty: return SetCommand(Command::Empty, found.name);
@@ -297,21 +297,21 @@ class Parser {
 };
 
 // "-0, --null", "--to DIR", "-i": the names of one option as --help shows them.
-std::string NamesOf(const OptionSpec& spec) {
+std::string NamesOf(const OptionRow& option) {
   std::string names;
   auto add = [&names](const std::string& name) { names += (names.empty() ? "" : ", ") + name; };
-  for (const char* c = spec.shortNames; *c != '\0'; ++c) add(std::string("-") + *c);
-  ForEachLongName(spec, [&](std::string_view name) { add("--" + std::string(name)); });
-  if (spec.key == Key::EndOfOptions) add("--");
-  if (spec.value != nullptr) names += std::string(" ") + Translate(spec.value);
+  for (const char* c = option.shortNames; *c != '\0'; ++c) add(std::string("-") + *c);
+  ForEachLongName(option, [&](std::string_view name) { add("--" + std::string(name)); });
+  if (option.key == Key::EndOfOptions) add("--");
+  if (option.value != nullptr) names += std::string(" ") + Translate(option.value);
   return names;
 }
 
 // The names of an option's row, the long ones lined up under each other, and those of the
 // options named on its row after it.
 std::string NamesColumn(std::size_t row) {
-  const OptionSpec& spec = kOptions[row];
-  std::string names = (spec.shortNames[0] == '\0' ? "      " : "  ") + NamesOf(spec);
+  const OptionRow& option = kOptions[row];
+  std::string names = (option.shortNames[0] == '\0' ? "      " : "  ") + NamesOf(option);
   for (std::size_t next = row + 1; next < std::size(kOptions) && kOptions[next].help == nullptr; ++next) {
     names += ", " + NamesOf(kOptions[next]);
   }
