@@ -195,16 +195,13 @@ class Operands {
   std::unordered_map<std::string_view, std::size_t> byName_;
 };
 
-// The display texts of the files the operands name, each said as it is found or not found.
-std::vector<std::string> NamedTexts(StoreCommand& command, const std::vector<std::string>& arguments, int* failures) {
-  Operands operands(arguments);
-  const RecoverableList found = RecoverableItemsNamed(command.Directory(), operands.Names());
-  operands.Found(found);
-  // What was found is the listing the command acts on.
-  KeepListingOf(command, found);
+// The text textFor gives each argument, in order; an argument it gives none is said not to be
+// recoverable, and counted.
+template <typename TextFor>
+std::vector<std::string> EachNamed(const std::vector<std::string>& arguments, int* failures, TextFor textFor) {
   std::vector<std::string> texts;
   for (const std::string& argument : arguments) {
-    std::string text = operands.TextFor(argument);
+    std::string text = textFor(argument);
     if (text.empty()) {
       SayWithoutTheLock(FormatText(Translate(kFmtNotRecoverable), QuoteForTerminal(argument).c_str()) + "\n");
       ++*failures;
@@ -213,6 +210,16 @@ std::vector<std::string> NamedTexts(StoreCommand& command, const std::vector<std
     }
   }
   return texts;
+}
+
+// The display texts of the files the operands name, each said as it is found or not found.
+std::vector<std::string> NamedTexts(StoreCommand& command, const std::vector<std::string>& arguments, int* failures) {
+  Operands operands(arguments);
+  const RecoverableList found = RecoverableItemsNamed(command.Directory(), operands.Names());
+  operands.Found(found);
+  // What was found is the listing the command acts on.
+  KeepListingOf(command, found);
+  return EachNamed(arguments, failures, [&](const std::string& argument) { return operands.TextFor(argument); });
 }
 
 // Writes out in pieces: a list of a hundred thousand paths is never held whole.
@@ -236,17 +243,7 @@ class ChunkedOutput {
 // The display texts of the trash items the operands name, each said as it is found or not.
 std::vector<std::string> TrashTexts(StoreCommand& command, const std::vector<std::string>& arguments, int* failures) {
   const Recoverable recoverable(command);
-  std::vector<std::string> texts;
-  for (const std::string& argument : arguments) {
-    std::string text = recoverable.TextFor(argument);
-    if (text.empty()) {
-      SayWithoutTheLock(FormatText(Translate(kFmtNotRecoverable), QuoteForTerminal(argument).c_str()) + "\n");
-      ++*failures;
-    } else {
-      texts.push_back(std::move(text));
-    }
-  }
-  return texts;
+  return EachNamed(arguments, failures, [&](const std::string& argument) { return recoverable.TextFor(argument); });
 }
 
 // One path of --list after the others: to a terminal as ls would write it, so that no name can
