@@ -73,8 +73,8 @@ std::string AbsoluteVariable(const char* name) {
   return value != nullptr && value[0] == '/' ? WithoutTrailingSlashes(value) : std::string();
 }
 
-// $XDG_CACHE_HOME, or ~/.cache; a relative value is no value, as the XDG Base Directory
-// specification asks.
+// $XDG_CACHE_HOME, or ~/.cache; a relative value is no value,
+// as the XDG Base Directory specification asks.
 std::string CacheHome() {
   std::string cache = AbsoluteVariable("XDG_CACHE_HOME");
   if (!cache.empty()) return cache;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A drop in trash mode: one item moved into the trash its volume has (or the home trash), under
-// a name claimed by its info file first, replacing nothing, as the freedesktop.org Trash
-// specification asks.
+// a name claimed by its info file first, replacing nothing,
+// as the freedesktop.org Trash specification asks.
 #pragma once
 
 #include <string>

@@ -73,7 +73,7 @@ class TrashVolumes : public ::testing::Test {
 
 // An item gio put in the volume's .Trash-$uid shows in VOK's list and goes back; a drop of a
 // file on the volume is renamed into that trash (the same inode, a Path relative to the volume's
-// top, as the specification asks); --empty empties the home trash and the volume's.
+// top, as the Trash specification asks); --empty empties the home trash and the volume's.
 TEST_F(TrashVolumes, AVolumesTrashIsListedRecoveredEmptiedAndDroppedInto) {
   if (!Installed("trash-list")) GTEST_SKIP() << "skipped: trash-cli is not installed";
   std::string why;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// directorysizes kept in step: a folder's line as the specification writes it (du -B1's size,
+// directorysizes kept in step: a folder's line as the Trash specification writes it (du -B1's size,
 // its info's mtime, its name percent-encoded), every other line kept, and no line of another
 // program lost while that program rewrites the file at the same time.
 #include <sys/stat.h>
@@ -73,7 +73,7 @@ TEST_F(DirectorySizes, OtherLinesStay) {
   }
 }
 
-// Another program rewrites the file as the specification lets it (read, add its line, write a
+// Another program rewrites the file as the Trash specification lets it (read, add its line, write a
 // new file, rename it over) a few hundred times while VOK changes it too. The other program may
 // lose VOK's lines (the specification accepts that), but VOK never loses one of its.
 TEST_F(DirectorySizes, AnotherWritersLinesAreNeverLost) {
