@@ -82,8 +82,8 @@ std::string Joined(const std::string& directory, const std::string& name) {
 }
 
 // The kernel's own file systems hold no trash (and a look at autofs would mount it); nor do
-// shares without the user's numeric id (CIFS), whose files the freedesktop.org Trash
-// specification sends to the home trash only.
+// shares without the user's numeric id (CIFS), whose files
+// the freedesktop.org Trash specification sends to the home trash only.
 bool HoldsNoTrash(const std::string& type) {
   static const std::set<std::string> kNone = {
       "autofs",  "binfmt_misc", "bpf",     "cgroup",     "cgroup2",   "configfs", "debugfs", "devpts",

@@ -46,9 +46,10 @@ bool TrashInfoPath(const std::string& text, std::string* path);
 // ".", "~" and "/"), the escaping of URLs that the Trash specification asks for.
 std::string PercentEncodedPath(std::string_view path);
 
-// What an info file's text says, read as the Trash specification and the Desktop Entry
-// Specification have it: the keys of the group [Trash Info], blanks around "=" ignored, the
-// first Path and the first DeletionDate counting, everything else ignored. False (nothing to
+// What an info file's text says, read as the Trash specification
+// and the Desktop Entry spec have it: the keys of the group [Trash Info],
+// blanks around "=" ignored, the first Path and the first DeletionDate
+// counting, everything else ignored. False (nothing to
 // use) when the text holds a NUL byte or has no Path.
 struct TrashInfoFields {
   std::string path;          // decoded; relative or absolute as written
@@ -61,7 +62,7 @@ bool ParseTrashInfo(std::string_view text, TrashInfoFields* fields);
 // use: empty, a NUL byte, a "." or ".." segment, or "/" itself.
 std::string UsableOriginalPath(const std::string& path, const std::string& top);
 
-// A DeletionDate (YYYY-MM-DDThh:mm:ss in local time, or the specification's example form
+// A DeletionDate (YYYY-MM-DDThh:mm:ss in local time, or the Trash specification's example form
 // YYYYMMDDThh:mm:ss) as seconds since the Epoch; -1 when it is not one.
 std::int64_t DeletionSeconds(std::string_view date);
 

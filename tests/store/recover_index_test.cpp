@@ -59,14 +59,22 @@ const ListCase kListCases[] = {
     {"only [RECOVER] is the index", "[VOK]\nA.TXT=/wrong/\n[RECOVER]\n", {"A.TXT"}, {"/A.TXT"}},
 };
 
-TEST_F(StoreTest, ListRecoverableEdgeCases) {
-  for (const ListCase& c : kListCases) {
-    SCOPED_TRACE(c.label);
+// A recover directory and VOK.INI as the case has them, and nothing else.
+class ListCaseTest : public StoreTest {
+ protected:
+  void StartCase(const ListCase& c) {
     RemoveTree(home_ + "/config/vok");
     RemoveTree(recoverDir_);
     ASSERT_EQ(mkdir(recoverDir_.c_str(), 0700), 0);
     if (c.ini != nullptr) WriteIni(c.ini);
     for (const std::string& name : c.files) PutRecoverable(name);
+  }
+};
+
+TEST_F(ListCaseTest, ListRecoverableEdgeCases) {
+  for (const ListCase& c : kListCases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_NO_FATAL_FAILURE(StartCase(c));
     EXPECT_EQ(Sorted(store_looks::ListedNow()), Sorted(c.expected));
     EXPECT_EQ(store_looks::CountedNow(), static_cast<int>(c.expected.size()));
   }
@@ -74,14 +82,10 @@ TEST_F(StoreTest, ListRecoverableEdgeCases) {
 
 // Each file looked up by its name alone (as --recover looks up what it is given) gets the text
 // the whole listing gives it; a name under which nothing recoverable lies gets none.
-TEST_F(StoreTest, AnItemLookedUpByNameHasTheTextTheWholeListingGivesIt) {
+TEST_F(ListCaseTest, AnItemLookedUpByNameHasTheTextTheWholeListingGivesIt) {
   for (const ListCase& c : kListCases) {
     SCOPED_TRACE(c.label);
-    RemoveTree(home_ + "/config/vok");
-    RemoveTree(recoverDir_);
-    ASSERT_EQ(mkdir(recoverDir_.c_str(), 0700), 0);
-    if (c.ini != nullptr) WriteIni(c.ini);
-    for (const std::string& name : c.files) PutRecoverable(name);
+    ASSERT_NO_FATAL_FAILURE(StartCase(c));
     std::vector<std::string> asked = c.files;
     asked.insert(asked.end(), {"missing.txt", ".", "..", "", "a/b"});
     const RecoverableList named = RecoverableItemsNamed(RecoverDirectory{}, asked);

@@ -75,7 +75,7 @@ TEST_F(DirectorySizes, OtherLinesStay) {
 
 // Another program rewrites the file as the Trash specification lets it (read, add its line, write a
 // new file, rename it over) a few hundred times while VOK changes it too. The other program may
-// lose VOK's lines (the specification accepts that), but VOK never loses one of its.
+// lose VOK's lines (the Trash specification accepts that), but VOK never loses one of its.
 TEST_F(DirectorySizes, AnotherWritersLinesAreNeverLost) {
   if (!Installed("python3")) GTEST_SKIP() << "skipped: python3 is not installed";
   const std::string file = HomeTrash() + "directorysizes";

@@ -158,7 +158,7 @@ TEST_F(TrashDirectories, AVolumesTrashIsFoundListedAndDroppedIntoByRename) {
   struct stat after {};
   ASSERT_EQ(stat((volumeTrash + "files/ours.txt").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
-  // Relative to the volume, as the specification asks of a volume's trash.
+  // Relative to the volume, as the Trash specification asks of a volume's trash.
   EXPECT_NE(ReadWholeFile(volumeTrash + "info/ours.txt.trashinfo").find("Path=docs/ours.txt\n"), std::string::npos);
   if (HaveTrashCli()) {
     const std::vector<std::string> listed = TrashListPaths(Peer({"trash-list"}).out);
